@@ -1,0 +1,49 @@
+// The PC text console as both programs use it: characters written at the
+// cursor in the current text attribute, CR and LF acting, a write in the
+// last column moving to the next row, scrolling at the bottom, one key read
+// without echo, and Ctrl-Break noticed after each write and at a key read.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "console/console_output.h"
+#include "console/screen.h"
+
+namespace console {
+
+/// Starts the console over `output`: the window is the whole screen, the
+/// current attribute becomes 07, and Ctrl-Break checking is on. Registers
+/// the console's closing with the run time's halt sequence.
+void StartConsole(ConsoleOutput& output);
+
+/// The screen model, for tests that assert on cells and cursor.
+const Screen& CurrentScreen();
+
+uint8_t TextAttr();
+void SetTextAttr(uint8_t attribute);
+
+/// Writes the bytes at the cursor in the current attribute.
+void WriteBytes(const char* bytes, size_t count);
+void WriteText(const char* text);  // NUL-terminated constant
+/// Writes CR LF.
+void WriteLineEnd();
+
+/// Moves the cursor to a column and row counted from 1; a position off the
+/// screen is ignored.
+void GotoXY(uint8_t column, uint8_t row);
+uint8_t WhereX();
+uint8_t WhereY();
+
+/// Waits for one key, without echo; an extended key gives 0, then its scan
+/// code on the next call.
+uint8_t ReadKey();
+
+/// Flushes and restores the terminal; the halt sequence calls it.
+void CloseConsole();
+
+/// The host's output: the controlling terminal when there is one, else
+/// standard error as plain UTF-8 text.
+ConsoleOutput& HostOutput();
+
+}  // namespace console

@@ -1,0 +1,136 @@
+// The DOS services both programs stand on: one interface, with a host
+// implementation over POSIX (host_dos) and a scriptable fake for tests
+// (fake_dos). Every call mirrors one DOS function; a failing call returns
+// the status the run time sees (a DOS error code, or 150 plus the
+// critical-error code after the program's critical-error handler failed it).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace dos {
+
+using Handle = uint16_t;
+
+/// Status values a call can return. 0 is success.
+enum Status : uint16_t {
+  kOk = 0,
+  kFileNotFound = 2,
+  kPathNotFound = 3,
+  kTooManyOpenFiles = 4,
+  kAccessDenied = 5,
+  kInvalidHandle = 6,
+  kInvalidDrive = 15,
+  // Critical errors failed by the program's handler: 150 + the INT 24h code.
+  kWriteFault = 160,    // code 0Ah
+  kReadFault = 161,     // code 0Bh
+  kGeneralFailure = 162 // code 0Ch: what a sharing conflict raises
+};
+
+/// File attribute bits (int 21h/43h).
+enum Attribute : uint16_t {
+  kReadOnly = 0x01,
+  kHidden = 0x02,
+  kSystem = 0x04,
+  kVolumeLabel = 0x08,
+  kDirectory = 0x10,
+  kArchive = 0x20,
+};
+
+/// Origins of a file-pointer move (int 21h/42h).
+enum SeekOrigin : uint8_t { kFromStart = 0, kFromCurrent = 1, kFromEnd = 2 };
+
+/// Size of the process handle table DOS gives a new process, and the value
+/// of a free entry in it.
+inline constexpr uint16_t kHandleTableSize = 20;
+inline constexpr uint8_t kFreeHandle = 0xFF;
+
+/// Longest file name the services take, without the terminating NUL.
+inline constexpr size_t kMaxNameLength = 255;
+
+class DosServices {
+ public:
+  virtual ~DosServices() = default;
+
+  /// int 21h/3Dh: opens an existing file. `mode` is the access-and-sharing
+  /// byte: bits 0-2 access, 4-6 sharing, 7 inheritance. `name` is ASCIIZ.
+  [[nodiscard]] virtual uint16_t Open(const char* name, uint8_t mode, Handle* handle) = 0;
+
+  /// int 21h/3Ch: creates a file, or empties an existing one, opened for
+  /// reading and writing.
+  [[nodiscard]] virtual uint16_t Create(const char* name, uint16_t attributes, Handle* handle) = 0;
+
+  /// int 21h/3Fh: reads up to `count` bytes; `*done` tells how many came.
+  [[nodiscard]] virtual uint16_t Read(Handle handle, void* buffer, uint16_t count, uint16_t* done) = 0;
+
+  /// int 21h/40h: writes `count` bytes; `*done` may come short on a full
+  /// disk, with status 0. A count of 0 truncates the file at its pointer.
+  [[nodiscard]] virtual uint16_t Write(Handle handle, const void* buffer, uint16_t count,
+                                       uint16_t* done) = 0;
+
+  /// int 21h/42h: moves the file pointer; `*position` receives the new one.
+  [[nodiscard]] virtual uint16_t Seek(Handle handle, int32_t offset, SeekOrigin origin,
+                                      uint32_t* position) = 0;
+
+  /// int 21h/3Eh: closes a handle and frees its table entry.
+  [[nodiscard]] virtual uint16_t Close(Handle handle) = 0;
+
+  /// int 21h/43h subfunction 00h: reads a file's attributes.
+  [[nodiscard]] virtual uint16_t GetAttributes(const char* name, uint16_t* attributes) = 0;
+
+  /// int 21h/19h: the current drive, 0 for A:.
+  virtual uint8_t CurrentDrive() = 0;
+
+  /// int 21h/47h: the current directory of `drive` (0 the current drive,
+  /// 1 A:, ...), without drive and leading backslash, as ASCIIZ in a buffer
+  /// of at least 256 bytes. An empty string is the root.
+  [[nodiscard]] virtual uint16_t CurrentDirectory(uint8_t drive, char* buffer) = 0;
+
+  /// The value of an environment variable, cut to `capacity` bytes (no NUL
+  /// is written); returns its length, 0 when it is not set. PATH comes in
+  /// DOS form, its entries separated by ";".
+  virtual uint16_t GetEnvironment(const char* name, char* buffer, uint16_t capacity) = 0;
+
+  /// The words of the command tail, as DOS programs see them: the
+  /// arguments split at blanks and tabs, with no quoting (a host argument
+  /// holding a blank gives two words). `Argument` copies word `index`
+  /// (counted from 1) cut to `capacity` bytes, no NUL, and returns its
+  /// length; 0 for an index past the last word.
+  virtual uint16_t ArgumentCount() = 0;
+  virtual uint16_t Argument(uint16_t index, char* buffer, uint16_t capacity) = 0;
+
+  /// int 2Fh AX=1000h: the file-sharing installation check; returns AL
+  /// (FFh when sharing is installed).
+  virtual uint8_t ShareInstallCheck() = 0;
+
+  /// The handle table of the program segment prefix: its entry count
+  /// (offset 32h) and one entry (the system file number, or FFh when free).
+  virtual uint16_t HandleCount() = 0;
+  virtual uint8_t HandleEntry(uint16_t handle) = 0;
+
+  /// The program's memory for its dynamic pool, asked for once at start-up.
+  /// Returns the block and its size in `*granted`, which may be smaller
+  /// than `requested` (or 0) when DOS has less to give.
+  virtual uint8_t* AllocateMemory(uint32_t requested, uint32_t* granted) = 0;
+
+  /// Reports, and clears, a Ctrl-C or Ctrl-Break seen since the last call.
+  virtual bool TakeBreak() = 0;
+
+  /// int 21h/4Ch: ends the process with `code`.
+  [[noreturn]] virtual void Terminate(uint8_t code) = 0;
+};
+
+/// Access and sharing fields of an open-mode byte.
+inline constexpr uint8_t AccessOf(uint8_t mode) { return mode & 0x07; }
+inline constexpr uint8_t SharingOf(uint8_t mode) { return (mode >> 4) & 0x07; }
+
+enum Access : uint8_t { kReadAccess = 0, kWriteAccess = 1, kReadWriteAccess = 2 };
+enum Sharing : uint8_t {
+  kCompatibility = 0,
+  kDenyAll = 1,
+  kDenyWrite = 2,
+  kDenyRead = 3,
+  kDenyNone = 4
+};
+
+}  // namespace dos
