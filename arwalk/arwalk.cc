@@ -1,0 +1,1 @@
+// The lister main routine follows.

@@ -1,0 +1,1 @@
+#include "dos/fake_dos.h"

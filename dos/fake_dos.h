@@ -1,0 +1,2 @@
+#pragma once
+// Placeholder; the scriptable fake follows.
