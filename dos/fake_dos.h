@@ -1,2 +1,122 @@
+// A scriptable DOS for tests: files held in memory, the results of
+// successive opens, sharing installed or not, the handle table's contents,
+// failing reads and writes, a small memory pool, and a record of every
+// call. Terminate throws FakeExit, so a test gets control back after the
+// program's halt.
 #pragma once
-// Placeholder; the scriptable fake follows.
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "dos/dos_services.h"
+
+namespace dos {
+
+/// Thrown by FakeDos::Terminate: the program ended with `code`.
+struct FakeExit {
+  uint8_t code;
+};
+
+class FakeDos : public DosServices {
+ public:
+  struct OpenCall {
+    std::string name;
+    uint8_t mode;
+  };
+
+  FakeDos();
+
+  // --- Setting up -------------------------------------------------------
+  /// Names are matched without regard to case, `/` as `\`, and relative
+  /// to the current drive and directory.
+  void AddFile(const std::string& name, const std::string& bytes, uint16_t attributes = kArchive);
+  void AddDirectory(const std::string& name);
+  void SetEnv(const std::string& name, const std::string& value);
+  void SetArguments(const std::vector<std::string>& words);
+  /// "C:" and "BBS\\DATA" give C:\BBS\DATA as the current directory.
+  void SetCurrentDirectory(char drive, const std::string& directory);
+  /// The results of the next opens, one each, before they touch a file.
+  void ScriptOpens(const std::vector<uint16_t>& statuses);
+  void SetShareInstalled(bool installed) { shareAl_ = installed ? 0xFF : 0x00; }
+  /// Marks a handle as in use by a file the program does not know about.
+  void SetHandleEntry(uint16_t handle, uint8_t entry) { table_[handle] = entry; }
+  /// Reads fail with `status` from the n-th read on (counted from 1).
+  void FailReadsFrom(int nthRead, uint16_t status);
+  /// Writes accept only `bytes` more bytes in all, then come short.
+  void LimitWrites(size_t bytes) { writeRoom_ = bytes; }
+  void SetPoolLimit(uint32_t bytes) { poolLimit_ = bytes; }
+  void RaiseBreak() { breakPending_ = true; }
+
+  // --- Looking at the result --------------------------------------------
+  bool HasFile(const std::string& name) const;
+  std::string FileBytes(const std::string& name) const;
+  const std::vector<OpenCall>& Opens() const { return opens_; }
+  const std::vector<std::string>& Creates() const { return creates_; }
+  const std::vector<Handle>& Closes() const { return closes_; }
+  int AttributeQueries() const { return attributeQueries_; }
+  /// What the program wrote to standard output (handle 1).
+  const std::string& StandardOutput() const { return stdout_; }
+  /// The full name, in upper case, that `name` stands for here.
+  std::string FullName(const std::string& name) const;
+
+  // --- DosServices -------------------------------------------------------
+  uint16_t Open(const char* name, uint8_t mode, Handle* handle) override;
+  uint16_t Create(const char* name, uint16_t attributes, Handle* handle) override;
+  uint16_t Read(Handle handle, void* buffer, uint16_t count, uint16_t* done) override;
+  uint16_t Write(Handle handle, const void* buffer, uint16_t count, uint16_t* done) override;
+  uint16_t Seek(Handle handle, int32_t offset, SeekOrigin origin, uint32_t* position) override;
+  uint16_t Close(Handle handle) override;
+  uint16_t GetAttributes(const char* name, uint16_t* attributes) override;
+  uint8_t CurrentDrive() override;
+  uint16_t CurrentDirectory(uint8_t drive, char* buffer) override;
+  uint16_t GetEnvironment(const char* name, char* buffer, uint16_t capacity) override;
+  uint16_t ArgumentCount() override;
+  uint16_t Argument(uint16_t index, char* buffer, uint16_t capacity) override;
+  uint8_t ShareInstallCheck() override { return shareAl_; }
+  uint16_t HandleCount() override { return kHandleTableSize; }
+  uint8_t HandleEntry(uint16_t handle) override;
+  uint8_t* AllocateMemory(uint32_t requested, uint32_t* granted) override;
+  bool TakeBreak() override;
+  [[noreturn]] void Terminate(uint8_t code) override;
+
+ private:
+  struct Node {
+    std::string bytes;
+    uint16_t attributes = kArchive;
+  };
+  struct OpenFile {
+    std::string key;
+    uint32_t position = 0;
+  };
+
+  std::string Key(const std::string& name) const;
+  bool ParentExists(const std::string& key) const;
+  uint16_t Allocate(const std::string& key, Handle* handle);
+
+  std::map<std::string, Node> nodes_;
+  std::map<Handle, OpenFile> open_;
+  std::map<std::string, std::string> env_;
+  std::vector<std::string> arguments_;
+  std::deque<uint16_t> scriptedOpens_;
+  std::vector<OpenCall> opens_;
+  std::vector<std::string> creates_;
+  std::vector<Handle> closes_;
+  std::string stdout_;
+  std::vector<uint8_t> pool_;
+  uint8_t table_[kHandleTableSize];
+  char drive_ = 'C';
+  std::string directory_;
+  uint8_t shareAl_ = 0xFF;
+  int reads_ = 0;
+  int failReadFrom_ = 0;
+  uint16_t failReadStatus_ = 0;
+  size_t writeRoom_ = SIZE_MAX;
+  uint32_t poolLimit_ = UINT32_MAX;
+  int attributeQueries_ = 0;
+  bool breakPending_ = false;
+};
+
+}  // namespace dos

@@ -1,0 +1,124 @@
+#include "rt/memory_pool.h"
+
+#include "rt/halt.h"
+#include "rt/halt_internal.h"
+#include "rt/io_status.h"
+
+namespace rt {
+namespace {
+
+// Blocks are kept in a small table; a free run is any gap between the
+// blocks in use. Sizes are rounded up to 8 bytes, as DOS-era heaps did.
+constexpr uint8_t kMaxBlocks = 16;
+constexpr uint32_t kGranule = 8;
+
+struct BlockEntry {
+  uint32_t offset = 0;
+  uint32_t size = 0;
+  bool inUse = false;
+};
+
+uint8_t* poolArena = nullptr;
+uint32_t poolSize = 0;
+BlockEntry blocks[kMaxBlocks + 1];  // entry 0 is "no block"
+
+uint32_t RoundUp(uint32_t size) { return (size + kGranule - 1) / kGranule * kGranule; }
+
+bool Overlaps(uint32_t offset, uint32_t size, const BlockEntry& entry) {
+  return entry.inUse && offset < entry.offset + entry.size && entry.offset < offset + size;
+}
+
+bool RunIsFree(uint32_t offset, uint32_t size) {
+  for (uint8_t id = 1; id <= kMaxBlocks; ++id) {
+    if (Overlaps(offset, size, blocks[id])) return false;
+  }
+  return true;
+}
+
+// First fit: the lowest offset, at the start of the pool or just behind a
+// block in use, where the whole size is free.
+bool FindFreeRun(uint32_t size, uint32_t* offset) {
+  uint32_t best = poolSize;
+  bool found = false;
+  auto consider = [&](uint32_t candidate) {
+    if (candidate <= poolSize && size <= poolSize - candidate && RunIsFree(candidate, size) &&
+        (!found || candidate < best)) {
+      best = candidate;
+      found = true;
+    }
+  };
+  consider(0);
+  for (uint8_t id = 1; id <= kMaxBlocks; ++id) {
+    if (blocks[id].inUse) consider(blocks[id].offset + blocks[id].size);
+  }
+  *offset = best;
+  return found;
+}
+
+const BlockEntry& EntryOf(Block block, const void* caller) {
+  if (block.id == 0 || block.id > kMaxBlocks || !blocks[block.id].inUse) {
+    RunErrorAt(kInvalidPointer, caller);
+  }
+  return blocks[block.id];
+}
+
+void CheckRange(const BlockEntry& entry, uint32_t offset, uint32_t count, const void* caller) {
+  if (offset > entry.size || count > entry.size - offset) RunErrorAt(kInvalidPointer, caller);
+}
+
+}  // namespace
+
+void StartPool(uint8_t* arena, uint32_t size) {
+  poolArena = arena;
+  poolSize = arena == nullptr ? 0 : size;
+  for (auto& entry : blocks) entry = BlockEntry{};
+}
+
+[[gnu::noinline]] Block GetMem(uint32_t size) {
+  uint32_t rounded = RoundUp(size == 0 ? 1 : size);
+  uint32_t offset = 0;
+  uint8_t id = 1;
+  while (id <= kMaxBlocks && blocks[id].inUse) ++id;
+  if (id > kMaxBlocks || rounded < size || !FindFreeRun(rounded, &offset)) {
+    RunErrorAt(kOutOfMemory, __builtin_return_address(0));
+  }
+  blocks[id] = BlockEntry{offset, rounded, true};
+  return Block{id};
+}
+
+[[gnu::noinline]] void FreeMem(Block& block) {
+  EntryOf(block, __builtin_return_address(0));
+  blocks[block.id].inUse = false;
+  block = Block{};
+}
+
+[[gnu::noinline]] uint32_t BlockSize(Block block) {
+  return EntryOf(block, __builtin_return_address(0)).size;
+}
+
+[[gnu::noinline]] void BlockRead(Block block, uint32_t offset, void* destination, uint32_t count) {
+  const BlockEntry& entry = EntryOf(block, __builtin_return_address(0));
+  CheckRange(entry, offset, count, __builtin_return_address(0));
+  __builtin_memcpy(destination, poolArena + entry.offset + offset, count);
+}
+
+[[gnu::noinline]] void BlockWrite(Block block, uint32_t offset, const void* source,
+                                  uint32_t count) {
+  const BlockEntry& entry = EntryOf(block, __builtin_return_address(0));
+  CheckRange(entry, offset, count, __builtin_return_address(0));
+  __builtin_memcpy(poolArena + entry.offset + offset, source, count);
+}
+
+uint32_t MemAvail() {
+  uint32_t used = 0;
+  for (uint8_t id = 1; id <= kMaxBlocks; ++id) {
+    if (blocks[id].inUse) used += blocks[id].size;
+  }
+  return poolSize - used;
+}
+
+uint8_t* BlockAddress(Block block) {
+  return poolArena + EntryOf(block, __builtin_return_address(0)).offset;
+}
+
+}  // namespace rt

@@ -1,0 +1,27 @@
+#include "rt/runtime.h"
+
+#include "rt/halt_internal.h"
+#include "rt/io_status.h"
+#include "rt/memory_pool.h"
+
+namespace rt {
+namespace {
+dos::DosServices* services = nullptr;
+uint8_t fileMode = 2;
+}  // namespace
+
+void StartRunTime(dos::DosServices& dosServices, uint32_t poolBytes) {
+  services = &dosServices;
+  ResetHalt();
+  SetIOStatus(0);
+  fileMode = 2;
+  uint32_t granted = 0;
+  uint8_t* arena = services->AllocateMemory(poolBytes, &granted);
+  StartPool(arena, granted);
+}
+
+dos::DosServices& Dos() { return *services; }
+
+uint8_t& FileMode() { return fileMode; }
+
+}  // namespace rt

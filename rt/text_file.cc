@@ -1,0 +1,173 @@
+#include "rt/text_file.h"
+
+#include "rt/halt.h"
+#include "rt/io_status.h"
+#include "rt/runtime.h"
+
+namespace rt {
+namespace {
+
+constexpr uint8_t kReadOnlyCompatibility = 0x00;
+constexpr uint8_t kReadWriteCompatibility = 0x02;
+constexpr uint16_t kAppendScan = 128;
+
+bool Blocked() { return PendingStatus() != 0; }
+
+uint8_t* BufferOf(TextFile& file) {
+  return file.buffer.Valid() ? BlockAddress(file.buffer) : file.builtIn;
+}
+
+bool Fail(uint16_t status) {
+  if (status != 0) SetIOStatus(status);
+  return status != 0;
+}
+
+bool RequireState(const TextFile& file, FileState state) {
+  if (file.state == state) return true;
+  SetIOStatus(kFileNotOpen);
+  return false;
+}
+
+void OpenWithMode(TextFile& file, uint8_t mode, FileState state) {
+  dos::Handle handle = 0;
+  if (Fail(Dos().Open(file.name.text, mode, &handle))) return;
+  file.handle = handle;
+  file.state = state;
+  file.position = 0;
+  file.end = 0;
+}
+
+// Reads the next piece of the file into the buffer; false at its end or
+// when the read fails.
+bool Refill(TextFile& file) {
+  uint16_t got = 0;
+  if (Fail(Dos().Read(file.handle, BufferOf(file), file.bufferSize, &got))) return false;
+  PollBreak();
+  file.position = 0;
+  file.end = got;
+  return got != 0;
+}
+
+// The next byte without taking it; -1 at the end of the file.
+int PeekByte(TextFile& file) {
+  if (file.position == file.end && !Refill(file)) return -1;
+  return BufferOf(file)[file.position];
+}
+
+bool FlushOutput(TextFile& file) {
+  if (file.position == 0) return true;
+  uint16_t written = 0;
+  uint16_t count = file.position;
+  file.position = 0;
+  if (Fail(Dos().Write(file.handle, BufferOf(file), count, &written))) return false;
+  PollBreak();
+  return !Fail(written < count ? kDiskWrite : 0);
+}
+
+// Cuts the file at the first end-of-file mark among its last 128 bytes,
+// so that appended lines follow the old text directly; leaves the pointer
+// at the end of what remains.
+void CutAtEndOfFileMark(TextFile& file) {
+  uint32_t size = 0;
+  if (Fail(Dos().Seek(file.handle, 0, dos::kFromEnd, &size))) return;
+  uint32_t start = size > kAppendScan ? size - kAppendScan : 0;
+  uint32_t position = 0;
+  if (Fail(Dos().Seek(file.handle, static_cast<int32_t>(start), dos::kFromStart, &position))) {
+    return;
+  }
+  uint8_t tail[kAppendScan];
+  uint16_t got = 0;
+  if (Fail(Dos().Read(file.handle, tail, kAppendScan, &got))) return;
+  for (uint16_t i = 0; i < got; ++i) {
+    if (tail[i] != kEndOfFileMark) continue;
+    if (Fail(Dos().Seek(file.handle, static_cast<int32_t>(start + i), dos::kFromStart,
+                        &position))) {
+      return;
+    }
+    uint16_t written = 0;
+    Fail(Dos().Write(file.handle, tail, 0, &written));  // a count of 0 truncates
+    return;
+  }
+}
+
+}  // namespace
+
+void AssignText(TextFile& file, const char* name, size_t length) {
+  file = TextFile{};
+  file.name.Assign(name, length);
+}
+
+void ResetText(TextFile& file) {
+  if (Blocked()) return;
+  OpenWithMode(file, kReadOnlyCompatibility, FileState::kInput);
+}
+
+void RewriteText(TextFile& file) {
+  if (Blocked()) return;
+  dos::Handle handle = 0;
+  if (Fail(Dos().Create(file.name.text, 0, &handle))) return;
+  file.handle = handle;
+  file.state = FileState::kOutput;
+  file.position = 0;
+}
+
+void AppendText(TextFile& file) {
+  if (Blocked()) return;
+  OpenWithMode(file, kReadWriteCompatibility, FileState::kOutput);
+  if (file.state != FileState::kOutput) return;
+  // A failure here leaves the file open and the status pending; the
+  // caller's I/O check ends the run and the handle is closed at exit.
+  CutAtEndOfFileMark(file);
+}
+
+void SetTextBuffer(TextFile& file, Block block, uint16_t size) {
+  file.buffer = block;
+  file.bufferSize = size;
+  file.position = 0;
+  file.end = 0;
+}
+
+bool EndOfText(TextFile& file) {
+  if (Blocked() || !RequireState(file, FileState::kInput)) return true;
+  int next = PeekByte(file);
+  return next < 0 || next == kEndOfFileMark;
+}
+
+void ReadLine(TextFile& file, String255& line) {
+  line.Clear();
+  if (Blocked() || !RequireState(file, FileState::kInput)) return;
+  int next = PeekByte(file);
+  while (next >= 0 && next != '\r' && next != kEndOfFileMark) {
+    line.Append(static_cast<char>(next));  // keeps the first 255
+    ++file.position;
+    next = PeekByte(file);
+  }
+  if (next != '\r') return;  // the end of the text ends the line too
+  ++file.position;
+  if (PeekByte(file) == '\n') ++file.position;
+}
+
+void WriteChars(TextFile& file, const char* text, size_t count) {
+  if (Blocked() || !RequireState(file, FileState::kOutput)) return;
+  uint8_t* buffer = BufferOf(file);
+  for (size_t i = 0; i < count; ++i) {
+    if (file.position == file.bufferSize && !FlushOutput(file)) return;
+    buffer[file.position++] = static_cast<uint8_t>(text[i]);
+  }
+}
+
+void WriteLineEnd(TextFile& file) { WriteChars(file, "\r\n", 2); }
+
+void CloseText(TextFile& file) {
+  if (Blocked()) return;
+  if (file.state == FileState::kClosed) {
+    SetIOStatus(kFileNotOpen);
+    return;
+  }
+  bool flushed = file.state != FileState::kOutput || FlushOutput(file);
+  if (!flushed) return;
+  file.state = FileState::kClosed;
+  Fail(Dos().Close(file.handle));
+}
+
+}  // namespace rt

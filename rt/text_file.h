@@ -1,0 +1,76 @@
+// Text files: read line by line, written as lines ending in CR LF, through a
+// buffer the caller attaches from the pool (a small built-in one until then).
+//
+// Reading: a line ends at CR, and an LF right after the CR is skipped; an
+// LF on its own is an ordinary character; a character 26 ends the text. A
+// line longer than the string it is read into keeps its first characters
+// and the rest of the line is skipped.
+//
+// Like every operation of the file layer, each does nothing while an I/O
+// status is pending, and a failure leaves its status pending.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "dos/dos_services.h"
+#include "rt/counted_string.h"
+#include "rt/file_name.h"
+#include "rt/memory_pool.h"
+
+namespace rt {
+
+inline constexpr uint16_t kBuiltInTextBuffer = 128;
+inline constexpr uint8_t kEndOfFileMark = 26;
+
+struct TextFile {
+  dos::Handle handle = 0;
+  FileState state = FileState::kClosed;
+  FileName name;
+  Block buffer;  // the attached pool block; none means builtIn
+  uint16_t bufferSize = kBuiltInTextBuffer;
+  uint16_t position = 0;  // next byte of the buffer to read or write
+  uint16_t end = 0;       // bytes in the buffer when reading
+  uint8_t builtIn[kBuiltInTextBuffer] = {};
+};
+
+/// Names the file; it keeps the first 79 characters.
+void AssignText(TextFile& file, const char* name, size_t length);
+template <size_t N>
+void AssignText(TextFile& file, const CountedString<N>& name) {
+  AssignText(file, name.Data(), name.Length());
+}
+
+/// Opens the existing file for reading, read-only in compatibility mode
+/// (open mode 0) whatever the process-wide open mode holds.
+void ResetText(TextFile& file);
+
+/// Creates the file, or empties an existing one, for writing.
+void RewriteText(TextFile& file);
+
+/// Opens the existing file for writing after its text. When the last 128
+/// bytes hold an end-of-file mark, the file is cut at the first of them.
+void AppendText(TextFile& file);
+
+/// Attaches a pool block of `size` bytes as the file's buffer. Called right
+/// after the open, before the first transfer.
+void SetTextBuffer(TextFile& file, Block block, uint16_t size);
+
+/// True at the end of the file or at an end-of-file mark.
+bool EndOfText(TextFile& file);
+
+/// Reads one line into `line` and moves past its line end.
+void ReadLine(TextFile& file, String255& line);
+
+void WriteChars(TextFile& file, const char* text, size_t count);
+template <size_t N>
+void WriteString(TextFile& file, const CountedString<N>& text) {
+  WriteChars(file, text.Data(), text.Length());
+}
+/// Writes CR LF.
+void WriteLineEnd(TextFile& file);
+
+/// Writes out what the buffer holds (when writing) and closes the handle.
+void CloseText(TextFile& file);
+
+}  // namespace rt
