@@ -1,0 +1,45 @@
+// The wildcard matcher of the include and exclude lists: decides whether a
+// list entry, read as a pattern, matches an area's MatchName as a whole.
+//
+// The pattern language: `*` takes any run of text characters; `?` takes one
+// character, or nothing when the text is used up; `[?]` takes any one
+// character but needs one; `[...]` and `[!...]` take one character that a
+// member covers (or, negated, that no member covers), a member being a
+// single character or a range `c-h` in unsigned byte order. Every other
+// character, `]`, `-` and `!` included, stands for itself. Bytes are compared
+// as values 0 to 255, with no case folding.
+//
+// This is not a shell glob. The pattern is read token by token from the
+// left. Only the most recent `*` is ever retried: while the token after it
+// has not matched, the `*` takes one more text character and that token is
+// tried again; once the token has matched, a later failure moves the `*`'s
+// share of the text to just past what that token took (the anchor) and
+// starts again from the token. A pattern that is used up with text left over
+// fails at once, without handing the rest back to a `*`: `*A` matches `BA`
+// but not `AA`, `*[0-9]` matches `DISK1` but not `DISK12`, and `A?` matches
+// `A`. A set that runs past the end of the pattern fails the whole match at
+// once, whatever a `*` before it might still take.
+//
+// Each retry starts the tokens after the `*` at least one text character
+// further on, so the work grows at most with the product of the two lengths.
+// The whole state is five scalars: no allocation, no recursion, nothing kept
+// between calls, and neither string is read beyond its length.
+#pragma once
+
+#include <cstddef>
+
+#include "rt/counted_string.h"
+
+namespace arwalk {
+
+/// True when `pattern` matches the whole of `text`. Never fails: every pair
+/// of byte strings, malformed patterns included, gives true or false.
+bool MatchWildcard(const char* text, size_t textLength, const char* pattern, size_t patternLength);
+
+/// The same for counted strings: the area's MatchName and a list entry.
+template <size_t N, size_t M>
+inline bool MatchWildcard(const rt::CountedString<N>& text, const rt::CountedString<M>& pattern) {
+  return MatchWildcard(text.Data(), text.Length(), pattern.Data(), pattern.Length());
+}
+
+}  // namespace arwalk
