@@ -1,0 +1,84 @@
+// The drive letters of the DOS view of the host: which host directory is
+// the root of each drive, read from the DOSDRIVES setting
+// ("C=/srv/bbs;D=/mnt/cd"), and the way back from a host path to a drive
+// and the directories below its root.
+//
+// Drive C: is the host root "/" unless DOSDRIVES maps it, so a host path
+// works as a DOS name as it is. When C: is mapped, the host root still
+// needs a letter, or a current directory outside every mapped drive could
+// not be told: it becomes the first letter from D: to Z: that DOSDRIVES
+// leaves free. When DOSDRIVES takes C: and every letter from D: to Z:,
+// the host root has no drive at all.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace dos {
+
+inline constexpr int kDriveCount = 26;
+inline constexpr int kDriveC = 2;
+inline constexpr int kNoDrive = -1;
+
+/// The drive (0 for A:) of a drive letter in either case, or kNoDrive.
+int DriveOfLetter(char letter);
+
+/// A host path seen from DOS: a drive (0 for A:) and the host names of the
+/// directories between the drive's root and the path.
+struct DosLocation {
+  int drive = kNoDrive;
+  std::vector<std::string> components;
+};
+
+class DriveMap {
+ public:
+  /// A map with no DOSDRIVES entries: C: is the host root.
+  DriveMap();
+
+  /// Parses a DOSDRIVES value: entries "L=/dir" separated by ";", L a
+  /// letter in either case and /dir an absolute host directory. Empty
+  /// entries are passed over. On a malformed entry returns false with a
+  /// one-line message naming it in `*error`. A null value maps nothing.
+  [[nodiscard]] static bool Parse(const char* value, DriveMap* map, std::string* error);
+
+  /// The host directory that is the root of `drive` (0 for A:), without a
+  /// trailing "/" except for the host root itself; empty when the drive
+  /// does not exist.
+  const std::string& Root(int drive) const;
+
+  /// The drive whose root is the host root, or kNoDrive.
+  int HostRootDrive() const { return hostRootDrive_; }
+
+  /// The drive whose root is the longest leading part of the absolute
+  /// `hostPath` (whole components only; the lowest letter on a tie), and
+  /// the components that follow. Drive kNoDrive when none holds it.
+  DosLocation Locate(const std::string& hostPath) const;
+
+  /// The absolute `hostPath` in DOS form ("C:\usr\bin"); false when no
+  /// drive holds it. A trailing "/" stays as a trailing "\".
+  bool ToDosPath(const std::string& hostPath, std::string* dosPath) const;
+
+ private:
+  bool ParseEntry(const std::string& entry, std::string* error);
+  void ChooseHostRootDrive();
+
+  // Drives that DOSDRIVES names; the host root drive is not among them.
+  bool mapped_[kDriveCount] = {};
+  std::string roots_[kDriveCount];
+  // The same roots with symbolic links resolved, for matching host paths
+  // that getcwd reports in resolved form.
+  std::string resolvedRoots_[kDriveCount];
+  int hostRootDrive_ = kDriveC;
+};
+
+/// The host search path (entries separated by ":") in DOS form: entries
+/// separated by ";", each directory written with its drive letter and
+/// backslashes. An empty host entry, meaning the current directory,
+/// becomes "."; a relative entry keeps its place with backslashes; an
+/// absolute one that no drive holds is left out.
+std::string SearchPathToDos(const DriveMap& map, const char* hostSearchPath);
+
+/// The host names of `hostPath` split at "/", empty ones dropped.
+std::vector<std::string> SplitHostPath(const std::string& hostPath);
+
+}  // namespace dos
