@@ -1,0 +1,98 @@
+#include "dos/host_lookup.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "dos/dos_services.h"
+
+namespace dos {
+namespace {
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool Exists(const std::string& path) {
+  struct stat status;
+  return lstat(path.c_str(), &status) == 0;
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat status;
+  return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+std::string ParentOf(const std::string& hostPath) {
+  size_t slash = hostPath.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return hostPath.substr(0, slash);
+}
+
+}  // namespace
+
+bool EqualIgnoringCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+  }
+  return true;
+}
+
+bool FindEntry(const std::string& directory, const std::string& name, std::string* found) {
+  if (Exists(JoinHostPath(directory, name))) {
+    *found = name;
+    return true;
+  }
+  DIR* listing = opendir(directory.c_str());
+  if (listing == nullptr) return false;
+  bool matched = false;
+  while (const dirent* entry = readdir(listing)) {
+    std::string candidate = entry->d_name;
+    if (!EqualIgnoringCase(candidate, name)) continue;
+    if (!matched || candidate < *found) *found = candidate;
+    matched = true;
+  }
+  closedir(listing);
+  return matched;
+}
+
+std::string JoinHostPath(const std::string& directory, const std::string& name) {
+  if (directory.ends_with('/')) return directory + name;
+  return directory + "/" + name;
+}
+
+std::string CurrentHostDirectory() {
+  std::vector<char> buffer(4096);
+  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE || buffer.size() > (1u << 20)) return "";
+    buffer.resize(buffer.size() * 2);
+  }
+  // Linux marks a current directory outside the process's root this way.
+  if (buffer[0] != '/') return "";
+  return buffer.data();
+}
+
+uint16_t StatusOfHostError(int error, const std::string& hostPath) {
+  switch (error) {
+    case ENOENT:
+      // DOS tells a missing file (2) from a missing directory (3).
+      return IsDirectory(ParentOf(hostPath)) ? kFileNotFound : kPathNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return kPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return kTooManyOpenFiles;
+    default:
+      // EACCES, EPERM, EISDIR, EROFS, ETXTBSY and whatever else the host
+      // may give: DOS has no finer word for them than "access denied".
+      return kAccessDenied;
+  }
+}
+
+}  // namespace dos
