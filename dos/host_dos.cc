@@ -1,1 +1,326 @@
-// The host DOS services follow.
+#include "dos/host_dos.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "dos/dos_name.h"
+#include "dos/host_lookup.h"
+
+namespace dos {
+namespace {
+
+// DOS statuses that only this layer gives.
+constexpr uint16_t kInvalidFunction = 1;
+constexpr uint16_t kInvalidAccessCode = 12;
+constexpr uint16_t kSeekError = 25;
+
+// The most a program gets from DOS: the conventional memory of a PC.
+constexpr uint32_t kConventionalMemory = 640 * 1024;
+
+// Set by SIGINT, the host's Ctrl-C, until TakeBreak reports it.
+volatile sig_atomic_t breakSeen = 0;
+
+void NoteBreak(int) { breakSeen = 1; }
+
+int HostAccessFlags(uint8_t access) {
+  if (access == kWriteAccess) return O_WRONLY;
+  if (access == kReadWriteAccess) return O_RDWR;
+  return O_RDONLY;
+}
+
+// Takes the descriptor out of non-blocking mode, which the open used so
+// that a FIFO without a writer cannot hang it.
+void MakeBlocking(int descriptor) {
+  int flags = fcntl(descriptor, F_GETFL);
+  if (flags >= 0) fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
+}
+
+void CopyCut(const std::string& text, char* buffer, uint16_t capacity, uint16_t* copied) {
+  *copied = static_cast<uint16_t>(std::min<size_t>(text.size(), capacity));
+  if (*copied > 0) memcpy(buffer, text.data(), *copied);
+}
+
+}  // namespace
+
+HostDos::HostDos(const DriveMap& drives, const std::vector<std::string>& arguments)
+    : drives_(drives), words_(SplitCommandTail(arguments)) {
+  struct sigaction action = {};
+  action.sa_handler = NoteBreak;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, &previousInterrupt_);
+}
+
+HostDos::~HostDos() {
+  for (Handle handle = 0; handle < kHandleTableSize; ++handle) {
+    HandleSlot* slot = handles_.Find(handle);
+    if (slot != nullptr && slot->ownsDescriptor) close(slot->descriptor);
+  }
+  sigaction(SIGINT, &previousInterrupt_, nullptr);
+}
+
+// int 21h/3Dh. Sharing becomes a whole-file flock held while the handle
+// is open: deny-all takes it exclusive, every other mode shared, so that
+// readers never stop one another and a program that rewrites a file under
+// an exclusive lock makes the open fail as DOS fails a sharing conflict.
+uint16_t HostDos::Open(const char* name, uint8_t mode, Handle* handle) {
+  uint8_t access = AccessOf(mode);
+  if (access > kReadWriteAccess || SharingOf(mode) > kDenyNone) return kInvalidAccessCode;
+  std::string hostPath;
+  uint16_t status = ResolveDosName(drives_, name, &hostPath);
+  if (status != kOk) return status;
+  int lock = SharingOf(mode) == kDenyAll ? LOCK_EX : LOCK_SH;
+  return OpenHost(hostPath, HostAccessFlags(access), 0, access, lock, handle);
+}
+
+// int 21h/3Ch. DOS gives a file created read-only a handle for reading and
+// writing all the same; the host does the same for a new file of mode 0444.
+uint16_t HostDos::Create(const char* name, uint16_t attributes, Handle* handle) {
+  if ((attributes & (kDirectory | kVolumeLabel)) != 0) return kAccessDenied;
+  std::string hostPath;
+  uint16_t status = ResolveDosName(drives_, name, &hostPath);
+  if (status != kOk) return status;
+  int permissions = (attributes & kReadOnly) != 0 ? 0444 : 0666;
+  return OpenHost(hostPath, O_RDWR | O_CREAT | O_TRUNC, permissions, kReadWriteAccess, 0, handle);
+}
+
+// Opens `hostPath` into the lowest free handle; `lock` 0 takes no flock.
+// A full table is found before the file is touched, as DOS does.
+uint16_t HostDos::OpenHost(const std::string& hostPath, int flags, int permissions,
+                           uint8_t access, int lock, Handle* handle) {
+  if (!handles_.HasFreeEntry()) return kTooManyOpenFiles;
+  int descriptor =
+      open(hostPath.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, permissions);
+  if (descriptor < 0) return StatusOfHostError(errno, hostPath);
+  struct stat status;
+  if (fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
+    close(descriptor);
+    return kAccessDenied;
+  }
+  // Only a lock held elsewhere fails the open; a file system without
+  // flock is used without one.
+  if (lock != 0 && flock(descriptor, lock | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    close(descriptor);
+    return kGeneralFailure;
+  }
+  MakeBlocking(descriptor);
+  if (!handles_.Take(descriptor, access, S_ISREG(status.st_mode), handle)) {
+    close(descriptor);
+    return kTooManyOpenFiles;
+  }
+  return kOk;
+}
+
+// int 21h/3Fh. A regular file is read until `count` or its end; a
+// terminal or pipe gives what one host read brings, as DOS gives a line
+// of the console.
+uint16_t HostDos::Read(Handle handle, void* buffer, uint16_t count, uint16_t* done) {
+  *done = 0;
+  HandleSlot* slot = handles_.Find(handle);
+  if (slot == nullptr) return kInvalidHandle;
+  if (slot->access == kWriteAccess) return kAccessDenied;
+  if (slot->descriptor == kNoDescriptor) return kOk;
+  uint8_t* bytes = static_cast<uint8_t*>(buffer);
+  while (*done < count) {
+    ssize_t got = read(slot->descriptor, bytes + *done, count - *done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return errno == EIO ? kReadFault : kAccessDenied;
+    if (got == 0) break;
+    *done = static_cast<uint16_t>(*done + got);
+    if (!slot->regularFile) break;
+  }
+  return kOk;
+}
+
+// int 21h/40h. A full disk or quota ends the write short with status 0,
+// as DOS reports it; the run time turns the short count into its error.
+uint16_t HostDos::Write(Handle handle, const void* buffer, uint16_t count, uint16_t* done) {
+  *done = 0;
+  HandleSlot* slot = handles_.Find(handle);
+  if (slot == nullptr) return kInvalidHandle;
+  if (slot->access == kReadAccess) return kAccessDenied;
+  if (count == 0) return Truncate(*slot);
+  if (slot->descriptor == kNoDescriptor) {
+    *done = count;
+    return kOk;
+  }
+  const uint8_t* bytes = static_cast<const uint8_t*>(buffer);
+  while (*done < count) {
+    ssize_t wrote = write(slot->descriptor, bytes + *done, count - *done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) return kOk;
+    if (wrote < 0) return errno == EIO ? kWriteFault : kAccessDenied;
+    if (wrote == 0) return kOk;
+    *done = static_cast<uint16_t>(*done + wrote);
+  }
+  return kOk;
+}
+
+// A write of 0 bytes sets the end of the file at its pointer, shortening
+// or lengthening it. Devices and pipes have no end to set.
+uint16_t HostDos::Truncate(const HandleSlot& slot) {
+  if (!slot.regularFile) return kOk;
+  off_t pointer = lseek(slot.descriptor, 0, SEEK_CUR);
+  if (pointer < 0) return kOk;
+  if (ftruncate(slot.descriptor, pointer) == 0) return kOk;
+  if (errno == EFBIG || errno == ENOSPC) return kOk;
+  return errno == EIO ? kWriteFault : kAccessDenied;
+}
+
+// int 21h/42h. A move before the start of the file, or past what the
+// 32-bit pointer holds, fails with "seek error" and keeps the pointer.
+// Devices and pipes stay at 0, as DOS devices do.
+uint16_t HostDos::Seek(Handle handle, int32_t offset, SeekOrigin origin, uint32_t* position) {
+  HandleSlot* slot = handles_.Find(handle);
+  if (slot == nullptr) return kInvalidHandle;
+  if (origin > kFromEnd) return kInvalidFunction;
+  off_t current = slot->descriptor == kNoDescriptor ? -1 : lseek(slot->descriptor, 0, SEEK_CUR);
+  if (current < 0) {
+    *position = 0;
+    return kOk;
+  }
+  int64_t base = 0;
+  if (origin == kFromCurrent) base = current;
+  if (origin == kFromEnd) {
+    struct stat status;
+    if (fstat(slot->descriptor, &status) != 0) return kSeekError;
+    base = status.st_size;
+  }
+  int64_t target = base + offset;
+  if (target < 0 || target > static_cast<int64_t>(UINT32_MAX)) return kSeekError;
+  if (lseek(slot->descriptor, static_cast<off_t>(target), SEEK_SET) < 0) return kSeekError;
+  *position = static_cast<uint32_t>(target);
+  return kOk;
+}
+
+// int 21h/3Eh. Handles 0-2 free their entry and leave the host's standard
+// descriptors open: other layers (the console, the error report) write
+// to them directly.
+uint16_t HostDos::Close(Handle handle) {
+  HandleSlot* slot = handles_.Find(handle);
+  if (slot == nullptr) return kInvalidHandle;
+  if (slot->ownsDescriptor) close(slot->descriptor);
+  handles_.Release(handle);
+  return kOk;
+}
+
+// int 21h/43h subfunction 00h. The host keeps no DOS attributes: a
+// directory is 10h, a regular file carries the archive bit, and a file
+// we may not write is read-only.
+uint16_t HostDos::GetAttributes(const char* name, uint16_t* attributes) {
+  std::string hostPath;
+  uint16_t status = ResolveDosName(drives_, name, &hostPath);
+  if (status != kOk) return status;
+  struct stat host;
+  if (stat(hostPath.c_str(), &host) != 0) return StatusOfHostError(errno, hostPath);
+  if (S_ISDIR(host.st_mode)) {
+    *attributes = kDirectory;
+    return kOk;
+  }
+  *attributes = S_ISREG(host.st_mode) ? kArchive : 0;
+  if (access(hostPath.c_str(), W_OK) != 0) *attributes |= kReadOnly;
+  return kOk;
+}
+
+uint8_t HostDos::CurrentDrive() { return static_cast<uint8_t>(CurrentLocation(drives_).drive); }
+
+// int 21h/47h: the components below the drive's root joined with "\",
+// case as on the host; another drive than the current one is at its
+// root. A deeper directory than the buffer holds is cut at 255 bytes.
+uint16_t HostDos::CurrentDirectory(uint8_t drive, char* buffer) {
+  DosLocation current = CurrentLocation(drives_);
+  int wanted = drive == 0 ? current.drive : drive - 1;
+  if (drives_.Root(wanted).empty()) return kInvalidDrive;
+  std::string directory;
+  if (wanted == current.drive) {
+    for (const std::string& component : current.components) {
+      if (!directory.empty()) directory += '\\';
+      directory += component;
+    }
+  }
+  uint16_t length = 0;
+  CopyCut(directory, buffer, kMaxNameLength, &length);
+  buffer[length] = '\0';
+  return kOk;
+}
+
+// Returns the number of bytes copied, so a value cut to `capacity` reads
+// as exactly what the buffer holds.
+uint16_t HostDos::GetEnvironment(const char* name, char* buffer, uint16_t capacity) {
+  if (name == nullptr) return 0;
+  const char* value = getenv(name);
+  if (value == nullptr || *value == '\0') return 0;
+  std::string text = strcmp(name, "PATH") == 0 ? SearchPathToDos(drives_, value) : value;
+  uint16_t copied = 0;
+  CopyCut(text, buffer, capacity, &copied);
+  return copied;
+}
+
+uint16_t HostDos::ArgumentCount() { return static_cast<uint16_t>(words_.size()); }
+
+uint16_t HostDos::Argument(uint16_t index, char* buffer, uint16_t capacity) {
+  if (index == 0 || index > words_.size()) return 0;
+  uint16_t copied = 0;
+  CopyCut(words_[index - 1], buffer, capacity, &copied);
+  return copied;
+}
+
+uint8_t HostDos::ShareInstallCheck() { return 0xFF; }
+
+uint16_t HostDos::HandleCount() { return kHandleTableSize; }
+
+uint8_t HostDos::HandleEntry(uint16_t handle) { return handles_.Entry(handle); }
+
+// The block is given once, zero-filled; a second request gets nothing, as
+// DOS has nothing left after the first.
+uint8_t* HostDos::AllocateMemory(uint32_t requested, uint32_t* granted) {
+  *granted = 0;
+  if (memoryGiven_) return nullptr;
+  memoryGiven_ = true;
+  uint32_t size = std::min(requested, kConventionalMemory);
+  memory_.reset(new (std::nothrow) uint8_t[size == 0 ? 1 : size]());
+  if (memory_ == nullptr) return nullptr;
+  *granted = size;
+  return memory_.get();
+}
+
+bool HostDos::TakeBreak() {
+  bool seen = breakSeen != 0;
+  breakSeen = 0;
+  return seen;
+}
+
+// All output went out through write(2), so nothing is left to flush.
+void HostDos::Terminate(uint8_t code) { _exit(code); }
+
+std::vector<std::string> SplitCommandTail(const std::vector<std::string>& arguments) {
+  std::vector<std::string> words;
+  for (const std::string& argument : arguments) {
+    size_t start = 0;
+    while (start < argument.size()) {
+      size_t end = argument.find_first_of(" \t", start);
+      if (end == std::string::npos) end = argument.size();
+      if (end > start) words.push_back(argument.substr(start, end - start));
+      start = end + 1;
+    }
+  }
+  return words;
+}
+
+std::unique_ptr<HostDos> MakeHostDos(int argc, char** argv, std::string* error) {
+  DriveMap drives;
+  if (!DriveMap::Parse(getenv("DOSDRIVES"), &drives, error)) return nullptr;
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) arguments.push_back(argv[i]);
+  return std::make_unique<HostDos>(drives, arguments);
+}
+
+}  // namespace dos

@@ -1,0 +1,69 @@
+// The DOS services over POSIX: DOS names resolved through the drive map
+// and found on the host without regard to case, DOS handles over host
+// descriptors, sharing modes as whole-file flock locks, host errors as
+// DOS statuses.
+#pragma once
+
+#include <csignal>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dos/dos_services.h"
+#include "dos/drive_map.h"
+#include "dos/handle_table.h"
+
+namespace dos {
+
+class HostDos : public DosServices {
+ public:
+  /// Services over `drives`, with the command tail made of the host
+  /// arguments `arguments` (argv without the program name). Installs the
+  /// SIGINT handler that TakeBreak reports.
+  HostDos(const DriveMap& drives, const std::vector<std::string>& arguments);
+  ~HostDos() override;
+  HostDos(const HostDos&) = delete;
+  HostDos& operator=(const HostDos&) = delete;
+
+  uint16_t Open(const char* name, uint8_t mode, Handle* handle) override;
+  uint16_t Create(const char* name, uint16_t attributes, Handle* handle) override;
+  uint16_t Read(Handle handle, void* buffer, uint16_t count, uint16_t* done) override;
+  uint16_t Write(Handle handle, const void* buffer, uint16_t count, uint16_t* done) override;
+  uint16_t Seek(Handle handle, int32_t offset, SeekOrigin origin, uint32_t* position) override;
+  uint16_t Close(Handle handle) override;
+  uint16_t GetAttributes(const char* name, uint16_t* attributes) override;
+  uint8_t CurrentDrive() override;
+  uint16_t CurrentDirectory(uint8_t drive, char* buffer) override;
+  uint16_t GetEnvironment(const char* name, char* buffer, uint16_t capacity) override;
+  uint16_t ArgumentCount() override;
+  uint16_t Argument(uint16_t index, char* buffer, uint16_t capacity) override;
+  uint8_t ShareInstallCheck() override;
+  uint16_t HandleCount() override;
+  uint8_t HandleEntry(uint16_t handle) override;
+  uint8_t* AllocateMemory(uint32_t requested, uint32_t* granted) override;
+  bool TakeBreak() override;
+  [[noreturn]] void Terminate(uint8_t code) override;
+
+ private:
+  uint16_t OpenHost(const std::string& hostPath, int flags, int permissions, uint8_t access,
+                    int lock, Handle* handle);
+  uint16_t Truncate(const HandleSlot& slot);
+
+  DriveMap drives_;
+  std::vector<std::string> words_;
+  HandleTable handles_;
+  std::unique_ptr<uint8_t[]> memory_;
+  bool memoryGiven_ = false;
+  struct sigaction previousInterrupt_ = {};
+};
+
+/// The words of a command tail: `arguments` split at blanks and tabs, with
+/// no quoting; empty words vanish.
+std::vector<std::string> SplitCommandTail(const std::vector<std::string>& arguments);
+
+/// The services for a program started with `argc` and `argv`, the drives
+/// taken from the DOSDRIVES environment setting. Null, with a one-line
+/// message in `*error`, when DOSDRIVES is malformed.
+std::unique_ptr<HostDos> MakeHostDos(int argc, char** argv, std::string* error);
+
+}  // namespace dos
