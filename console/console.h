@@ -12,9 +12,12 @@
 
 namespace console {
 
-/// Starts the console over `output`: the window is the whole screen, the
-/// current attribute becomes 07, and Ctrl-Break checking is on. Registers
-/// the console's closing with the run time's halt sequence.
+/// Starts the console over `output`: the screen model is cleared, the
+/// output sets its height and cursor, the window is the whole screen, the
+/// current attribute becomes that of the cell under the cursor with the
+/// blink bit cleared (07 on a host terminal), and Ctrl-Break checking is
+/// on. Registers the console's closing and its Ctrl-Break handler with the
+/// run time. Calling it again starts afresh over the new output.
 void StartConsole(ConsoleOutput& output);
 
 /// The screen model, for tests that assert on cells and cursor.
@@ -23,7 +26,9 @@ const Screen& CurrentScreen();
 uint8_t TextAttr();
 void SetTextAttr(uint8_t attribute);
 
-/// Writes the bytes at the cursor in the current attribute.
+/// Writes the bytes at the cursor in the current attribute. CR, LF, BEL and
+/// BS act as on the PC; every other byte is a glyph. Ctrl-Break is checked
+/// once the bytes are shown.
 void WriteBytes(const char* bytes, size_t count);
 void WriteText(const char* text);  // NUL-terminated constant
 /// Writes CR LF.
@@ -36,10 +41,11 @@ uint8_t WhereX();
 uint8_t WhereY();
 
 /// Waits for one key, without echo; an extended key gives 0, then its scan
-/// code on the next call.
+/// code on the next call. Ctrl-C ends the program as Ctrl-Break does.
 uint8_t ReadKey();
 
-/// Flushes and restores the terminal; the halt sequence calls it.
+/// Flushes and restores the terminal; the halt sequence calls it. Later
+/// writes still reach the model but no output.
 void CloseConsole();
 
 /// The host's output: the controlling terminal when there is one, else

@@ -14,28 +14,36 @@ class ConsoleOutput {
  public:
   virtual ~ConsoleOutput() = default;
 
-  /// Called once by StartConsole: sets the screen's height and the cursor
-  /// it starts at (a terminal is asked where its cursor is).
+  /// Called once by StartConsole on a screen of blanks in 07: sets the
+  /// screen's height and the cursor it starts at (a terminal is asked where
+  /// its cursor is), and may set the cells it already shows. The console's
+  /// attribute then becomes that of the cell under the cursor, blink
+  /// cleared.
   virtual void Begin(Screen& screen) = 0;
 
-  /// A character was put into cell (row, column), counted from 0, in
-  /// `attribute`; the model has already stored it.
+  /// A character was put into cell (row, column), counted from 0; the model
+  /// has already stored it with its attribute. The model's cursor has not
+  /// moved on yet: it is still on that cell.
   virtual void CellWritten(const Screen& screen, uint8_t row, uint8_t column) = 0;
 
-  /// The cursor moved without a character being written (CR, LF, GotoXY,
-  /// or the move to the next row after the last column).
+  /// The cursor moved without a character being written (CR, LF, BS,
+  /// GotoXY, or the move to the next row after the last column).
   virtual void CursorMoved(const Screen& screen) = 0;
 
   /// The screen scrolled up one row; the new bottom row is blank in
-  /// `attribute`.
+  /// `attribute`. The cursor is on the bottom row, in the model's column.
   virtual void ScrolledUp(const Screen& screen, uint8_t attribute) = 0;
 
-  /// Write out whatever is held back.
+  /// Writes out whatever is held back.
   virtual void Flush() = 0;
 
   /// Waits for one key and returns its byte; an extended key gives 0 here
   /// and its scan code through `*pendingScan`. Ctrl-C gives 3.
   virtual uint8_t ReadKey(uint8_t* pendingScan) = 0;
+
+  /// Throws away keys typed and not yet read (the break empties the
+  /// keyboard buffer before it writes "^C").
+  virtual void DiscardKeys() = 0;
 
   /// Restores the terminal; called on every way out.
   virtual void End() = 0;

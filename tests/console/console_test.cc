@@ -1,0 +1,241 @@
+// The screen model as the programs see it, over the in-memory output:
+// cells, cursor, wrapping, scrolling, keys and Ctrl-Break.
+
+#include "console/console.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/memory_output.h"
+#include "dos/fake_dos.h"
+#include "rt/halt.h"
+#include "rt/runtime.h"
+
+namespace {
+
+using console::CurrentScreen;
+
+class ConsoleTest : public ::testing::Test {
+ protected:
+  void SetUp() override { rt::StartRunTime(dos_, 1024); }
+  void TearDown() override { console::CloseConsole(); }
+
+  void Start(uint8_t rows = 25, uint8_t row = 0, uint8_t column = 0, uint8_t cellAttribute = 0x07) {
+    output_.SetStart(rows, row, column, cellAttribute);
+    console::StartConsole(output_);
+  }
+
+  static void Write(const std::string& bytes) { console::WriteBytes(bytes.data(), bytes.size()); }
+
+  static std::string RowText(uint8_t row) {
+    std::string text;
+    for (uint8_t column = 0; column < console::kColumns; ++column) {
+      text += static_cast<char>(CurrentScreen().At(row, column).character);
+    }
+    return text;
+  }
+
+  static std::string Padded(const std::string& text) {
+    return text + std::string(console::kColumns - text.size(), ' ');
+  }
+
+  static void ExpectCursor(uint8_t row, uint8_t column) {
+    EXPECT_EQ(CurrentScreen().cursorRow, row);
+    EXPECT_EQ(CurrentScreen().cursorColumn, column);
+  }
+
+  static void ExpectBlankRow(uint8_t row, uint8_t attribute) {
+    for (uint8_t column = 0; column < console::kColumns; ++column) {
+      SCOPED_TRACE(column);
+      EXPECT_EQ(CurrentScreen().At(row, column).character, ' ');
+      EXPECT_EQ(CurrentScreen().At(row, column).attribute, attribute);
+    }
+  }
+
+  // Runs `step` and returns the exit code the halt ended it with, or -1.
+  template <typename Step>
+  static int ExitCodeOf(Step step) {
+    try {
+      step();
+    } catch (const dos::FakeExit& exit) {
+      return exit.code;
+    }
+    return -1;
+  }
+
+  dos::FakeDos dos_;
+  console::MemoryOutput output_;
+};
+
+TEST_F(ConsoleTest, StartTakesTheCellUnderTheCursorWithoutBlink) {
+  Start(30, 4, 9, 0x9E);
+  EXPECT_EQ(CurrentScreen().rows, 30);
+  EXPECT_EQ(console::WhereX(), 10);
+  EXPECT_EQ(console::WhereY(), 5);
+  EXPECT_EQ(console::TextAttr(), 0x1E);
+}
+
+TEST_F(ConsoleTest, GlyphsTakeTheAttributeInForceWhenWritten) {
+  Start();
+  Write("ab");
+  console::SetTextAttr(0x4E);
+  Write("c");
+  EXPECT_EQ(RowText(0), Padded("abc"));
+  EXPECT_EQ(CurrentScreen().At(0, 0).attribute, 0x07);
+  EXPECT_EQ(CurrentScreen().At(0, 1).attribute, 0x07);
+  EXPECT_EQ(CurrentScreen().At(0, 2).attribute, 0x4E);
+  ExpectCursor(0, 3);
+}
+
+TEST_F(ConsoleTest, ControlCharactersActAsOnThePc) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string row0;
+    std::string row1;
+    uint8_t cursorRow;
+    uint8_t cursorColumn;
+  };
+  const Case cases[] = {
+      {"CR returns to column 0", "abc\r", "abc", "", 0, 0},
+      {"CR then a glyph overwrites", "abc\rX", "Xbc", "", 0, 1},
+      {"LF keeps the column", "ab\ncd", "ab", "  cd", 1, 4},
+      {"CR LF starts the next row", "ab\r\ncd", "ab", "cd", 1, 2},
+      {"BS moves left one", "abc\b", "abc", "", 0, 2},
+      {"BS then a glyph overwrites", "abc\bX", "abX", "", 0, 3},
+      {"BS stops at column 0", "\b\bX", "X", "", 0, 1},
+      {"BEL draws nothing", "a\ab", "ab", "", 0, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start();
+    Write(c.bytes);
+    EXPECT_EQ(RowText(0), Padded(c.row0));
+    EXPECT_EQ(RowText(1), Padded(c.row1));
+    ExpectCursor(c.cursorRow, c.cursorColumn);
+  }
+}
+
+TEST_F(ConsoleTest, OtherControlBytesAreStoredAsGlyphs) {
+  Start();
+  for (int byte = 0; byte < 0x20; ++byte) {
+    if (byte == 0x07 || byte == 0x08 || byte == 0x0A || byte == 0x0D) continue;
+    SCOPED_TRACE(byte);
+    const uint8_t column = CurrentScreen().cursorColumn;
+    const char character = static_cast<char>(byte);
+    console::WriteBytes(&character, 1);
+    EXPECT_EQ(CurrentScreen().At(0, column).character, byte);
+    ExpectCursor(0, column + 1);
+  }
+  Write("\x7F\xFF");
+  EXPECT_EQ(CurrentScreen().At(0, 28).character, 0x7F);
+  EXPECT_EQ(CurrentScreen().At(0, 29).character, 0xFF);
+}
+
+TEST_F(ConsoleTest, WritingTheLastColumnMovesToTheNextRowAtOnce) {
+  Start();
+  console::GotoXY(80, 1);
+  Write("X");
+  EXPECT_EQ(CurrentScreen().At(0, 79).character, 'X');
+  ExpectCursor(1, 0);
+}
+
+TEST_F(ConsoleTest, EightyCharactersAndALineEndLeaveABlankRow) {
+  Start();
+  Write(std::string(80, 'x'));
+  console::WriteLineEnd();
+  Write("y");
+  EXPECT_EQ(RowText(0), std::string(80, 'x'));
+  EXPECT_EQ(RowText(1), Padded(""));
+  EXPECT_EQ(RowText(2), Padded("y"));
+  ExpectCursor(2, 1);
+}
+
+TEST_F(ConsoleTest, LineFeedOnTheBottomRowScrollsInTheCurrentAttribute) {
+  Start(25, 24, 0);
+  console::GotoXY(1, 1);
+  Write("top");
+  console::GotoXY(1, 2);
+  Write("second");
+  console::GotoXY(1, 25);
+  Write("last");
+  console::SetTextAttr(0x4E);
+  Write("\n");
+  EXPECT_EQ(output_.Scrolls(), 1u);
+  EXPECT_EQ(RowText(0), Padded("second"));
+  EXPECT_EQ(RowText(23), Padded("last"));
+  ExpectBlankRow(24, 0x4E);
+  ExpectCursor(24, 4);
+}
+
+TEST_F(ConsoleTest, WrapOnTheBottomRowScrolls) {
+  Start(25, 24, 0);
+  console::SetTextAttr(0x1F);
+  Write(std::string(80, 'x'));
+  EXPECT_EQ(output_.Scrolls(), 1u);
+  EXPECT_EQ(RowText(23), std::string(80, 'x'));
+  ExpectBlankRow(24, 0x1F);
+  ExpectCursor(24, 0);
+}
+
+TEST_F(ConsoleTest, GotoXYOffTheScreenIsIgnored) {
+  struct Case {
+    uint8_t column;
+    uint8_t row;
+  };
+  const Case offScreen[] = {{0, 1}, {1, 0}, {81, 1}, {1, 26}, {255, 255}};
+  Start(25, 3, 7);
+  for (const Case& c : offScreen) {
+    SCOPED_TRACE(testing::Message() << "column " << int{c.column} << " row " << int{c.row});
+    console::GotoXY(c.column, c.row);
+    ExpectCursor(3, 7);
+  }
+  console::GotoXY(80, 25);
+  EXPECT_EQ(console::WhereX(), 80);
+  EXPECT_EQ(console::WhereY(), 25);
+}
+
+TEST_F(ConsoleTest, ExtendedKeyGivesZeroThenItsScanCode) {
+  Start();
+  const uint8_t keys[] = {'a', 0, 0x48, 0x0D};
+  output_.QueueKeys(keys, sizeof keys);
+  for (uint8_t expected : keys) {
+    SCOPED_TRACE(int{expected});
+    EXPECT_EQ(console::ReadKey(), expected);
+  }
+}
+
+TEST_F(ConsoleTest, BreakAfterAWriteShowsCaretCAndEndsWith255) {
+  Start();
+  output_.QueueKey('q');
+  console::SetTextAttr(0x1E);
+  dos_.RaiseBreak();
+  EXPECT_EQ(ExitCodeOf([] { console::WriteText("ab"); }), 255);
+  EXPECT_EQ(RowText(0), Padded("ab^C"));
+  EXPECT_EQ(CurrentScreen().At(0, 3).attribute, 0x1E);
+  ExpectCursor(1, 0);
+  EXPECT_EQ(output_.QueuedKeys(), 0u);
+  EXPECT_TRUE(output_.Ended());
+}
+
+TEST_F(ConsoleTest, CtrlCAtAKeyReadIsABreak) {
+  Start(25, 2, 5);
+  output_.QueueKey(0x03);
+  EXPECT_EQ(ExitCodeOf([] { console::ReadKey(); }), 255);
+  EXPECT_EQ(RowText(2), Padded("     ^C"));
+  ExpectCursor(3, 0);
+  EXPECT_TRUE(output_.Ended());
+}
+
+TEST_F(ConsoleTest, WritesAfterCloseReachOnlyTheModel) {
+  Start();
+  console::CloseConsole();
+  EXPECT_TRUE(output_.Ended());
+  const size_t flushes = output_.Flushes();
+  Write("z");
+  EXPECT_EQ(CurrentScreen().At(0, 0).character, 'z');
+  EXPECT_EQ(output_.Flushes(), flushes);
+}
+
+}  // namespace
