@@ -1,1 +1,27 @@
-int main() { return 0; }
+// The entry point of arwalk: the host's DOS services, the run time with
+// its 150000-byte pool, the console, the module start-up steps, then the
+// main routine, which ends the process itself.
+#include <cstdio>
+#include <string>
+
+#include "arwalk/arwalk.h"
+#include "console/console.h"
+#include "dos/host_dos.h"
+#include "rt/runtime.h"
+
+namespace {
+constexpr uint32_t kPoolSize = 150000;
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string error;
+  std::unique_ptr<dos::HostDos> services = dos::MakeHostDos(argc, argv, &error);
+  if (!services) {
+    std::fprintf(stderr, "arwalk: %s\n", error.c_str());
+    return 1;
+  }
+  rt::StartRunTime(*services, kPoolSize);
+  console::StartConsole(console::HostOutput());
+  arwalk::StartModules();
+  arwalk::RunArwalk();
+}

@@ -154,6 +154,7 @@ uint16_t FakeDos::Read(Handle handle, void* buffer, uint16_t count, uint16_t* do
   const std::string& bytes = nodes_[file->second.key].bytes;
   uint32_t position = file->second.position;
   uint32_t available = position < bytes.size() ? static_cast<uint32_t>(bytes.size()) - position : 0;
+  if (shortReadFrom_ != 0 && reads_ >= shortReadFrom_) count /= 2;
   uint16_t n = static_cast<uint16_t>(std::min<uint32_t>(count, available));
   std::memcpy(buffer, bytes.data() + position, n);
   file->second.position += n;

@@ -45,6 +45,9 @@ class FakeDos : public DosServices {
   void SetHandleEntry(uint16_t handle, uint8_t entry) { table_[handle] = entry; }
   /// Reads fail with `status` from the n-th read on (counted from 1).
   void FailReadsFrom(int nthRead, uint16_t status);
+  /// From the n-th read on (counted from 1), reads bring half of what was
+  /// asked for, as from a file that another program cut meanwhile.
+  void ShortReadsFrom(int nthRead) { shortReadFrom_ = nthRead; }
   /// Writes accept only `bytes` more bytes in all, then come short.
   void LimitWrites(size_t bytes) { writeRoom_ = bytes; }
   void SetPoolLimit(uint32_t bytes) { poolLimit_ = bytes; }
@@ -113,6 +116,7 @@ class FakeDos : public DosServices {
   int reads_ = 0;
   int failReadFrom_ = 0;
   uint16_t failReadStatus_ = 0;
+  int shortReadFrom_ = 0;
   size_t writeRoom_ = SIZE_MAX;
   uint32_t poolLimit_ = UINT32_MAX;
   int attributeQueries_ = 0;

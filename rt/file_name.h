@@ -1,5 +1,7 @@
-// The name a file variable keeps: at most 79 characters, NUL-terminated for
-// DOS, as the file variables of DOS-era run times hold it.
+// The name a file variable keeps, NUL-terminated for DOS. Files of records
+// keep at most 79 characters, as the board's programs hold such names;
+// text files keep the whole name they were given, so that a list is never
+// written to, or read from, a file other than the one named.
 #pragma once
 
 #include <cstddef>
@@ -7,14 +9,16 @@
 namespace rt {
 
 inline constexpr size_t kMaxKeptName = 79;
+inline constexpr size_t kMaxName = 255;
 
 struct FileName {
-  char text[kMaxKeptName + 1] = {};
+  char text[kMaxName + 1] = {};
   size_t length = 0;
 
-  /// Keeps the first 79 characters of `name`.
-  void Assign(const char* name, size_t count) {
-    length = count > kMaxKeptName ? kMaxKeptName : count;
+  /// Keeps the first `limit` characters of `name`.
+  void Assign(const char* name, size_t count, size_t limit = kMaxName) {
+    if (limit > kMaxName) limit = kMaxName;
+    length = count > limit ? limit : count;
     for (size_t i = 0; i < length; ++i) text[i] = name[i];
     text[length] = '\0';
   }

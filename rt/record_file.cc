@@ -24,7 +24,7 @@ bool RequireOpen(const RecordFile& file) {
 
 void AssignRecords(RecordFile& file, const char* name, size_t length) {
   file = RecordFile{};
-  file.name.Assign(name, length);
+  file.name.Assign(name, length, kMaxKeptName);
 }
 
 void ResetRecords(RecordFile& file, uint16_t recordSize) {
@@ -37,9 +37,11 @@ void ResetRecords(RecordFile& file, uint16_t recordSize) {
 }
 
 // The size comes from a move to the end, and the pointer goes back to
-// where it was.
+// where it was. A file that is not open gives 103 even while the status
+// of its failed open is still pending: that is how a scan learns that its
+// table could not be opened.
 uint32_t RecordCount(RecordFile& file) {
-  if (Blocked() || !RequireOpen(file)) return 0;
+  if (!RequireOpen(file) || Blocked()) return 0;
   uint32_t here = 0;
   uint32_t size = 0;
   uint32_t back = 0;

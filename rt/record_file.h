@@ -30,7 +30,8 @@ void AssignRecords(RecordFile& file, const CountedString<N>& name) {
 /// record. A failed open leaves the file closed.
 void ResetRecords(RecordFile& file, uint16_t recordSize);
 
-/// The number of whole records in the file; 103 when it is not open.
+/// The number of whole records in the file; 103 when it is not open,
+/// replacing any status still pending.
 uint32_t RecordCount(RecordFile& file);
 
 /// Reads the next record whole into `record`; 100 when fewer bytes come.

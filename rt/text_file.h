@@ -34,7 +34,7 @@ struct TextFile {
   uint8_t builtIn[kBuiltInTextBuffer] = {};
 };
 
-/// Names the file; it keeps the first 79 characters.
+/// Names the file; it keeps the whole name (up to 255 characters).
 void AssignText(TextFile& file, const char* name, size_t length);
 template <size_t N>
 void AssignText(TextFile& file, const CountedString<N>& name) {

@@ -1,0 +1,52 @@
+// Include and exclude lists: one entry a line of a list file, upper-cased
+// and cut to 20 characters. Every entry is a wildcard pattern matched
+// against an area's MatchName; an entry that begins with "#:" is also an
+// area number, compared as text with the area's index.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "rt/counted_string.h"
+#include "rt/memory_pool.h"
+
+namespace arwalk {
+
+inline constexpr uint16_t kMaxListEntries = 1000;
+inline constexpr uint8_t kEntryLength = 20;
+inline constexpr uint32_t kEntrySize = kEntryLength + 1;
+inline constexpr uint32_t kEntryBlockSize = kMaxListEntries * kEntrySize;  // 21000
+
+using ListEntry = rt::CountedString<kEntryLength>;
+static_assert(sizeof(ListEntry) == kEntrySize);
+
+struct AreaFilter {
+  uint16_t count = 0;   // entries loaded
+  rt::Block entries;    // room for 1000 entries; entry n at 21 * (n - 1)
+};
+
+/// Loads the list from the named text file through ListBuffer. A file that
+/// cannot be opened leaves the list empty, silently. A file of more than
+/// 1000 lines is refused with a message and the run ends with exit code 0,
+/// before the output file is touched.
+void LoadAreaFilter(AreaFilter& list, const rt::String255& name);
+
+/// True when an entry of the list selects the area, by pattern or by number.
+bool MatchAreaFilter(const AreaFilter& list, const char* matchName, size_t matchNameLength,
+                     uint32_t areaIndex);
+
+/// The text with a to z turned into capitals; every other byte unchanged.
+template <size_t N>
+rt::String255 UpperText(const rt::CountedString<N>& text) {
+  rt::String255 result;
+  for (size_t i = 0; i < text.Length(); ++i) {
+    char c = text[i];
+    result.Append(c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c);
+  }
+  return result;
+}
+
+/// The number in decimal, "-" first when negative, no leading zeros.
+rt::String255 NumberText(int32_t value);
+
+}  // namespace arwalk

@@ -1,0 +1,46 @@
+// The list itself: the header file copied to the top, then the Directory
+// of every chosen area of FAREAS.DAT, in file order, one a line.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace arwalk {
+
+inline constexpr uint16_t kAreaRecordSize = 411;
+
+/// One record of FAREAS.DAT. Of it the lister uses two counted strings:
+/// MatchName at offset 41 and Directory at offset 59. Every length byte
+/// keeps its characters inside the record.
+struct FileAreaRecord {
+  static constexpr size_t kMatchNameOffset = 41;
+  static constexpr size_t kDirectoryOffset = 59;
+
+  uint8_t bytes[kAreaRecordSize];
+
+  const char* MatchName() const { return Characters(kMatchNameOffset); }
+  size_t MatchNameLength() const { return bytes[kMatchNameOffset]; }
+  const char* Directory() const { return Characters(kDirectoryOffset); }
+  size_t DirectoryLength() const { return bytes[kDirectoryOffset]; }
+
+ private:
+  const char* Characters(size_t offset) const {
+    return reinterpret_cast<const char*>(bytes + offset + 1);
+  }
+};
+static_assert(sizeof(FileAreaRecord) == kAreaRecordSize);
+
+/// Copies the header file named by HeaderName to the output, followed by
+/// two empty lines; does nothing when no header is named or it cannot be
+/// opened.
+void CopyHeaderFile();
+
+/// Writes the Directory of every area the lists choose, then closes
+/// FAREAS.DAT and the output file.
+void ScanAreas();
+
+/// The decision for one area: included (when an include list has entries)
+/// and not excluded (when an exclude list has entries).
+bool AreaBelongsInList(const FileAreaRecord& record, uint32_t areaIndex);
+
+}  // namespace arwalk

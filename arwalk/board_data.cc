@@ -1,0 +1,196 @@
+#include "arwalk/board_data.h"
+
+#include "console/console.h"
+#include "rt/halt.h"
+#include "rt/io_status.h"
+#include "rt/runtime.h"
+
+namespace arwalk {
+namespace {
+
+constexpr uint16_t kRetriedStatus = 162;
+constexpr uint16_t kMaxRetries = 100;  // after the first attempt
+constexpr uint8_t kNoShareMode = 2;
+constexpr uint8_t kShareInstalledAl = 0xFF;
+constexpr size_t kDataDirectoryOffset = 2;
+constexpr char kConfigName[] = "CONFIG.TG";
+
+rt::RecordFile configFile;
+
+void WriteLine(const char* text) {
+  console::WriteText(text);
+  console::WriteLineEnd();
+}
+
+[[noreturn]] void ReportTimeOut(const rt::RecordFile& file) {
+  console::WriteText("TIme-Out trying to open \"");
+  console::WriteBytes(file.name.text, file.name.length);
+  console::WriteText("\"");
+  console::WriteLineEnd();
+  rt::Halt(0);
+}
+
+[[noreturn]] void ReportMissingConfig() {
+  WriteLine("Unable to locate CONFIG.TG!");
+  WriteLine("");
+  WriteLine("Your CONFIG.TG file MUST be in one of these locations:");
+  WriteLine("");
+  WriteLine("    1) The directory specified by the TELEGARD environment variable");
+  WriteLine("    2) Any directory in your PATH");
+  WriteLine("    3) The current directory");
+  rt::Halt(0);
+}
+
+rt::String255 Environment(const char* name) {
+  rt::String255 value;
+  value.length = static_cast<uint8_t>(rt::Dos().GetEnvironment(name, value.chars, 255));
+  return value;
+}
+
+// A counted string as the ASCIIZ name DOS takes.
+struct AsciizName {
+  char text[256];
+  explicit AsciizName(const rt::String255& name) {
+    for (size_t i = 0; i < name.Length(); ++i) text[i] = name[i];
+    text[name.Length()] = '\0';
+  }
+};
+
+// int 21h/43h: a candidate is found when its attributes can be read and it
+// is neither a directory nor a volume label.
+bool CandidateExists(const rt::String255& candidate) {
+  uint16_t attributes = 0;
+  AsciizName name(candidate);
+  if (rt::Dos().GetAttributes(name.text, &attributes) != 0) return false;
+  return (attributes & (dos::kDirectory | dos::kVolumeLabel)) == 0;
+}
+
+// The name alone first (the current directory), then each PATH entry
+// from left to right; the first candidate found, as it was built.
+rt::String255 SearchPath(const rt::String255& path) {
+  rt::String255 candidate = rt::MakeCounted(kConfigName);
+  if (CandidateExists(candidate)) return candidate;
+  size_t start = 0;
+  while (start < path.Length()) {
+    size_t end = start;
+    while (end < path.Length() && path[end] != ';') ++end;
+    candidate.Assign(path.Data() + start, end - start);
+    if (candidate.Empty() || (candidate[candidate.Length() - 1] != ':' &&
+                              candidate[candidate.Length() - 1] != '\\')) {
+      candidate.Append('\\');
+    }
+    candidate.Append(kConfigName, sizeof kConfigName - 1);
+    if (CandidateExists(candidate)) return candidate;
+    start = end + 1;
+  }
+  return rt::String255{};
+}
+
+char UpperLetter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// Adds one step of a name to an expanded path "X:\...", dropping "." and
+// letting ".." remove the step before it, never past the root.
+void AddStep(rt::String255& expanded, const char* step, size_t length) {
+  if (length == 0 || (length == 1 && step[0] == '.')) return;
+  if (length == 2 && step[0] == '.' && step[1] == '.') {
+    size_t cut = expanded.Length() - 1;  // the backslash ending the path
+    if (cut <= 2) return;                // at the root
+    while (cut > 2 && expanded[cut - 1] != '\\') --cut;
+    expanded.length = static_cast<uint8_t>(cut);
+    return;
+  }
+  for (size_t i = 0; i < length; ++i) expanded.Append(UpperLetter(step[i]));
+  expanded.Append('\\');
+}
+
+void AddSteps(rt::String255& expanded, const char* text, size_t length) {
+  size_t start = 0;
+  while (start <= length) {
+    size_t end = start;
+    while (end < length && !IsSeparator(text[end])) ++end;
+    AddStep(expanded, text + start, end - start);
+    start = end + 1;
+  }
+}
+
+// The full path of a name: drive letter and colon, the current directory
+// of that drive unless the name starts at the root, then the name; all in
+// capitals. An empty name is the current directory, ending in a backslash.
+rt::String255 ExpandPath(const rt::String255& name) {
+  const char* rest = name.Data();
+  size_t restLength = name.Length();
+  char drive = static_cast<char>('A' + rt::Dos().CurrentDrive());
+  if (restLength >= 2 && name[1] == ':') {
+    drive = UpperLetter(name[0]);
+    rest += 2;
+    restLength -= 2;
+  }
+  rt::String255 expanded;
+  expanded.Append(drive);
+  expanded.Append(":\\", 2);
+  if (restLength == 0 || !IsSeparator(rest[0])) {
+    char directory[256] = {};
+    uint8_t driveNumber = static_cast<uint8_t>(drive - 'A' + 1);
+    if (rt::Dos().CurrentDirectory(driveNumber, directory) == 0) {
+      AddSteps(expanded, directory, rt::TextLength(directory));
+    }
+  }
+  AddSteps(expanded, rest, restLength);
+  bool endsInStep = restLength > 0 && !IsSeparator(rest[restLength - 1]);
+  if (endsInStep && expanded.Length() > 3) --expanded.length;  // no backslash after a file
+  return expanded;
+}
+
+rt::String255 ConfigName() {
+  rt::String255 directory = Environment("TELEGARD");
+  if (directory.Empty()) return ExpandPath(SearchPath(Environment("PATH")));
+  rt::String255 name = directory;
+  if (name[name.Length() - 1] != '\\') name.Append('\\');
+  name.Append(kConfigName, sizeof kConfigName - 1);
+  return name;
+}
+
+}  // namespace
+
+void StartBoardData() {
+  BoardConfig = BoardConfigRecord{};
+  configFile = rt::RecordFile{};
+  DetectShare();
+}
+
+void DetectShare() { ShareInstalled = rt::Dos().ShareInstallCheck() == kShareInstalledAl; }
+
+void OpenShared(rt::RecordFile& file, uint16_t recordSize, uint8_t requestedMode) {
+  uint8_t savedMode = rt::FileMode();
+  rt::FileMode() = ShareInstalled ? requestedMode : kNoShareMode;
+  uint16_t attempts = 0;
+  uint16_t status = 0;
+  do {
+    ++attempts;
+    rt::ResetRecords(file, recordSize);
+    status = rt::IOResult();
+  } while (status == kRetriedStatus && attempts <= kMaxRetries);
+  rt::FileMode() = savedMode;
+  if (status == kRetriedStatus) ReportTimeOut(file);
+  rt::SetIOStatus(status);
+}
+
+void LocateBoardConfig() {
+  rt::AssignRecords(configFile, ConfigName());
+  OpenShared(configFile, kConfigRecordSize, kDenyNoneReadOnly);
+  if (rt::IOResult() != 0) ReportMissingConfig();
+  rt::ReadRecord(configFile, BoardConfig.bytes);
+  rt::CheckIO();
+  rt::CloseRecords(configFile);
+  rt::CheckIO();
+}
+
+rt::String255 DataDirectory() {
+  rt::String255 directory;
+  const uint8_t* field = BoardConfig.bytes + kDataDirectoryOffset;
+  directory.Assign(reinterpret_cast<const char*>(field + 1), field[0]);
+  return directory;
+}
+
+}  // namespace arwalk

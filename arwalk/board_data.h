@@ -1,0 +1,47 @@
+// The board's data: finding and reading CONFIG.TG, and the shared open
+// with retry used for both of the board's files.
+#pragma once
+
+#include <cstdint>
+
+#include "rt/counted_string.h"
+#include "rt/record_file.h"
+
+namespace arwalk {
+
+inline constexpr uint16_t kConfigRecordSize = 7076;
+inline constexpr uint8_t kDenyNoneReadOnly = 0x40;
+
+/// The first 7076 bytes of CONFIG.TG as read; of them the lister uses the
+/// data directory, a counted string at offset 2.
+struct BoardConfigRecord {
+  uint8_t bytes[kConfigRecordSize];
+};
+static_assert(sizeof(BoardConfigRecord) == kConfigRecordSize);
+
+inline BoardConfigRecord BoardConfig;
+inline bool ShareInstalled = false;
+
+/// The module's start-up step: clears its state and runs DetectShare.
+void StartBoardData();
+
+/// Sets ShareInstalled from the file-sharing installation check.
+void DetectShare();
+
+/// Opens the named, closed file of records read-only and deny-none when
+/// file sharing is loaded (mode 2 when it is not), retrying an open that
+/// fails with status 162 up to 101 attempts in all. Leaves the status of
+/// the last attempt pending; when every attempt got 162, writes the
+/// time-out line and halts with exit code 0. The open mode is put back on
+/// every path.
+void OpenShared(rt::RecordFile& file, uint16_t recordSize, uint8_t requestedMode);
+
+/// Finds CONFIG.TG through TELEGARD, or in the current directory and along
+/// PATH, and reads its record into BoardConfig. When it cannot be opened,
+/// writes the report of where it must be and halts with exit code 0.
+void LocateBoardConfig();
+
+/// The data directory of BoardConfig.
+rt::String255 DataDirectory();
+
+}  // namespace arwalk

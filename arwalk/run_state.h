@@ -1,0 +1,44 @@
+// The lister's module-level state, kept for the whole run: the run
+// settings read from the command line, the shared line buffer, the working
+// buffers taken from the pool, the output file and the two area lists.
+#pragma once
+
+#include <cstdint>
+
+#include "arwalk/area_filter.h"
+#include "rt/counted_string.h"
+#include "rt/memory_pool.h"
+#include "rt/text_file.h"
+
+namespace arwalk {
+
+/// Longest value an option stores.
+inline constexpr uint8_t kMaxOptionValue = 100;
+
+inline constexpr uint16_t kOutputBufferSize = 32768;
+inline constexpr uint16_t kListBufferSize = 32768;
+
+// Run settings.
+inline rt::String255 OutputName;
+inline rt::String255 HeaderName;
+inline rt::String255 IncludeName;
+inline rt::String255 ExcludeName;
+inline bool AppendMode = false;
+
+/// Serves in turn for the argument under examination and for every line
+/// read from a list file or the header file.
+inline rt::String255 LineBuffer;
+
+// Working buffers.
+inline rt::Block OutputBuffer;
+inline rt::Block ListBuffer;
+
+inline AreaFilter IncludeList;
+inline AreaFilter ExcludeList;
+
+inline rt::TextFile OutputFile;
+
+/// Sets every item above to its value before a run.
+void ResetRunState();
+
+}  // namespace arwalk

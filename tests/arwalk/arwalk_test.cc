@@ -1,0 +1,213 @@
+// The main routine: usage screen, command line, output file, buffers.
+#include "arwalk/arwalk.h"
+
+#include <gtest/gtest.h>
+
+#include "arwalk/run_state.h"
+#include "lister_fixture.h"
+#include "rt/runtime.h"
+
+namespace arwalk_test {
+namespace {
+
+using arwalk::AppendMode;
+using arwalk::ExcludeName;
+using arwalk::HeaderName;
+using arwalk::IncludeName;
+using arwalk::OutputName;
+using board_records::AreaRecord;
+
+std::string Text(const rt::String255& text) { return std::string(text.Data(), text.Length()); }
+
+class MainRoutineTest : public ListerFixture {};
+
+TEST_F(MainRoutineTest, NoArgumentsShowsBannerAndUsageCellByCell) {
+  EXPECT_EQ(RunLister({}), 0);
+  const console::Screen& screen = console::CurrentScreen();
+  // The box and its shadow, all in attribute 15.
+  struct Corner {
+    int row, column;
+    uint8_t character;
+  } corners[] = {{0, 0, 0xDA},  {0, 1, 0xC4},  {0, 78, 0xBF}, {0, 79, ' '},  {1, 0, 0xB3},
+                 {1, 78, 0xB3}, {1, 79, 0xDB}, {3, 0, 0xC0},  {3, 78, 0xD9}, {3, 79, 0xDB},
+                 {4, 0, ' '},   {4, 1, 0xDF},  {4, 79, 0xDF}};
+  for (const Corner& corner : corners) {
+    SCOPED_TRACE(testing::Message() << "row " << corner.row << " column " << corner.column);
+    EXPECT_EQ(screen.At(corner.row, corner.column).character, corner.character);
+    EXPECT_EQ(screen.At(corner.row, corner.column).attribute, 15);
+  }
+  for (int row = 0; row < 5; ++row) {
+    for (int column = 0; column < 80; ++column) ASSERT_EQ(screen.At(row, column).attribute, 15);
+  }
+  EXPECT_EQ(ScreenRow(1).substr(33, 14), "AREAWALK v1.00");
+  EXPECT_EQ(ScreenRow(5), "");  // the row below the box stays empty
+  EXPECT_EQ(screen.At(6, 0).character, 0xFE);
+  EXPECT_EQ(screen.At(6, 0).attribute, 9);
+  EXPECT_EQ(ScreenRow(6).substr(1), " Syntax  - ARWALK.EXE <output file> [options]");
+  for (int column = 1; column < 46; ++column) EXPECT_EQ(screen.At(6, column).attribute, 14);
+  EXPECT_EQ(ScreenRow(7), "");
+  EXPECT_EQ(ScreenRow(8), "    /A        Append to file instead of overwriting");
+  EXPECT_EQ(ScreenRow(9), "    /O:<file> Include <file> at the beginning of the list");
+  EXPECT_EQ(ScreenRow(10), "    /I:<file> Include the directories listed in <file>");
+  EXPECT_EQ(ScreenRow(11), "    /X:<file> Exclude the directories listed in <file>");
+  EXPECT_EQ(screen.At(11, 4).attribute, 14);
+  EXPECT_EQ(screen.cursorRow, 12);
+  EXPECT_TRUE(dos.Opens().empty());
+  EXPECT_EQ(dos.AttributeQueries(), 0);
+}
+
+TEST_F(MainRoutineTest, OptionsOnlyGiveTheMissingNameMessageWithoutLookingForTheBoard) {
+  dos.AddFile("CONFIG.TG", board_records::ConfigRecord("C:\\"));
+  EXPECT_EQ(RunLister({"/A", "/X:SKIP.LST"}), 0);
+  EXPECT_EQ(ScreenLines(), std::vector<std::string>{"There was no filename specified for the list!"});
+  EXPECT_EQ(console::CurrentScreen().At(0, 0).attribute, 15);
+  EXPECT_TRUE(dos.Opens().empty());
+  EXPECT_EQ(dos.AttributeQueries(), 0);
+}
+
+struct CommandLineCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  std::string output, header, include, exclude;
+  bool append;
+};
+
+class CommandLineTest : public ListerFixture,
+                        public testing::WithParamInterface<CommandLineCase> {};
+
+TEST_P(CommandLineTest, FillsTheRunSettings) {
+  const CommandLineCase& c = GetParam();
+  dos.SetArguments(c.arguments);
+  StartLister();
+  arwalk::ParseCommandLine();
+  EXPECT_EQ(Text(OutputName), c.output);
+  EXPECT_EQ(Text(HeaderName), c.header);
+  EXPECT_EQ(Text(IncludeName), c.include);
+  EXPECT_EQ(Text(ExcludeName), c.exclude);
+  EXPECT_EQ(AppendMode, c.append);
+}
+
+const std::string k120(120, 'V');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLineTest,
+    testing::Values(
+        CommandLineCase{"OutputAlone", {"LIST.TXT"}, "LIST.TXT", "", "", "", false},
+        CommandLineCase{"LaterOutputWins", {"ONE.TXT", "two.txt"}, "two.txt", "", "", "", false},
+        CommandLineCase{"SlashA", {"L", "/A"}, "L", "", "", "", true},
+        CommandLineCase{"DashLowerA", {"L", "-a"}, "L", "", "", "", true},
+        CommandLineCase{"SlashAppend", {"L", "/APPEND"}, "L", "", "", "", true},
+        CommandLineCase{"UnknownAndLoneSwitchIgnored", {"/Z:FOO", "/", "-", "L"}, "L", "", "", "",
+                        false},
+        CommandLineCase{"ThirdCharacterSkipped", {"L", "/Oheader.txt"}, "L", "eader.txt", "", "",
+                        false},
+        CommandLineCase{"AllThreeFiles", {"L", "/o:Head.Txt", "-I:in.lst", "/x:OUT.LST"}, "L",
+                        "Head.Txt", "in.lst", "OUT.LST", false},
+        CommandLineCase{"BareOptionIsEmpty", {"L", "/I"}, "L", "", "", "", false},
+        CommandLineCase{"ColonAloneIsEmpty", {"L", "/I:"}, "L", "", "", "", false},
+        CommandLineCase{"LaterEmptyClears", {"L", "/I:A.LST", "/I:"}, "L", "", "", "", false},
+        CommandLineCase{"LaterValueWins", {"L", "/X:A", "/X:B"}, "L", "", "", "B", false},
+        CommandLineCase{"ValueKeepsHundred", {"L", "/O:" + k120}, "L", k120.substr(0, 100), "", "",
+                        false},
+        CommandLineCase{"DashStartsAnOption", {"-L", "OUT"}, "OUT", "", "", "", false}),
+    [](const testing::TestParamInfo<CommandLineCase>& info) { return info.param.name; });
+
+TEST_F(MainRoutineTest, ALongArgumentIsKeptTo255Characters) {
+  std::string name(300, 'N');
+  dos.SetArguments({name});
+  StartLister();
+  arwalk::ParseCommandLine();
+  EXPECT_EQ(Text(OutputName), name.substr(0, 255));
+}
+
+class OutputFileTest : public ListerFixture {};
+
+TEST_F(OutputFileTest, CreatesTheList) {
+  AddBoard({AreaRecord("A", "C:\\FILES\\A\\")});
+  EXPECT_EQ(RunLister({"LIST.TXT"}), 0);
+  EXPECT_EQ(dos.FileBytes("LIST.TXT"), "C:\\FILES\\A\\\r\n");
+}
+
+TEST_F(OutputFileTest, ReplacesAnExistingList) {
+  AddBoard({AreaRecord("A", "NEW")});
+  dos.AddFile("LIST.TXT", "OLD LINE ONE\r\nOLD LINE TWO\r\n");
+  EXPECT_EQ(RunLister({"LIST.TXT"}), 0);
+  EXPECT_EQ(dos.FileBytes("LIST.TXT"), "NEW\r\n");
+}
+
+TEST_F(OutputFileTest, AppendsAfterTheOldTextWithTheEndOfFileMarkGone) {
+  AddBoard({AreaRecord("A", "NEW")});
+  dos.AddFile("LIST.TXT", "OLD\r\n\x1A\x1A");
+  EXPECT_EQ(RunLister({"LIST.TXT", "/A"}), 0);
+  EXPECT_EQ(dos.FileBytes("LIST.TXT"), "OLD\r\nNEW\r\n");
+}
+
+TEST_F(OutputFileTest, AppendLooksForTheMarkOnlyInTheLast128Bytes) {
+  AddBoard({AreaRecord("A", "NEW")});
+  std::string old = "EARLY\x1A" + std::string(200, 'x');
+  dos.AddFile("LIST.TXT", old);
+  EXPECT_EQ(RunLister({"LIST.TXT", "/A"}), 0);
+  EXPECT_EQ(dos.FileBytes("LIST.TXT"), old + "NEW\r\n");
+}
+
+TEST_F(OutputFileTest, AppendCreatesAListThatDoesNotExist) {
+  AddBoard({AreaRecord("A", "NEW")});
+  EXPECT_EQ(RunLister({"LIST.TXT", "/A"}), 0);
+  EXPECT_EQ(dos.FileBytes("LIST.TXT"), "NEW\r\n");
+}
+
+TEST_F(OutputFileTest, AppendNeverReplacesAListItCannotOpen) {
+  AddBoard({AreaRecord("A", "NEW")});
+  dos.AddFile("LIST.TXT", "KEEP ME\r\n", dos::kReadOnly | dos::kArchive);
+  EXPECT_EQ(RunLister({"LIST.TXT", "/A"}), 0);
+  EXPECT_EQ(ScreenLines(), std::vector<std::string>{"Unable to append/create output file!"});
+  EXPECT_EQ(dos.FileBytes("LIST.TXT"), "KEEP ME\r\n");
+  EXPECT_TRUE(dos.Creates().empty());
+}
+
+TEST_F(OutputFileTest, ADirectoryThatDoesNotExistGivesTheMessages) {
+  struct {
+    std::vector<std::string> arguments;
+    const char* message;
+  } cases[] = {{{"NOWHERE\\LIST.TXT"}, "Unable to create output file!"},
+               {{"NOWHERE\\LIST.TXT", "/A"}, "Unable to append/create output file!"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    dos = dos::FakeDos();
+    AddBoard({AreaRecord("A", "NEW")});
+    EXPECT_EQ(RunLister(c.arguments), 0);
+    EXPECT_EQ(ScreenLines(), std::vector<std::string>{c.message});
+  }
+}
+
+TEST_F(OutputFileTest, AFailedAppendRunKeepsTheOldText) {
+  AddBoard({});
+  dos.AddFile("C:\\TG\\DATA\\FAREAS.DAT", "");
+  dos.ScriptOpens({0, 0, dos::kFileNotFound});  // CONFIG.TG, the list, then FAREAS.DAT
+  dos.AddFile("LIST.TXT", "OLD\r\n");
+  EXPECT_EQ(RunLister({"LIST.TXT", "/A"}), 103);
+  EXPECT_EQ(dos.FileBytes("LIST.TXT"), "OLD\r\n");
+}
+
+TEST_F(MainRoutineTest, APoolTooSmallForTheBuffersIsRunTimeError203) {
+  AddBoard({AreaRecord("A", "X")});
+  EXPECT_EQ(RunLister({"LIST.TXT"}, 100000), 203);
+  EXPECT_EQ(dos.StandardOutput().substr(0, 21), "Runtime error 203 at ");
+  EXPECT_FALSE(dos.HasFile("LIST.TXT"));
+}
+
+TEST_F(MainRoutineTest, TheWorkingBuffersAreReleased) {
+  AddBoard({AreaRecord("A", "X")});
+  EXPECT_EQ(RunLister({"LIST.TXT"}), 0);
+  EXPECT_EQ(rt::MemAvail(), kListerPool);
+}
+
+TEST_F(MainRoutineTest, CtrlBreakEndsTheRunWithCaretC) {
+  AddBoard({AreaRecord("A", "X"), AreaRecord("B", "Y")});
+  dos.RaiseBreak();
+  EXPECT_EQ(RunLister({"LIST.TXT"}), 255);
+  EXPECT_EQ(ScreenRow(0), "^C");
+}
+
+}  // namespace
+}  // namespace arwalk_test
