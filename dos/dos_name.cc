@@ -9,7 +9,9 @@
 namespace dos {
 namespace {
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
 
 // Applies the components of `path` to `components`: "." stays, ".." goes
 // up one unless already at the root.

@@ -26,7 +26,6 @@ DosLocation CurrentLocation(const DriveMap& map);
 /// (path not found) for a name longer than 255 characters, an empty one,
 /// one that ends in a separator or names no file ("C:"), and one on a
 /// drive that does not exist.
-[[nodiscard]] uint16_t ResolveDosName(const DriveMap& map, const char* name,
-                                      std::string* hostPath);
+[[nodiscard]] uint16_t ResolveDosName(const DriveMap& map, const char* name, std::string* hostPath);
 
 }  // namespace dos

@@ -10,9 +10,13 @@ namespace {
 
 const std::string kNoRoot;
 
-std::string Quoted(const std::string& entry) { return "\"" + entry + "\""; }
+std::string Quoted(const std::string& entry) {
+  return "\"" + entry + "\"";
+}
 
-std::string DriveName(int drive) { return std::string(1, static_cast<char>('A' + drive)) + ":"; }
+std::string DriveName(int drive) {
+  return std::string(1, static_cast<char>('A' + drive)) + ":";
+}
 
 // Drops trailing "/" so that roots compare as whole components; the host
 // root stays "/".
@@ -45,7 +49,9 @@ int DriveOfLetter(char letter) {
   return kNoDrive;
 }
 
-DriveMap::DriveMap() { ChooseHostRootDrive(); }
+DriveMap::DriveMap() {
+  ChooseHostRootDrive();
+}
 
 bool DriveMap::Parse(const char* value, DriveMap* map, std::string* error) {
   *map = DriveMap();

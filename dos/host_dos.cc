@@ -28,7 +28,9 @@ constexpr uint32_t kConventionalMemory = 640 * 1024;
 // Set by SIGINT, the host's Ctrl-C, until TakeBreak reports it.
 volatile sig_atomic_t breakSeen = 0;
 
-void NoteBreak(int) { breakSeen = 1; }
+void NoteBreak(int) {
+  breakSeen = 1;
+}
 
 int HostAccessFlags(uint8_t access) {
   if (access == kWriteAccess) return O_WRONLY;
@@ -94,11 +96,10 @@ uint16_t HostDos::Create(const char* name, uint16_t attributes, Handle* handle) 
 
 // Opens `hostPath` into the lowest free handle; `lock` 0 takes no flock.
 // A full table is found before the file is touched, as DOS does.
-uint16_t HostDos::OpenHost(const std::string& hostPath, int flags, int permissions,
-                           uint8_t access, int lock, Handle* handle) {
+uint16_t HostDos::OpenHost(const std::string& hostPath, int flags, int permissions, uint8_t access,
+                           int lock, Handle* handle) {
   if (!handles_.HasFreeEntry()) return kTooManyOpenFiles;
-  int descriptor =
-      open(hostPath.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, permissions);
+  int descriptor = open(hostPath.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, permissions);
   if (descriptor < 0) return StatusOfHostError(errno, hostPath);
   struct stat status;
   if (fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
@@ -230,7 +231,9 @@ uint16_t HostDos::GetAttributes(const char* name, uint16_t* attributes) {
   return kOk;
 }
 
-uint8_t HostDos::CurrentDrive() { return static_cast<uint8_t>(CurrentLocation(drives_).drive); }
+uint8_t HostDos::CurrentDrive() {
+  return static_cast<uint8_t>(CurrentLocation(drives_).drive);
+}
 
 // int 21h/47h: the components below the drive's root joined with "\",
 // case as on the host; another drive than the current one is at its
@@ -264,7 +267,9 @@ uint16_t HostDos::GetEnvironment(const char* name, char* buffer, uint16_t capaci
   return copied;
 }
 
-uint16_t HostDos::ArgumentCount() { return static_cast<uint16_t>(words_.size()); }
+uint16_t HostDos::ArgumentCount() {
+  return static_cast<uint16_t>(words_.size());
+}
 
 uint16_t HostDos::Argument(uint16_t index, char* buffer, uint16_t capacity) {
   if (index == 0 || index > words_.size()) return 0;
@@ -273,11 +278,17 @@ uint16_t HostDos::Argument(uint16_t index, char* buffer, uint16_t capacity) {
   return copied;
 }
 
-uint8_t HostDos::ShareInstallCheck() { return 0xFF; }
+uint8_t HostDos::ShareInstallCheck() {
+  return 0xFF;
+}
 
-uint16_t HostDos::HandleCount() { return kHandleTableSize; }
+uint16_t HostDos::HandleCount() {
+  return kHandleTableSize;
+}
 
-uint8_t HostDos::HandleEntry(uint16_t handle) { return handles_.Entry(handle); }
+uint8_t HostDos::HandleEntry(uint16_t handle) {
+  return handles_.Entry(handle);
+}
 
 // The block is given once, zero-filled; a second request gets nothing, as
 // DOS has nothing left after the first.
@@ -299,7 +310,9 @@ bool HostDos::TakeBreak() {
 }
 
 // All output went out through write(2), so nothing is left to flush.
-void HostDos::Terminate(uint8_t code) { _exit(code); }
+void HostDos::Terminate(uint8_t code) {
+  _exit(code);
+}
 
 std::vector<std::string> SplitCommandTail(const std::vector<std::string>& arguments) {
   std::vector<std::string> words;

@@ -35,8 +35,8 @@ class TempTree {
   bool WriteFile(const std::string& relative, const std::string& content) const {
     int descriptor = open(Path(relative).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     if (descriptor < 0) return false;
-    bool whole = write(descriptor, content.data(), content.size()) ==
-                 static_cast<ssize_t>(content.size());
+    bool whole =
+        write(descriptor, content.data(), content.size()) == static_cast<ssize_t>(content.size());
     return close(descriptor) == 0 && whole;
   }
   std::string ReadFile(const std::string& relative) const {
