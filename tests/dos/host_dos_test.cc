@@ -293,6 +293,21 @@ TEST_F(HostDosTest, CurrentDriveAndDirectory) {
   EXPECT_EQ(dos_->CurrentDirectory(27, buffer), kInvalidDrive);
 }
 
+// getcwd reports the resolved directory; a drive mapped through a
+// symbolic link must still hold it.
+TEST_F(HostDosTest, DriveMappedThroughALinkHoldsTheCurrentDirectory) {
+  ASSERT_TRUE(tree_.MakeDirectory("DIR/Sub"));
+  ASSERT_EQ(symlink(tree_.Path("DIR").c_str(), tree_.Path("LINK").c_str()), 0);
+  std::unique_ptr<HostDos> dos = MakeServices("F=" + tree_.Path("LINK"));
+  ASSERT_NE(dos, nullptr);
+  CurrentDirectoryGuard inSub(tree_.Path("LINK/Sub"));
+  ASSERT_TRUE(inSub.Moved());
+  EXPECT_EQ(dos->CurrentDrive(), 5);
+  char buffer[256];
+  ASSERT_EQ(dos->CurrentDirectory(0, buffer), kOk);
+  EXPECT_STREQ(buffer, "Sub");
+}
+
 TEST_F(HostDosTest, OutsideEveryMappedDriveTheHostRootTakesAFreeLetter) {
   ASSERT_TRUE(tree_.MakeDirectory("DIR/Sub"));
   std::unique_ptr<HostDos> dos = MakeServices("C=" + tree_.Path("DIR") + ";D=/nonexistent");
