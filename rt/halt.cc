@@ -17,12 +17,19 @@ uint16_t errorCode = 0;
 uint32_t errorLocation = 0;
 bool errorPending = false;
 
-// A fixed point of the program's code; error locations are told relative
-// to it, so the same failure reports the same location in every run.
-[[gnu::noinline]] void LocationBase() { asm volatile(""); }
+}  // namespace
+}  // namespace rt
+
+// The start of the program's image, set by the linker. Error locations are
+// told relative to it, so the same failure reports the same location in
+// every run whatever address the image was loaded at.
+extern "C" const char __executable_start;
+
+namespace rt {
+namespace {
 
 uint32_t LocationOf(const void* address) {
-  auto base = reinterpret_cast<uintptr_t>(&LocationBase);
+  auto base = reinterpret_cast<uintptr_t>(&__executable_start);
   auto at = reinterpret_cast<uintptr_t>(address);
   return static_cast<uint32_t>(at - base);
 }

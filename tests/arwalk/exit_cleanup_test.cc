@@ -1,0 +1,69 @@
+// Closing the handles a run leaves open, at every end of the program.
+#include "arwalk/exit_cleanup.h"
+
+#include <gtest/gtest.h>
+
+#include "lister_fixture.h"
+#include "rt/halt.h"
+
+namespace arwalk_test {
+namespace {
+
+class ExitCleanupTest : public ListerFixture {};
+
+TEST_F(ExitCleanupTest, ClosesHandlesFromFiveUpThatAreInUseAndSkipsFreeOnes) {
+  StartLister();
+  for (uint16_t handle : {5, 7, 19}) dos.SetHandleEntry(handle, 0x10);
+  EXPECT_EQ(Halted([] { rt::Halt(0); }), 0);
+  EXPECT_EQ(dos.Closes(), (std::vector<dos::Handle>{5, 7, 19}));
+  EXPECT_EQ(rt::ExitProc(), nullptr) << "the displaced procedure is back in the slot";
+}
+
+TEST_F(ExitCleanupTest, ANormalEndClosesNothing) {
+  AddBoard({board_records::AreaRecord("A", "X")});
+  EXPECT_EQ(RunLister({"LIST.TXT"}), 0);
+  std::vector<dos::Handle> closes = dos.Closes();
+  EXPECT_EQ(closes.size(), 3u) << "CONFIG.TG, FAREAS.DAT and the list, each by its own close";
+  for (dos::Handle handle = 5; handle < 20; ++handle) {
+    EXPECT_EQ(dos.HandleEntry(handle), dos::kFreeHandle) << handle;
+  }
+}
+
+TEST_F(ExitCleanupTest, AHandledFailureClosesTheOpenList) {
+  AddBoard({});
+  dos.AddFile("C:\\TG\\DATA\\FAREAS.DAT", "");
+  std::vector<uint16_t> opens = {0};
+  opens.insert(opens.end(), 101, dos::kGeneralFailure);
+  dos.ScriptOpens(opens);
+  EXPECT_EQ(RunLister({"LIST.TXT"}), 0);
+  EXPECT_EQ(dos.Closes().back(), 5);
+  EXPECT_EQ(dos.HandleEntry(5), dos::kFreeHandle);
+}
+
+TEST_F(ExitCleanupTest, HandlesZeroToFourAreNeverClosed) {
+  StartLister();
+  EXPECT_EQ(Halted([] { rt::RunError(2); }), 2);
+  EXPECT_TRUE(dos.Closes().empty());
+  for (dos::Handle handle = 0; handle < 5; ++handle) {
+    EXPECT_NE(dos.HandleEntry(handle), dos::kFreeHandle) << handle;
+  }
+}
+
+TEST_F(ExitCleanupTest, RunsBeforeTheErrorReportAndKeepsAnEarlierProcedure) {
+  static std::vector<std::string>* events;
+  std::vector<std::string> seen;
+  events = &seen;
+  rt::StartRunTime(dos, kListerPool);
+  rt::ExitProc() = [] { events->push_back("earlier procedure"); };
+  output.SetStart(25, 0, 0);
+  console::StartConsole(output);
+  arwalk::StartModules();
+  dos.SetHandleEntry(6, 0x10);
+  EXPECT_EQ(Halted([] { rt::RunError(5); }), 5);
+  EXPECT_EQ(seen, std::vector<std::string>{"earlier procedure"});
+  EXPECT_EQ(dos.Closes(), std::vector<dos::Handle>{6});
+  EXPECT_EQ(dos.StandardOutput().substr(0, 21), "Runtime error 005 at ");
+}
+
+}  // namespace
+}  // namespace arwalk_test
