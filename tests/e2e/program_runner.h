@@ -1,0 +1,74 @@
+// Running a built program the way a board's scheduler would: in a new
+// session with no controlling terminal, in a chosen directory, with an
+// environment built from nothing, its standard output and standard error
+// captured, and killed when it overruns its time limit. Also a background
+// process (a lock holder) that the test ends itself.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+/// A minimal search path for the children: enough for flock and sleep,
+/// and holding no CONFIG.TG.
+inline constexpr char kDefaultSearchPath[] = "/usr/bin:/bin";
+
+/// Seconds a child may run before it is killed.
+inline constexpr int kTimeLimitSeconds = 10;
+
+struct ProgramRun {
+  std::string program;
+  std::vector<std::string> arguments;
+  /// "NAME=value" entries; nothing else is passed on.
+  std::vector<std::string> environment = {std::string("PATH=") + kDefaultSearchPath};
+  /// The child's working directory; empty keeps the test's.
+  std::string directory;
+};
+
+struct RunResult {
+  /// The exit code, or -1 when the child died of a signal or could not start.
+  int exitCode = -1;
+  /// The signal that ended the child, 0 when it exited.
+  int signal = 0;
+  bool timedOut = false;
+  std::string standardOutput;
+  std::string standardError;
+};
+
+/// Runs the program to its end or to the time limit, whichever comes first.
+RunResult RunProgram(const ProgramRun& run, int timeLimitSeconds = kTimeLimitSeconds);
+
+/// Sets (or replaces) NAME in a "NAME=value" environment list.
+void SetVariable(std::vector<std::string>& environment, const std::string& name,
+                 const std::string& value);
+
+/// A child in its own process group, standard streams on /dev/null, that
+/// lives until Stop or the destructor ends the whole group: a holder such
+/// as `flock -x FILE sleep 30` leaves its lock with the sleep it starts.
+class BackgroundProcess {
+ public:
+  explicit BackgroundProcess(const std::vector<std::string>& command);
+  ~BackgroundProcess() { Stop(); }
+  BackgroundProcess(const BackgroundProcess&) = delete;
+  BackgroundProcess& operator=(const BackgroundProcess&) = delete;
+
+  bool Started() const { return pid_ > 0; }
+  /// Kills the process group and reaps the child.
+  void Stop();
+
+ private:
+  pid_t pid_ = -1;
+};
+
+/// Waits up to the time limit until a shared, non-blocking flock on the
+/// file fails, i.e. another process really holds it exclusively.
+bool WaitUntilLockedExclusively(const std::string& path);
+
+/// Waits up to the time limit until an exclusive, non-blocking flock on
+/// the file fails, i.e. another process holds at least a shared lock.
+bool WaitUntilLocked(const std::string& path);
+
+}  // namespace e2e
