@@ -22,8 +22,16 @@
 //
 // Each retry starts the tokens after the `*` at least one text character
 // further on, so the work grows at most with the product of the two lengths.
-// The whole state is five scalars: no allocation, no recursion, nothing kept
-// between calls, and neither string is read beyond its length.
+// The state is a few scalars (pattern and text position, whether the star is
+// pending, its resume point and the anchor) and, for speed, a 256-bit table
+// of the set that follows the star when that set is the same for every
+// character: no allocation, no recursion, nothing kept between calls, and
+// neither string is read beyond its length.
+//
+// The loop takes whole runs at a time where that gives the same answer as
+// token by token: plain characters are compared as a run, a star followed by
+// a plain run or a set scans the text for where the run or set first matches,
+// and plain text after the last star is checked against the end of the text.
 #pragma once
 
 #include <cstddef>
