@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -211,6 +212,35 @@ class PairGenerator {
     return length;
   }
 
+  /// A pattern put together from whole tokens, well-formed sets and a few
+  /// malformed ones, with a text that follows it token by token (a few
+  /// characters for a star, one for every other token), so that long matches
+  /// and retries after partial matches are common.
+  void Tokens(uint8_t* pattern, size_t& patternLength, uint8_t* text, size_t& textLength) {
+    static constexpr std::string_view kTokens[] = {
+        "*"sv,    "*"sv,      "?"sv,  "A"sv,    "B"sv,     "Z"sv,           "a"sv,
+        "]"sv,    "-"sv,      "!"sv,  "[?]"sv,  "[A-C]"sv, "[!B]"sv,        "[Z-A]"sv,
+        "[AB]"sv, "[!]"sv,    "[]"sv, "[A-]"sv, "[--]"sv,  "[\x80-\xFF]"sv, "[!A-Z]"sv,
+        "["sv,    "[A-]B]"sv, "\0"sv, "\x1A"sv, "\xC4"sv,  "[!A-]X]"sv,     "[?A]"sv,
+    };
+    static constexpr uint8_t kTextCharacters[] = {'A', 'B', 'C', 'Z', 'a', ']', '-', '!',
+                                                  '?', 'X', 0,   26,  144, 196, 255};
+    const size_t tokens = Below(100) < 90 ? Below(8) : Below(80);
+    patternLength = 0;
+    textLength = 0;
+    for (size_t i = 0; i < tokens; ++i) {
+      const std::string_view token = kTokens[Below(std::size(kTokens))];
+      if (patternLength + token.size() > 255) break;
+      for (char c : token) pattern[patternLength++] = static_cast<uint8_t>(c);
+      size_t characters = token == "*"sv ? Below(4) : 1;
+      for (size_t k = 0; k < characters && textLength < 255; ++k) {
+        bool literal = token.size() == 1 && token != "*"sv && token != "?"sv && Below(8) != 0;
+        text[textLength++] = literal ? static_cast<uint8_t>(token[0])
+                                     : kTextCharacters[Below(sizeof(kTextCharacters))];
+      }
+    }
+  }
+
  private:
   uint64_t state_;
 };
@@ -222,14 +252,19 @@ TEST(MatchWildcardTest, AgreesWithTheModelOnGeneratedPairs) {
   size_t matches = 0;
   constexpr size_t kPairs = 1'000'000;
   for (size_t pair = 0; pair < kPairs; ++pair) {
-    size_t patternLength = generator.Length();
-    generator.Fill(pattern, patternLength);
+    size_t patternLength;
     size_t textLength;
-    if (generator.Below(2) == 0) {
-      textLength = generator.Mutate(pattern, patternLength, text);
+    if (generator.Below(3) == 0) {
+      generator.Tokens(pattern, patternLength, text, textLength);
     } else {
-      textLength = generator.Length();
-      generator.Fill(text, textLength);
+      patternLength = generator.Length();
+      generator.Fill(pattern, patternLength);
+      if (generator.Below(2) == 0) {
+        textLength = generator.Mutate(pattern, patternLength, text);
+      } else {
+        textLength = generator.Length();
+        generator.Fill(text, textLength);
+      }
     }
     const char* textChars = reinterpret_cast<const char*>(text);
     const char* patternChars = reinterpret_cast<const char*>(pattern);
