@@ -100,11 +100,17 @@ void StartConsole(ConsoleOutput& output) {
   rt::SetBreakHandler(&WriteBreakAndHalt);
 }
 
-const Screen& CurrentScreen() { return gScreen; }
+const Screen& CurrentScreen() {
+  return gScreen;
+}
 
-uint8_t TextAttr() { return gScreen.attribute; }
+uint8_t TextAttr() {
+  return gScreen.attribute;
+}
 
-void SetTextAttr(uint8_t attribute) { gScreen.attribute = attribute; }
+void SetTextAttr(uint8_t attribute) {
+  gScreen.attribute = attribute;
+}
 
 void WriteBytes(const char* bytes, size_t count) {
   PutBytes(bytes, count);
@@ -117,18 +123,25 @@ void WriteText(const char* text) {
   WriteBytes(text, length);
 }
 
-void WriteLineEnd() { WriteBytes("\r\n", 2); }
+void WriteLineEnd() {
+  WriteBytes("\r\n", 2);
+}
 
 void GotoXY(uint8_t column, uint8_t row) {
   if (column < 1 || column > kColumns || row < 1 || row > gScreen.rows) return;
   gScreen.cursorColumn = column - 1;
   gScreen.cursorRow = row - 1;
   NotifyCursorMoved();
+  if (gOutput != nullptr) gOutput->Flush();
 }
 
-uint8_t WhereX() { return gScreen.cursorColumn + 1; }
+uint8_t WhereX() {
+  return gScreen.cursorColumn + 1;
+}
 
-uint8_t WhereY() { return gScreen.cursorRow + 1; }
+uint8_t WhereY() {
+  return gScreen.cursorRow + 1;
+}
 
 uint8_t ReadKey() {
   if (gHasPendingScan) {

@@ -41,7 +41,9 @@ static const uint16_t kCp437Glyphs[256] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8
 };
 
-uint16_t Cp437Glyph(uint8_t byte) { return kCp437Glyphs[byte]; }
+uint16_t Cp437Glyph(uint8_t byte) {
+  return kCp437Glyphs[byte];
+}
 
 size_t EncodeCp437Utf8(uint8_t byte, char* out) {
   const uint16_t code = kCp437Glyphs[byte];

@@ -19,8 +19,8 @@ struct Cell {
 
 struct Screen {
   uint8_t rows = kDefaultRows;
-  uint8_t cursorRow = 0;     // counted from 0
-  uint8_t cursorColumn = 0;  // counted from 0
+  uint8_t cursorRow = 0;                // counted from 0
+  uint8_t cursorColumn = 0;             // counted from 0
   uint8_t attribute = kStartAttribute;  // the current text attribute
   Cell cells[kMaxRows][kColumns];
 
