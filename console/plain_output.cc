@@ -1,0 +1,64 @@
+#include "console/plain_output.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "console/cp437.h"
+
+namespace console {
+
+PlainOutput::PlainOutput(int fd) : fd_(fd) {}
+
+// The screen starts empty at the top; nothing is known of it.
+void PlainOutput::Begin(Screen& screen) {
+  screen.rows = kDefaultRows;
+  screen.cursorRow = 0;
+  screen.cursorColumn = 0;
+  row_ = 0;
+  buffered_ = 0;
+}
+
+void PlainOutput::CellWritten(const Screen& screen, uint8_t row, uint8_t column) {
+  char glyph[kMaxGlyphUtf8];
+  Put(glyph, EncodeCp437Utf8(screen.At(row, column).character, glyph));
+}
+
+// A move down (LF, the wrap after the last column, GotoXY to a lower row)
+// ends a text line for each row; moves along or up the screen show nothing.
+void PlainOutput::CursorMoved(const Screen& screen) {
+  while (row_ < screen.cursorRow) {
+    Put("\n", 1);
+    ++row_;
+  }
+  row_ = screen.cursorRow;
+}
+
+void PlainOutput::ScrolledUp(const Screen& screen, uint8_t) {
+  Put("\n", 1);
+  row_ = screen.cursorRow;
+}
+
+void PlainOutput::Flush() {
+  const char* bytes = buffer_;
+  while (buffered_ > 0) {
+    const ssize_t done = write(fd_, bytes, buffered_);
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) break;  // nobody reads the text any more; carry on
+    bytes += done;
+    buffered_ -= static_cast<size_t>(done);
+  }
+  buffered_ = 0;
+}
+
+uint8_t PlainOutput::ReadKey(uint8_t*) {
+  Flush();
+  return kKey;
+}
+
+void PlainOutput::Put(const char* bytes, size_t count) {
+  if (buffered_ + count > kBufferSize) Flush();
+  for (size_t i = 0; i < count; ++i) buffer_[buffered_++] = bytes[i];
+}
+
+}  // namespace console

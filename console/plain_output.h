@@ -1,0 +1,42 @@
+// The console when there is no terminal (cron, CI, a pipe): the glyphs
+// written go to a descriptor, normally standard error, as UTF-8 text
+// without colours, one line of text for each row the cursor moves down.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "console/console_output.h"
+#include "console/screen.h"
+
+namespace console {
+
+class PlainOutput final : public ConsoleOutput {
+ public:
+  /// What a key read gives at once: there is no keyboard to wait for.
+  static constexpr uint8_t kKey = 0x0D;
+
+  /// Writes to `fd`, which stays the caller's.
+  explicit PlainOutput(int fd);
+
+  void Begin(Screen& screen) override;
+  void CellWritten(const Screen& screen, uint8_t row, uint8_t column) override;
+  void CursorMoved(const Screen& screen) override;
+  void ScrolledUp(const Screen& screen, uint8_t attribute) override;
+  void Flush() override;
+  uint8_t ReadKey(uint8_t* pendingScan) override;
+  void DiscardKeys() override {}
+  void End() override { Flush(); }
+
+ private:
+  static constexpr size_t kBufferSize = 1024;
+
+  void Put(const char* bytes, size_t count);
+
+  int fd_;
+  uint8_t row_ = 0;  // the cursor row the text has reached
+  char buffer_[kBufferSize];
+  size_t buffered_ = 0;
+};
+
+}  // namespace console
