@@ -186,6 +186,28 @@ size_t ReadFixedSet(const uint8_t* pattern, size_t open, size_t patternLength,
   return kNotFound;
 }
 
+/// A set right after a `*`: a failing set only moves the star on by one and
+/// is tried again, so the star scans for the first character the set takes.
+/// Moves `textPosition` to that character and gives the pattern position
+/// after the set, or kNotFound when the whole match fails.
+size_t FindSetMatch(const uint8_t* text, size_t& textPosition, size_t textLength,
+                    const uint8_t* pattern, size_t open, size_t patternLength) {
+  CharacterTable table;
+  const size_t fixedEnd = ReadFixedSet(pattern, open, patternLength, table);
+  if (fixedEnd != kNotFound) {
+    while (!table.Covers(text[textPosition])) {
+      if (++textPosition == textLength) return kNotFound;
+    }
+    return fixedEnd;
+  }
+  for (;;) {
+    const SetResult set = MatchSet(pattern, open, patternLength, text[textPosition]);
+    if (set.outcome == SetOutcome::kRunsPastEnd) return kNotFound;
+    if (set.outcome == SetOutcome::kMatches) return set.end;
+    if (++textPosition == textLength) return kNotFound;
+  }
+}
+
 }  // namespace
 
 bool MatchWildcard(const char* textChars, size_t textLength, const char* patternChars,
@@ -205,10 +227,6 @@ bool MatchWildcard(const char* textChars, size_t textLength, const char* pattern
   bool starPending = false;
   size_t resumePoint = 0;
   size_t anchor = kNoAnchor;
-  // The set right after the most recent `*`, read once for all its retries.
-  CharacterTable starSet;
-  size_t starSetAt = kNotFound;
-  size_t starSetEnd = kNotFound;
 
   for (;;) {
     // Pattern used up: the text must be used up too; no `*` takes back the rest.
@@ -255,28 +273,9 @@ bool MatchWildcard(const char* textChars, size_t textLength, const char* pattern
     if (token == kSetOpen) {
       size_t setEnd = kNotFound;
       if (starPending) {
-        // After a `*`, a failing set only moves the star on by one and is
-        // tried again, so the star scans for the first character it takes.
-        if (starSetAt != patternPosition) {
-          starSetAt = patternPosition;
-          starSetEnd = ReadFixedSet(pattern, patternPosition, patternLength, starSet);
-        }
-        setEnd = starSetEnd;
-        if (setEnd != kNotFound) {
-          while (!starSet.Covers(text[textPosition])) {
-            if (++textPosition == textLength) return false;
-          }
-        } else {
-          for (;;) {
-            SetResult set = MatchSet(pattern, patternPosition, patternLength, text[textPosition]);
-            if (set.outcome == SetOutcome::kRunsPastEnd) return false;
-            if (set.outcome == SetOutcome::kMatches) {
-              setEnd = set.end;
-              break;
-            }
-            if (++textPosition == textLength) return false;
-          }
-        }
+        setEnd =
+            FindSetMatch(text, textPosition, textLength, pattern, patternPosition, patternLength);
+        if (setEnd == kNotFound) return false;
         starPending = false;
         anchor = textPosition + 1;
       } else {
