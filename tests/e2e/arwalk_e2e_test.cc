@@ -142,6 +142,7 @@ TEST_F(ArwalkTest, NoArgumentsShowsBannerAndUsage) {
   ProgramRun run;
   run.program = ARWALK_PATH;
   run.directory = tree_.Root();
+  const std::set<std::string> before = DirectoryEntries(tree_.Root());
   RunResult result = RunProgram(run);
 
   EXPECT_EQ(result.exitCode, 0);
@@ -160,7 +161,7 @@ TEST_F(ArwalkTest, NoArgumentsShowsBannerAndUsage) {
   top += "┐ \n";
   EXPECT_THAT(result.standardError, StartsWith(top + title));
   EXPECT_THAT(result.standardError, testing::EndsWith(usage));
-  EXPECT_EQ(DirectoryEntries(tree_.Root()).size(), 2u + 1u);  // ".", ".." and board/
+  EXPECT_EQ(DirectoryEntries(tree_.Root()), before);
 }
 
 TEST_F(ArwalkTest, OptionsWithoutOutputNameAreRefused) {
@@ -326,23 +327,27 @@ TEST_F(ArwalkTest, DataDirectoryWithoutBackslashJoinsTheName) {
 
 // Another board program holds a file: an exclusive flock makes every open
 // fail with status 162 until the retries run out; a shared one is no bar.
+// A time-out on FAREAS.DAT leaves the list created but empty.
 TEST_F(ArwalkTest, LockedBoardFiles) {
+  const std::string flock = FindProgram("flock");
+  if (flock.empty()) GTEST_SKIP() << "flock is not installed";
   MakeBoard({{"A", "DIR"}});
   const struct {
     const char* file;      // under the temporary directory
     const char* lockMode;  // flock's option
     bool timesOut;
+    const char* listAfter;  // null: no list file
   } cases[] = {
-      {"board/CONFIG.TG", "-x", true},
-      {"board/CONFIG.TG", "-s", false},
-      {"board/data/FAREAS.DAT", "-x", true},
-      {"board/data/FAREAS.DAT", "-s", false},
+      {"board/CONFIG.TG", "-x", true, nullptr},
+      {"board/CONFIG.TG", "-s", false, "DIR\r\n"},
+      {"board/data/FAREAS.DAT", "-x", true, ""},
+      {"board/data/FAREAS.DAT", "-s", false, "DIR\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " " + c.lockMode);
     unlink(tree_.Path(kListName).c_str());
     const std::string path = tree_.Path(c.file);
-    BackgroundProcess holder({"/usr/bin/flock", c.lockMode, path, "/bin/sleep", "30"});
+    BackgroundProcess holder({flock, c.lockMode, path, "sleep", "30"});
     ASSERT_TRUE(holder.Started());
     ASSERT_TRUE(c.lockMode == std::string("-x") ? WaitUntilLockedExclusively(path)
                                                 : WaitUntilLocked(path));
@@ -352,14 +357,14 @@ TEST_F(ArwalkTest, LockedBoardFiles) {
 
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.standardOutput, "");
-    if (c.timesOut) {
-      const bool config = std::string(c.file).ends_with("CONFIG.TG");
-      const std::string name = config ? ConfigName() : AreaFileName();
-      EXPECT_EQ(result.standardError, "TIme-Out trying to open \"" + name + "\"\n");
-      EXPECT_NE(List(), ListOf({"DIR"}));
+    const bool config = std::string(c.file).ends_with("CONFIG.TG");
+    const std::string name = config ? ConfigName() : AreaFileName();
+    EXPECT_EQ(result.standardError,
+              c.timesOut ? "TIme-Out trying to open \"" + name + "\"\n" : std::string());
+    if (c.listAfter == nullptr) {
+      EXPECT_FALSE(Exists(tree_.Path(kListName)));
     } else {
-      EXPECT_EQ(result.standardError, "");
-      EXPECT_EQ(List(), ListOf({"DIR"}));
+      EXPECT_EQ(List(), c.listAfter);
     }
   }
 }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -153,6 +154,20 @@ RunResult RunProgram(const ProgramRun& run, int timeLimitSeconds) {
   close(outPipe[0]);
   close(errPipe[0]);
   return result;
+}
+
+std::string FindProgram(const std::string& name) {
+  const char* searchPath = getenv("PATH");
+  std::string entries = searchPath != nullptr ? searchPath : kDefaultSearchPath;
+  size_t start = 0;
+  while (start <= entries.size()) {
+    size_t end = entries.find(':', start);
+    if (end == std::string::npos) end = entries.size();
+    std::string candidate = entries.substr(start, end - start) + "/" + name;
+    if (end > start && access(candidate.c_str(), X_OK) == 0) return candidate;
+    start = end + 1;
+  }
+  return "";
 }
 
 void SetVariable(std::vector<std::string>& environment, const std::string& name,

@@ -41,6 +41,9 @@ struct RunResult {
 /// Runs the program to its end or to the time limit, whichever comes first.
 RunResult RunProgram(const ProgramRun& run, int timeLimitSeconds = kTimeLimitSeconds);
 
+/// The program `name` along the test's own PATH, or empty.
+std::string FindProgram(const std::string& name);
+
 /// Sets (or replaces) NAME in a "NAME=value" environment list.
 void SetVariable(std::vector<std::string>& environment, const std::string& name,
                  const std::string& value);

@@ -27,21 +27,6 @@ constexpr int kLightBlue = 94;
 constexpr int kYellow = 93;
 constexpr int kBlackBackground = 40;
 
-/// tmux along the test's own PATH, or empty.
-std::string FindTmux() {
-  const char* searchPath = getenv("PATH");
-  std::string entries = searchPath != nullptr ? searchPath : kDefaultSearchPath;
-  size_t start = 0;
-  while (start <= entries.size()) {
-    size_t end = entries.find(':', start);
-    if (end == std::string::npos) end = entries.size();
-    std::string candidate = entries.substr(start, end - start) + "/tmux";
-    if (end > start && access(candidate.c_str(), X_OK) == 0) return candidate;
-    start = end + 1;
-  }
-  return "";
-}
-
 std::string Quoted(const std::string& text) {
   return "'" + text + "'";
 }
@@ -196,7 +181,7 @@ class TmuxPane {
 class TerminalTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    tmux_ = FindTmux();
+    tmux_ = FindProgram("tmux");
     if (tmux_.empty()) GTEST_SKIP() << "tmux is not installed";
     ASSERT_FALSE(tree_.Root().empty());
   }
