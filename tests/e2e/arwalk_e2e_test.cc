@@ -128,7 +128,8 @@ class ArwalkTest : public ::testing::Test {
     return result;
   }
 
-  /// The environment of a run that must not find the board through TELEGARD.
+  /// The environment of a run that must not find the board through TELEGARD:
+  /// set to nothing, which counts as not set.
   static std::vector<std::string> WithoutTelegard(const std::string& searchPath) {
     return {"TELEGARD=", "PATH=" + searchPath};
   }
