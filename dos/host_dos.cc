@@ -59,6 +59,12 @@ HostDos::HostDos(const DriveMap& drives, const std::vector<std::string>& argumen
   action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, &previousInterrupt_);
+  // A DOS write to a closed pipe fails; it never ends the program. With
+  // SIGPIPE ignored the write reports EPIPE and the status takes its course.
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, &previousPipe_);
 }
 
 HostDos::~HostDos() {
@@ -67,6 +73,7 @@ HostDos::~HostDos() {
     if (slot != nullptr && slot->ownsDescriptor) close(slot->descriptor);
   }
   sigaction(SIGINT, &previousInterrupt_, nullptr);
+  sigaction(SIGPIPE, &previousPipe_, nullptr);
 }
 
 // int 21h/3Dh. Sharing becomes a whole-file flock held while the handle
@@ -130,6 +137,9 @@ uint16_t HostDos::Read(Handle handle, void* buffer, uint16_t count, uint16_t* do
   if (slot->access == kWriteAccess) return kAccessDenied;
   if (slot->descriptor == kNoDescriptor) return kOk;
   uint8_t* bytes = static_cast<uint8_t*>(buffer);
+  if (slot->regularFile && slot->access == kReadAccess) {
+    return ReadAhead(handle, *slot, bytes, count, done);
+  }
   while (*done < count) {
     ssize_t got = read(slot->descriptor, bytes + *done, count - *done);
     if (got < 0 && errno == EINTR) continue;
@@ -139,6 +149,54 @@ uint16_t HostDos::Read(Handle handle, void* buffer, uint16_t count, uint16_t* do
     if (!slot->regularFile) break;
   }
   return kOk;
+}
+
+uint16_t HostDos::ReadAhead(Handle handle, const HandleSlot& slot, uint8_t* bytes,
+                           uint16_t count, uint16_t* done) {
+  if (handle != readAheadHandle_) {
+    DropReadAhead();
+    readAheadHandle_ = handle;
+  }
+  while (*done < count) {
+    if (readAheadNext_ == readAheadEnd_) {
+      errno = 0;
+      if (!Refill(slot)) return errno == 0 ? kOk : (errno == EIO ? kReadFault : kAccessDenied);
+    }
+    size_t take = std::min<size_t>(count - *done, readAheadEnd_ - readAheadNext_);
+    std::memcpy(bytes + *done, readAhead_.get() + readAheadNext_, take);
+    readAheadNext_ += take;
+    *done = static_cast<uint16_t>(*done + take);
+  }
+  return kOk;
+}
+
+// False at the end of the file (errno 0) or on a failed read.
+bool HostDos::Refill(const HandleSlot& slot) {
+  if (!readAhead_) readAhead_.reset(new (std::nothrow) uint8_t[kReadAheadSize]);
+  if (!readAhead_) {
+    errno = ENOMEM;
+    return false;
+  }
+  ssize_t got;
+  do {
+    got = read(slot.descriptor, readAhead_.get(), kReadAheadSize);
+  } while (got < 0 && errno == EINTR);
+  readAheadNext_ = 0;
+  readAheadEnd_ = got > 0 ? static_cast<size_t>(got) : 0;
+  if (got == 0) errno = 0;
+  return got > 0;
+}
+
+// Moves the file pointer of the buffered handle back over what was read
+// ahead and not taken, so the handle's position is what DOS would report.
+void HostDos::DropReadAhead() {
+  HandleSlot* slot = handles_.Find(readAheadHandle_);
+  size_t unread = readAheadEnd_ - readAheadNext_;
+  if (slot != nullptr && unread > 0) {
+    (void)lseek(slot->descriptor, -static_cast<off_t>(unread), SEEK_CUR);
+  }
+  readAheadHandle_ = kHandleTableSize;
+  readAheadNext_ = readAheadEnd_ = 0;
 }
 
 // int 21h/40h. A full disk or quota ends the write short with status 0,
@@ -183,6 +241,7 @@ uint16_t HostDos::Seek(Handle handle, int32_t offset, SeekOrigin origin, uint32_
   HandleSlot* slot = handles_.Find(handle);
   if (slot == nullptr) return kInvalidHandle;
   if (origin > kFromEnd) return kInvalidFunction;
+  if (handle == readAheadHandle_) DropReadAhead();
   off_t current = slot->descriptor == kNoDescriptor ? -1 : lseek(slot->descriptor, 0, SEEK_CUR);
   if (current < 0) {
     *position = 0;
@@ -208,6 +267,10 @@ uint16_t HostDos::Seek(Handle handle, int32_t offset, SeekOrigin origin, uint32_
 uint16_t HostDos::Close(Handle handle) {
   HandleSlot* slot = handles_.Find(handle);
   if (slot == nullptr) return kInvalidHandle;
+  if (handle == readAheadHandle_) {
+    readAheadHandle_ = kHandleTableSize;
+    readAheadNext_ = readAheadEnd_ = 0;
+  }
   if (slot->ownsDescriptor) close(slot->descriptor);
   handles_.Release(handle);
   return kOk;

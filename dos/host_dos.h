@@ -48,6 +48,21 @@ class HostDos : public DosServices {
   uint16_t OpenHost(const std::string& hostPath, int flags, int permissions, uint8_t access,
                     int lock, Handle* handle);
   uint16_t Truncate(const HandleSlot& slot);
+  uint16_t ReadAhead(Handle handle, const HandleSlot& slot, uint8_t* bytes, uint16_t count,
+                     uint16_t* done);
+  bool Refill(const HandleSlot& slot);
+  void DropReadAhead();
+
+  // Reads of one read-only regular file go through a read-ahead buffer, as
+  // DOS's disk buffers served small record reads: a table read record by
+  // record then costs one host read per 64 KiB, not one per record. Only
+  // one handle holds the buffer at a time; a seek or close of it, or a
+  // read of another handle, gives the unread part back to the file.
+  static constexpr size_t kReadAheadSize = 65536;
+  std::unique_ptr<uint8_t[]> readAhead_;
+  Handle readAheadHandle_ = kHandleTableSize;  // none
+  size_t readAheadNext_ = 0;
+  size_t readAheadEnd_ = 0;
 
   DriveMap drives_;
   std::vector<std::string> words_;
@@ -55,6 +70,7 @@ class HostDos : public DosServices {
   std::unique_ptr<uint8_t[]> memory_;
   bool memoryGiven_ = false;
   struct sigaction previousInterrupt_ = {};
+  struct sigaction previousPipe_ = {};
 };
 
 /// The words of a command tail: `arguments` split at blanks and tabs, with

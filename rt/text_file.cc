@@ -13,9 +13,7 @@ constexpr uint16_t kAppendScan = 128;
 
 bool Blocked() { return PendingStatus() != 0; }
 
-uint8_t* BufferOf(TextFile& file) {
-  return file.buffer.Valid() ? BlockAddress(file.buffer) : file.builtIn;
-}
+uint8_t* BufferOf(TextFile& file) { return file.data != nullptr ? file.data : file.builtIn; }
 
 bool Fail(uint16_t status) {
   if (status != 0) SetIOStatus(status);
@@ -121,8 +119,10 @@ void AppendText(TextFile& file) {
 }
 
 void SetTextBuffer(TextFile& file, Block block, uint16_t size) {
+  uint32_t room = BlockSize(block);
   file.buffer = block;
-  file.bufferSize = size;
+  file.data = BlockAddress(block);
+  file.bufferSize = room < size ? static_cast<uint16_t>(room) : size;
   file.position = 0;
   file.end = 0;
 }
@@ -150,9 +150,14 @@ void ReadLine(TextFile& file, String255& line) {
 void WriteChars(TextFile& file, const char* text, size_t count) {
   if (Blocked() || !RequireState(file, FileState::kOutput)) return;
   uint8_t* buffer = BufferOf(file);
-  for (size_t i = 0; i < count; ++i) {
+  while (count > 0) {
     if (file.position == file.bufferSize && !FlushOutput(file)) return;
-    buffer[file.position++] = static_cast<uint8_t>(text[i]);
+    size_t room = file.bufferSize - file.position;
+    size_t take = count < room ? count : room;
+    __builtin_memcpy(buffer + file.position, text, take);
+    file.position = static_cast<uint16_t>(file.position + take);
+    text += take;
+    count -= take;
   }
 }
 

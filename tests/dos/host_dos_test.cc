@@ -75,6 +75,43 @@ TEST_F(HostDosTest, CreateWriteSeekReadClose) {
   EXPECT_EQ(tree_.ReadFile("out.txt"), "hello world");
 }
 
+// Reads of read-only files are served from a read-ahead buffer; what a
+// program sees must be the same as reading the file itself: the bytes in
+// order, the pointer where the reads left it, and two handles apart.
+TEST_F(HostDosTest, ReadAheadKeepsBytesAndPointersExact) {
+  std::string table;
+  for (int i = 0; i < 100000; ++i) table += static_cast<char>('A' + i % 23);
+  ASSERT_TRUE(tree_.WriteFile("TABLE.DAT", table));
+  Handle first = 0;
+  Handle second = 0;
+  ASSERT_EQ(dos_->Open("E:\\TABLE.DAT", 0x40, &first), kOk);
+  ASSERT_EQ(dos_->Open("E:\\TABLE.DAT", 0x40, &second), kOk);
+  char record[411];
+  uint16_t done = 0;
+  std::string seen;
+  for (int i = 0; i < 200; ++i) {
+    ASSERT_EQ(dos_->Read(first, record, sizeof record, &done), kOk);
+    seen.append(record, done);
+  }
+  EXPECT_EQ(seen, table.substr(0, 200 * 411));
+  ASSERT_EQ(dos_->Read(second, record, 10, &done), kOk);  // takes the buffer over
+  EXPECT_EQ(std::string(record, done), table.substr(0, 10));
+  uint32_t position = 0;
+  ASSERT_EQ(dos_->Seek(first, 0, kFromCurrent, &position), kOk);
+  EXPECT_EQ(position, 200u * 411);
+  ASSERT_EQ(dos_->Seek(second, -3, kFromCurrent, &position), kOk);
+  EXPECT_EQ(position, 7u);
+  ASSERT_EQ(dos_->Read(second, record, 5, &done), kOk);
+  EXPECT_EQ(std::string(record, done), table.substr(7, 5));
+  ASSERT_EQ(dos_->Seek(first, -411, kFromEnd, &position), kOk);
+  ASSERT_EQ(dos_->Read(first, record, sizeof record, &done), kOk);
+  EXPECT_EQ(std::string(record, done), table.substr(table.size() - 411));
+  ASSERT_EQ(dos_->Read(first, record, sizeof record, &done), kOk);
+  EXPECT_EQ(done, 0);
+  EXPECT_EQ(dos_->Close(first), kOk);
+  EXPECT_EQ(dos_->Close(second), kOk);
+}
+
 TEST_F(HostDosTest, CreateReplacesAFileFoundWithoutCase) {
   Handle handle = 0;
   ASSERT_EQ(dos_->Create("E:\\data.bin", 0, &handle), kOk);
