@@ -4,7 +4,9 @@
 // arrives on standard error, and checks the list's bytes, the console text
 // and the exit code.
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <set>
@@ -291,6 +293,50 @@ TEST_F(ArwalkTest, FailedAppendKeepsOldText) {
   EXPECT_EQ(result.exitCode, 103);
   EXPECT_THAT(result.standardOutput, MatchesRegex(RuntimeErrorPattern("103")));
   EXPECT_THAT(List(), AnyOf(Eq(oldText), Eq(oldText + "\x1A")));
+}
+
+/// Runs arwalk in `directory` with standard output and standard error on
+/// a pipe whose reading end is already closed, as when the reader of a
+/// pipeline has gone; returns the raw wait status.
+int RunIntoClosedPipe(const std::string& directory, const std::string& telegard,
+                      const std::vector<std::string>& arguments) {
+  int ends[2];
+  if (pipe(ends) != 0) return -1;
+  close(ends[0]);
+  pid_t child = fork();
+  if (child == 0) {
+    setsid();
+    dup2(ends[1], 1);
+    dup2(ends[1], 2);
+    int input = open("/dev/null", O_RDONLY);
+    dup2(input, 0);
+    if (chdir(directory.c_str()) != 0) _exit(126);
+    std::string setting = "TELEGARD=" + telegard;
+    std::vector<char*> argv = {const_cast<char*>(ARWALK_PATH)};
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    char* environment[] = {const_cast<char*>(setting.c_str()), nullptr};
+    alarm(kTimeLimitSeconds);
+    execve(ARWALK_PATH, argv.data(), environment);
+    _exit(127);
+  }
+  close(ends[1]);
+  int status = -1;
+  waitpid(child, &status, 0);
+  return status;
+}
+
+// On DOS a write to standard output never ends the program; a closed pipe
+// must not either: the run ends with its own exit code, not a signal.
+TEST_F(ArwalkTest, AClosedPipeOnTheStandardStreamsEndsNothing) {
+  WriteConfig(DataDirectory());  // no FAREAS.DAT: the error report goes to stdout
+  int status = RunIntoClosedPipe(tree_.Root(), DosName(tree_.Path("board")), {kListName});
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 103);
+
+  status = RunIntoClosedPipe(tree_.Root(), "", {});  // the usage text, on stderr
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(ArwalkTest, MissingAreaFileIsRuntimeError103) {
