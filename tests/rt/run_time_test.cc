@@ -1,0 +1,154 @@
+// The run time: counted strings, the pool, text files, the halt sequence.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dos/fake_dos.h"
+#include "rt/counted_string.h"
+#include "rt/halt.h"
+#include "rt/io_status.h"
+#include "rt/memory_pool.h"
+#include "rt/runtime.h"
+#include "rt/text_file.h"
+
+namespace {
+
+class RunTimeTest : public testing::Test {
+ protected:
+  dos::FakeDos dos;
+  void SetUp() override { rt::StartRunTime(dos, 150000); }
+
+  template <typename Step>
+  int Halted(Step step) {
+    try {
+      step();
+    } catch (const dos::FakeExit& exit) {
+      return exit.code;
+    }
+    return -1;
+  }
+};
+
+TEST(CountedStringTest, KeepsTheFirstCharactersThatFit) {
+  rt::CountedString<5> text;
+  text.Assign("ABCDEFG", 7);
+  EXPECT_EQ(std::string(text.Data(), text.Length()), "ABCDE");
+  text.Assign("AB", 2);
+  text.Append("CDEFG", 5);
+  EXPECT_EQ(std::string(text.Data(), text.Length()), "ABCDE");
+  rt::String255 joined = rt::MakeCounted(std::string(200, 'x').c_str());
+  joined.Append(rt::MakeCounted(std::string(100, 'y').c_str()));
+  EXPECT_EQ(joined.Length(), 255u);
+  EXPECT_EQ(joined[254], 'y');
+  EXPECT_TRUE(rt::MakeCounted<20>("AB") == rt::MakeCounted<255>("AB"));
+  EXPECT_FALSE(rt::MakeCounted<20>("AB") == rt::MakeCounted<255>("ABC"));
+  static_assert(sizeof(rt::CountedString<20>) == 21);
+}
+
+TEST_F(RunTimeTest, PoolReusesFreedRunsAndRunsOutWith203) {
+  rt::Block first = rt::GetMem(32768);
+  rt::Block second = rt::GetMem(32768);
+  rt::Block third = rt::GetMem(21000);
+  rt::FreeMem(first);  // released in the order taken, not the reverse
+  rt::Block again = rt::GetMem(30000);
+  EXPECT_TRUE(again.Valid());
+  rt::FreeMem(second);
+  rt::FreeMem(third);
+  rt::FreeMem(again);
+  EXPECT_EQ(rt::MemAvail(), 150000u);
+  rt::Block whole = rt::GetMem(150000);
+  EXPECT_TRUE(whole.Valid());
+  EXPECT_EQ(Halted([] { rt::GetMem(8); }), 203);
+  EXPECT_THAT(dos.StandardOutput(), testing::StartsWith("Runtime error 203 at "));
+}
+
+TEST_F(RunTimeTest, BlockAccessOutsideTheBlockIsRunTimeError204) {
+  rt::Block block = rt::GetMem(16);
+  char bytes[32] = {};
+  rt::BlockWrite(block, 8, bytes, 8);
+  EXPECT_EQ(Halted([&] { rt::BlockRead(block, 9, bytes, 8); }), 204);
+}
+
+TEST_F(RunTimeTest, TextOutputGoesOutWhenTheBufferFillsAndAtClose) {
+  rt::TextFile file;
+  rt::AssignText(file, "OUT.TXT", 7);
+  rt::RewriteText(file);
+  rt::SetTextBuffer(file, rt::GetMem(16), 16);
+  rt::WriteChars(file, "0123456789", 10);
+  rt::WriteLineEnd(file);
+  EXPECT_EQ(dos.FileBytes("OUT.TXT"), "");
+  rt::WriteChars(file, "ABCDEFGHIJ", 10);
+  EXPECT_EQ(dos.FileBytes("OUT.TXT"), "0123456789\r\nABCD");
+  rt::CloseText(file);
+  EXPECT_EQ(rt::IOResult(), 0);
+  EXPECT_EQ(dos.FileBytes("OUT.TXT"), "0123456789\r\nABCDEFGHIJ");
+}
+
+TEST_F(RunTimeTest, AShortWriteIs101AndStopsLaterOperations) {
+  rt::TextFile file;
+  rt::AssignText(file, "OUT.TXT", 7);
+  rt::RewriteText(file);
+  dos.LimitWrites(3);
+  rt::WriteChars(file, "ABCDEF", 6);
+  rt::CloseText(file);
+  EXPECT_EQ(rt::PendingStatus(), rt::kDiskWrite);
+  rt::WriteChars(file, "more", 4);  // does nothing while a status is pending
+  EXPECT_EQ(rt::IOResult(), rt::kDiskWrite);
+  EXPECT_EQ(rt::IOResult(), 0) << "reading the status resets it";
+  EXPECT_EQ(dos.FileBytes("OUT.TXT"), "ABC");
+}
+
+TEST_F(RunTimeTest, ReadingTextStopsAtTheEndOfFileMark) {
+  dos.AddFile("IN.TXT", "one\r\ntwo\rthree\x1A" "four\r\n");
+  rt::TextFile file;
+  rt::AssignText(file, "IN.TXT", 6);
+  rt::FileMode() = 0x42;
+  rt::ResetText(file);
+  EXPECT_EQ(dos.Opens().back().mode, 0) << "text files open read-only whatever the mode";
+  std::vector<std::string> lines;
+  rt::String255 line;
+  while (!rt::EndOfText(file)) {
+    rt::ReadLine(file, line);
+    lines.emplace_back(line.Data(), line.Length());
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "three"}));
+  rt::CloseText(file);
+  EXPECT_EQ(rt::IOResult(), 0);
+}
+
+TEST_F(RunTimeTest, OperationsOnAClosedFileAre103) {
+  rt::TextFile file;
+  rt::AssignText(file, "X", 1);
+  rt::WriteChars(file, "A", 1);
+  EXPECT_EQ(rt::IOResult(), rt::kFileNotOpen);
+  rt::CloseText(file);
+  EXPECT_EQ(rt::IOResult(), rt::kFileNotOpen);
+}
+
+TEST_F(RunTimeTest, HaltRunsTheExitChainThenClosesTheConsoleThenReports) {
+  static std::vector<std::string>* events;
+  std::vector<std::string> seen;
+  events = &seen;
+  static rt::ExitProcedure saved;
+  saved = rt::ExitProc();
+  rt::ExitProc() = [] {
+    events->push_back("exit procedure, status " + std::to_string(rt::PendingStatus()));
+    rt::ExitProc() = saved;
+  };
+  rt::SetConsoleCloser([] { events->push_back("console closed"); });
+  rt::SetIOStatus(5);
+  EXPECT_EQ(Halted([] { rt::CheckIO(); }), 5);
+  EXPECT_EQ(seen, (std::vector<std::string>{"exit procedure, status 0", "console closed"}));
+  EXPECT_THAT(dos.StandardOutput(),
+              testing::MatchesRegex("Runtime error 005 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n"));
+}
+
+TEST_F(RunTimeTest, ABreakWithoutAHandlerHaltsWith255) {
+  dos.RaiseBreak();
+  EXPECT_EQ(Halted([] { rt::PollBreak(); }), 255);
+  EXPECT_EQ(dos.StandardOutput(), "");
+}
+
+}  // namespace
