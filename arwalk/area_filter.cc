@@ -63,7 +63,8 @@ bool MatchAreaFilter(const AreaFilter& list, const char* matchName, size_t match
   rt::String255 number;
   bool numberMade = false;
   for (uint16_t first = 0; first < list.count; first += kEntriesPerChunk) {
-    uint16_t inChunk = list.count - first < kEntriesPerChunk ? list.count - first : kEntriesPerChunk;
+    uint16_t inChunk =
+        list.count - first < kEntriesPerChunk ? list.count - first : kEntriesPerChunk;
     rt::BlockRead(list.entries, kEntrySize * first, chunk, kEntrySize * inChunk);
     for (uint16_t i = 0; i < inChunk; ++i) {
       const ListEntry& entry = chunk[i];

@@ -21,8 +21,8 @@ using ListEntry = rt::CountedString<kEntryLength>;
 static_assert(sizeof(ListEntry) == kEntrySize);
 
 struct AreaFilter {
-  uint16_t count = 0;   // entries loaded
-  rt::Block entries;    // room for 1000 entries; entry n at 21 * (n - 1)
+  uint16_t count = 0;  // entries loaded
+  rt::Block entries;   // room for 1000 entries; entry n at 21 * (n - 1)
 };
 
 /// Loads the list from the named text file through ListBuffer. A file that

@@ -75,8 +75,8 @@ rt::String255 SearchPath(const rt::String255& path) {
     size_t end = start;
     while (end < path.Length() && path[end] != ';') ++end;
     candidate.Assign(path.Data() + start, end - start);
-    if (candidate.Empty() || (candidate[candidate.Length() - 1] != ':' &&
-                              candidate[candidate.Length() - 1] != '\\')) {
+    if (candidate.Empty() ||
+        (candidate[candidate.Length() - 1] != ':' && candidate[candidate.Length() - 1] != '\\')) {
       candidate.Append('\\');
     }
     candidate.Append(kConfigName, sizeof kConfigName - 1);
@@ -86,8 +86,12 @@ rt::String255 SearchPath(const rt::String255& path) {
   return rt::String255{};
 }
 
-char UpperLetter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+char UpperLetter(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+}
+bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
 
 // Adds one step of a name to an expanded path "X:\...", dropping "." and
 // letting ".." remove the step before it, never past the root.
@@ -159,7 +163,9 @@ void StartBoardData() {
   DetectShare();
 }
 
-void DetectShare() { ShareInstalled = rt::Dos().ShareInstallCheck() == kShareInstalledAl; }
+void DetectShare() {
+  ShareInstalled = rt::Dos().ShareInstallCheck() == kShareInstalledAl;
+}
 
 void OpenShared(rt::RecordFile& file, uint16_t recordSize, uint8_t requestedMode) {
   uint8_t savedMode = rt::FileMode();

@@ -22,9 +22,9 @@ enum Status : uint16_t {
   kInvalidHandle = 6,
   kInvalidDrive = 15,
   // Critical errors failed by the program's handler: 150 + the INT 24h code.
-  kWriteFault = 160,    // code 0Ah
-  kReadFault = 161,     // code 0Bh
-  kGeneralFailure = 162 // code 0Ch: what a sharing conflict raises
+  kWriteFault = 160,     // code 0Ah
+  kReadFault = 161,      // code 0Bh
+  kGeneralFailure = 162  // code 0Ch: what a sharing conflict raises
 };
 
 /// File attribute bits (int 21h/43h).
@@ -61,7 +61,8 @@ class DosServices {
   [[nodiscard]] virtual uint16_t Create(const char* name, uint16_t attributes, Handle* handle) = 0;
 
   /// int 21h/3Fh: reads up to `count` bytes; `*done` tells how many came.
-  [[nodiscard]] virtual uint16_t Read(Handle handle, void* buffer, uint16_t count, uint16_t* done) = 0;
+  [[nodiscard]] virtual uint16_t Read(Handle handle, void* buffer, uint16_t count,
+                                      uint16_t* done) = 0;
 
   /// int 21h/40h: writes `count` bytes; `*done` may come short on a full
   /// disk, with status 0. A count of 0 truncates the file at its pointer.
@@ -121,8 +122,12 @@ class DosServices {
 };
 
 /// Access and sharing fields of an open-mode byte.
-inline constexpr uint8_t AccessOf(uint8_t mode) { return mode & 0x07; }
-inline constexpr uint8_t SharingOf(uint8_t mode) { return (mode >> 4) & 0x07; }
+inline constexpr uint8_t AccessOf(uint8_t mode) {
+  return mode & 0x07;
+}
+inline constexpr uint8_t SharingOf(uint8_t mode) {
+  return (mode >> 4) & 0x07;
+}
 
 enum Access : uint8_t { kReadAccess = 0, kWriteAccess = 1, kReadWriteAccess = 2 };
 enum Sharing : uint8_t {

@@ -3,7 +3,6 @@
 #include <limits.h>
 #include <stdlib.h>
 
-
 namespace dos {
 namespace {
 

@@ -64,7 +64,9 @@ std::string FakeDos::Key(const std::string& name) const {
   return Normalise(full);
 }
 
-std::string FakeDos::FullName(const std::string& name) const { return Key(name); }
+std::string FakeDos::FullName(const std::string& name) const {
+  return Key(name);
+}
 
 bool FakeDos::ParentExists(const std::string& key) const {
   size_t slash = key.rfind('\\');
@@ -77,11 +79,17 @@ void FakeDos::AddFile(const std::string& name, const std::string& bytes, uint16_
   nodes_[Key(name)] = Node{bytes, attributes};
 }
 
-void FakeDos::AddDirectory(const std::string& name) { nodes_[Key(name)] = Node{"", kDirectory}; }
+void FakeDos::AddDirectory(const std::string& name) {
+  nodes_[Key(name)] = Node{"", kDirectory};
+}
 
-void FakeDos::SetEnv(const std::string& name, const std::string& value) { env_[name] = value; }
+void FakeDos::SetEnv(const std::string& name, const std::string& value) {
+  env_[name] = value;
+}
 
-void FakeDos::SetArguments(const std::vector<std::string>& words) { arguments_ = words; }
+void FakeDos::SetArguments(const std::vector<std::string>& words) {
+  arguments_ = words;
+}
 
 void FakeDos::SetCurrentDirectory(char drive, const std::string& directory) {
   drive_ = static_cast<char>(drive & ~0x20);
@@ -97,7 +105,9 @@ void FakeDos::FailReadsFrom(int nthRead, uint16_t status) {
   failReadStatus_ = status;
 }
 
-bool FakeDos::HasFile(const std::string& name) const { return nodes_.count(Key(name)) != 0; }
+bool FakeDos::HasFile(const std::string& name) const {
+  return nodes_.count(Key(name)) != 0;
+}
 
 std::string FakeDos::FileBytes(const std::string& name) const {
   auto node = nodes_.find(Key(name));
@@ -190,9 +200,9 @@ uint16_t FakeDos::Write(Handle handle, const void* buffer, uint16_t count, uint1
 uint16_t FakeDos::Seek(Handle handle, int32_t offset, SeekOrigin origin, uint32_t* position) {
   auto file = open_.find(handle);
   if (file == open_.end()) return kInvalidHandle;
-  int64_t base = origin == kFromStart   ? 0
-                 : origin == kFromEnd   ? static_cast<int64_t>(nodes_[file->second.key].bytes.size())
-                                        : file->second.position;
+  int64_t base = origin == kFromStart ? 0
+                 : origin == kFromEnd ? static_cast<int64_t>(nodes_[file->second.key].bytes.size())
+                                      : file->second.position;
   int64_t target = base + offset;
   if (target < 0) return 25;  // seek error
   file->second.position = static_cast<uint32_t>(target);
@@ -217,7 +227,9 @@ uint16_t FakeDos::GetAttributes(const char* name, uint16_t* attributes) {
   return kOk;
 }
 
-uint8_t FakeDos::CurrentDrive() { return static_cast<uint8_t>(drive_ - 'A'); }
+uint8_t FakeDos::CurrentDrive() {
+  return static_cast<uint8_t>(drive_ - 'A');
+}
 
 uint16_t FakeDos::CurrentDirectory(uint8_t drive, char* buffer) {
   std::string directory = (drive == 0 || drive == drive_ - 'A' + 1) ? directory_ : "";
@@ -233,7 +245,9 @@ uint16_t FakeDos::GetEnvironment(const char* name, char* buffer, uint16_t capaci
   return n;
 }
 
-uint16_t FakeDos::ArgumentCount() { return static_cast<uint16_t>(arguments_.size()); }
+uint16_t FakeDos::ArgumentCount() {
+  return static_cast<uint16_t>(arguments_.size());
+}
 
 uint16_t FakeDos::Argument(uint16_t index, char* buffer, uint16_t capacity) {
   if (index == 0 || index > arguments_.size()) return 0;
@@ -259,6 +273,8 @@ bool FakeDos::TakeBreak() {
   return pending;
 }
 
-void FakeDos::Terminate(uint8_t code) { throw FakeExit{code}; }
+void FakeDos::Terminate(uint8_t code) {
+  throw FakeExit{code};
+}
 
 }  // namespace dos

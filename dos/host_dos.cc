@@ -151,8 +151,8 @@ uint16_t HostDos::Read(Handle handle, void* buffer, uint16_t count, uint16_t* do
   return kOk;
 }
 
-uint16_t HostDos::ReadAhead(Handle handle, const HandleSlot& slot, uint8_t* bytes,
-                           uint16_t count, uint16_t* done) {
+uint16_t HostDos::ReadAhead(Handle handle, const HandleSlot& slot, uint8_t* bytes, uint16_t count,
+                            uint16_t* done) {
   if (handle != readAheadHandle_) {
     DropReadAhead();
     readAheadHandle_ = handle;

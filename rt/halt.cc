@@ -34,7 +34,9 @@ uint32_t LocationOf(const void* address) {
   return static_cast<uint32_t>(at - base);
 }
 
-char HexDigit(uint32_t value) { return "0123456789ABCDEF"[value & 0x0F]; }
+char HexDigit(uint32_t value) {
+  return "0123456789ABCDEF"[value & 0x0F];
+}
 
 // "Runtime error NNN at XXXX:XXXX." and CR LF, through DOS standard output.
 void WriteErrorReport() {
@@ -75,14 +77,18 @@ void WriteErrorReport() {
 
 }  // namespace
 
-ExitProcedure& ExitProc() { return exitProcedure; }
+ExitProcedure& ExitProc() {
+  return exitProcedure;
+}
 
 void Halt(uint8_t code) {
   exitCode = code;
   FinishHalt();
 }
 
-[[gnu::noinline]] void RunError(uint16_t code) { RunErrorAt(code, __builtin_return_address(0)); }
+[[gnu::noinline]] void RunError(uint16_t code) {
+  RunErrorAt(code, __builtin_return_address(0));
+}
 
 void RunErrorAt(uint16_t code, const void* address) {
   errorCode = code;
@@ -101,9 +107,13 @@ void ResetHalt() {
   errorPending = false;
 }
 
-void SetConsoleCloser(void (*closer)()) { consoleCloser = closer; }
+void SetConsoleCloser(void (*closer)()) {
+  consoleCloser = closer;
+}
 
-void SetBreakHandler(void (*handler)()) { breakHandler = handler; }
+void SetBreakHandler(void (*handler)()) {
+  breakHandler = handler;
+}
 
 void PollBreak() {
   if (!Dos().TakeBreak()) return;
@@ -111,6 +121,8 @@ void PollBreak() {
   Halt(255);
 }
 
-uint8_t ExitCode() { return exitCode; }
+uint8_t ExitCode() {
+  return exitCode;
+}
 
 }  // namespace rt

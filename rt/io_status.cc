@@ -13,9 +13,13 @@ uint16_t IOResult() {
   return status;
 }
 
-uint16_t PendingStatus() { return pendingStatus; }
+uint16_t PendingStatus() {
+  return pendingStatus;
+}
 
-void SetIOStatus(uint16_t status) { pendingStatus = status; }
+void SetIOStatus(uint16_t status) {
+  pendingStatus = status;
+}
 
 // Not inlined, so that the return address names the program's call site in
 // the run-time error report.

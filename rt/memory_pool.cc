@@ -22,7 +22,9 @@ uint8_t* poolArena = nullptr;
 uint32_t poolSize = 0;
 BlockEntry blocks[kMaxBlocks + 1];  // entry 0 is "no block"
 
-uint32_t RoundUp(uint32_t size) { return (size + kGranule - 1) / kGranule * kGranule; }
+uint32_t RoundUp(uint32_t size) {
+  return (size + kGranule - 1) / kGranule * kGranule;
+}
 
 bool Overlaps(uint32_t offset, uint32_t size, const BlockEntry& entry) {
   return entry.inUse && offset < entry.offset + entry.size && entry.offset < offset + size;

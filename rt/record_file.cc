@@ -7,7 +7,9 @@
 namespace rt {
 namespace {
 
-bool Blocked() { return PendingStatus() != 0; }
+bool Blocked() {
+  return PendingStatus() != 0;
+}
 
 bool Fail(uint16_t status) {
   if (status != 0) SetIOStatus(status);

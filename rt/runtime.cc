@@ -20,8 +20,12 @@ void StartRunTime(dos::DosServices& dosServices, uint32_t poolBytes) {
   StartPool(arena, granted);
 }
 
-dos::DosServices& Dos() { return *services; }
+dos::DosServices& Dos() {
+  return *services;
+}
 
-uint8_t& FileMode() { return fileMode; }
+uint8_t& FileMode() {
+  return fileMode;
+}
 
 }  // namespace rt

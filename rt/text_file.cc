@@ -11,9 +11,13 @@ constexpr uint8_t kReadOnlyCompatibility = 0x00;
 constexpr uint8_t kReadWriteCompatibility = 0x02;
 constexpr uint16_t kAppendScan = 128;
 
-bool Blocked() { return PendingStatus() != 0; }
+bool Blocked() {
+  return PendingStatus() != 0;
+}
 
-uint8_t* BufferOf(TextFile& file) { return file.data != nullptr ? file.data : file.builtIn; }
+uint8_t* BufferOf(TextFile& file) {
+  return file.data != nullptr ? file.data : file.builtIn;
+}
 
 bool Fail(uint16_t status) {
   if (status != 0) SetIOStatus(status);
@@ -78,8 +82,8 @@ void CutAtEndOfFileMark(TextFile& file) {
   if (Fail(Dos().Read(file.handle, tail, kAppendScan, &got))) return;
   for (uint16_t i = 0; i < got; ++i) {
     if (tail[i] != kEndOfFileMark) continue;
-    if (Fail(Dos().Seek(file.handle, static_cast<int32_t>(start + i), dos::kFromStart,
-                        &position))) {
+    if (Fail(
+            Dos().Seek(file.handle, static_cast<int32_t>(start + i), dos::kFromStart, &position))) {
       return;
     }
     uint16_t written = 0;
@@ -161,7 +165,9 @@ void WriteChars(TextFile& file, const char* text, size_t count) {
   }
 }
 
-void WriteLineEnd(TextFile& file) { WriteChars(file, "\r\n", 2); }
+void WriteLineEnd(TextFile& file) {
+  WriteChars(file, "\r\n", 2);
+}
 
 void CloseText(TextFile& file) {
   if (Blocked()) return;

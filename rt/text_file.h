@@ -27,7 +27,7 @@ struct TextFile {
   dos::Handle handle = 0;
   FileState state = FileState::kClosed;
   FileName name;
-  Block buffer;  // the attached pool block; none means builtIn
+  Block buffer;             // the attached pool block; none means builtIn
   uint8_t* data = nullptr;  // where the buffer lies, set with it
   uint16_t bufferSize = kBuiltInTextBuffer;
   uint16_t position = 0;  // next byte of the buffer to read or write

@@ -2,9 +2,10 @@
 // directory is C:\TG\DATA\, a FAREAS.DAT of a few dozen file areas, an
 // include list, an exclude list and a header. Run it with the folder to
 // write into; the files are the same bytes every time.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <string>
-#include <sys/stat.h>
 
 #include "tools/board_records.h"
 

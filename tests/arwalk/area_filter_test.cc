@@ -68,13 +68,16 @@ INSTANTIATE_TEST_SUITE_P(
         ListFileCase{"CrLf", "games\r\nutil*\r\n", {"GAMES", "UTIL*"}},
         ListFileCase{"CrAlone", "A\rB\r", {"A", "B"}},
         ListFileCase{"NoLineEndAtTheEnd", "A\r\nB", {"A", "B"}},
-        ListFileCase{"LoneLfIsACharacter", "ONE\nTWO\nTHREE\nFOUR\n",
+        ListFileCase{"LoneLfIsACharacter",
+                     "ONE\nTWO\nTHREE\nFOUR\n",
                      {std::string("ONE\nTWO\nTHREE\nFOUR\n").substr(0, 20)}},
-        ListFileCase{"EndOfFileMarkEndsTheText", "A\r\nB\x1A" "C\r\nD\r\n", {"A", "B"}},
+        ListFileCase{"EndOfFileMarkEndsTheText",
+                     "A\r\nB\x1A"
+                     "C\r\nD\r\n",
+                     {"A", "B"}},
         ListFileCase{"EmptyLinesAndBlanksKept", "\r\n X \r\n\r\n", {"", " X ", ""}},
         ListFileCase{"CutTo20", "abcdefghijklmnopqrstuvwxyz\r\n", {"ABCDEFGHIJKLMNOPQRST"}},
-        ListFileCase{"LongLineSkipsItsRest", k300 + "\r\nNEXT\r\n",
-                     {std::string(20, 'Q'), "NEXT"}},
+        ListFileCase{"LongLineSkipsItsRest", k300 + "\r\nNEXT\r\n", {std::string(20, 'Q'), "NEXT"}},
         ListFileCase{"OnlyAToZUpperCased", "\x84uml[a-z]\r\n", {"\x84UML[A-Z]"}}),
     [](const testing::TestParamInfo<ListFileCase>& info) { return info.param.name; });
 
@@ -154,8 +157,12 @@ TEST(TextRoutines, UpperTextAndNumberText) {
   struct {
     int32_t value;
     const char* text;
-  } numbers[] = {{0, "0"}, {5, "5"}, {65535, "65535"}, {-12, "-12"},
-                 {INT32_MAX, "2147483647"}, {INT32_MIN, "-2147483648"}};
+  } numbers[] = {{0, "0"},
+                 {5, "5"},
+                 {65535, "65535"},
+                 {-12, "-12"},
+                 {INT32_MAX, "2147483647"},
+                 {INT32_MIN, "-2147483648"}};
   for (const auto& n : numbers) {
     SCOPED_TRACE(n.text);
     EXPECT_EQ(arwalk::NumberText(n.value), rt::MakeCounted(n.text));

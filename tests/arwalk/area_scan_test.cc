@@ -58,15 +58,15 @@ TEST_P(DecisionTest, ChoosesTheAreas) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DecisionTest,
-    testing::Values(
-        DecisionCase{"IncludeOnly", "*games\r\n#:3\r\n", "", "C:\\FILES\\GAMES\\\r\n\r\n"},
-        DecisionCase{"ExcludeOnly", "", "utils\r\n[A-D]*\r\n",
-                     "C:\\FILES\\GAMES\\\r\nc:\\files\\lower  \r\n"},
-        DecisionCase{"BothIncludedAndNotExcluded", "*\r\n", "#:0\r\n#:4\r\nUTILS\r\n",
-                     "c:\\files\\lower  \r\n\r\n"},
-        DecisionCase{"NotIncludedWhateverExcluded", "AMIGA\r\n", "NOTHING\r\n",
-                     "D:\\AMIGA\\\xE9\r\n"},
-        DecisionCase{"IncludedAndExcluded", "AMIGA\r\n", "AMIGA\r\n", ""}),
+    testing::Values(DecisionCase{"IncludeOnly", "*games\r\n#:3\r\n", "",
+                                 "C:\\FILES\\GAMES\\\r\n\r\n"},
+                    DecisionCase{"ExcludeOnly", "", "utils\r\n[A-D]*\r\n",
+                                 "C:\\FILES\\GAMES\\\r\nc:\\files\\lower  \r\n"},
+                    DecisionCase{"BothIncludedAndNotExcluded", "*\r\n", "#:0\r\n#:4\r\nUTILS\r\n",
+                                 "c:\\files\\lower  \r\n\r\n"},
+                    DecisionCase{"NotIncludedWhateverExcluded", "AMIGA\r\n", "NOTHING\r\n",
+                                 "D:\\AMIGA\\\xE9\r\n"},
+                    DecisionCase{"IncludedAndExcluded", "AMIGA\r\n", "AMIGA\r\n", ""}),
     [](const testing::TestParamInfo<DecisionCase>& info) { return info.param.name; });
 
 TEST_F(AreaScanTest, EmptyListFilesTakeNoPart) {
@@ -98,8 +98,7 @@ const std::string k300(300, 'h');
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HeaderTest,
-    testing::Values(HeaderCase{"Missing", false, "", ""},
-                    HeaderCase{"Empty", true, "", "\r\n\r\n"},
+    testing::Values(HeaderCase{"Missing", false, "", ""}, HeaderCase{"Empty", true, "", "\r\n\r\n"},
                     HeaderCase{"Lines", true, "Files of the board\r\n\r\n--\n--",
                                "Files of the board\r\n\r\n--\n--\r\n\r\n\r\n"},
                     HeaderCase{"LongLineKeeps255", true, k300 + "\r\nnext",

@@ -17,7 +17,9 @@ using arwalk::IncludeName;
 using arwalk::OutputName;
 using board_records::AreaRecord;
 
-std::string Text(const rt::String255& text) { return std::string(text.Data(), text.Length()); }
+std::string Text(const rt::String255& text) {
+  return std::string(text.Data(), text.Length());
+}
 
 class MainRoutineTest : public ListerFixture {};
 
@@ -59,7 +61,8 @@ TEST_F(MainRoutineTest, NoArgumentsShowsBannerAndUsageCellByCell) {
 TEST_F(MainRoutineTest, OptionsOnlyGiveTheMissingNameMessageWithoutLookingForTheBoard) {
   dos.AddFile("CONFIG.TG", board_records::ConfigRecord("C:\\"));
   EXPECT_EQ(RunLister({"/A", "/X:SKIP.LST"}), 0);
-  EXPECT_EQ(ScreenLines(), std::vector<std::string>{"There was no filename specified for the list!"});
+  EXPECT_EQ(ScreenLines(),
+            std::vector<std::string>{"There was no filename specified for the list!"});
   EXPECT_EQ(console::CurrentScreen().At(0, 0).attribute, 15);
   EXPECT_TRUE(dos.Opens().empty());
   EXPECT_EQ(dos.AttributeQueries(), 0);
@@ -97,18 +100,23 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"SlashA", {"L", "/A"}, "L", "", "", "", true},
         CommandLineCase{"DashLowerA", {"L", "-a"}, "L", "", "", "", true},
         CommandLineCase{"SlashAppend", {"L", "/APPEND"}, "L", "", "", "", true},
-        CommandLineCase{"UnknownAndLoneSwitchIgnored", {"/Z:FOO", "/", "-", "L"}, "L", "", "", "",
+        CommandLineCase{
+            "UnknownAndLoneSwitchIgnored", {"/Z:FOO", "/", "-", "L"}, "L", "", "", "", false},
+        CommandLineCase{
+            "ThirdCharacterSkipped", {"L", "/Oheader.txt"}, "L", "eader.txt", "", "", false},
+        CommandLineCase{"AllThreeFiles",
+                        {"L", "/o:Head.Txt", "-I:in.lst", "/x:OUT.LST"},
+                        "L",
+                        "Head.Txt",
+                        "in.lst",
+                        "OUT.LST",
                         false},
-        CommandLineCase{"ThirdCharacterSkipped", {"L", "/Oheader.txt"}, "L", "eader.txt", "", "",
-                        false},
-        CommandLineCase{"AllThreeFiles", {"L", "/o:Head.Txt", "-I:in.lst", "/x:OUT.LST"}, "L",
-                        "Head.Txt", "in.lst", "OUT.LST", false},
         CommandLineCase{"BareOptionIsEmpty", {"L", "/I"}, "L", "", "", "", false},
         CommandLineCase{"ColonAloneIsEmpty", {"L", "/I:"}, "L", "", "", "", false},
         CommandLineCase{"LaterEmptyClears", {"L", "/I:A.LST", "/I:"}, "L", "", "", "", false},
         CommandLineCase{"LaterValueWins", {"L", "/X:A", "/X:B"}, "L", "", "", "B", false},
-        CommandLineCase{"ValueKeepsHundred", {"L", "/O:" + k120}, "L", k120.substr(0, 100), "", "",
-                        false},
+        CommandLineCase{
+            "ValueKeepsHundred", {"L", "/O:" + k120}, "L", k120.substr(0, 100), "", "", false},
         CommandLineCase{"DashStartsAnOption", {"-L", "OUT"}, "OUT", "", "", "", false}),
     [](const testing::TestParamInfo<CommandLineCase>& info) { return info.param.name; });
 

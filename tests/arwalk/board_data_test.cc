@@ -201,7 +201,8 @@ TEST_F(OpenSharedTest, GivesUpAfter101AttemptsWithTheTimeOutLine) {
   dos.ScriptOpens(std::vector<uint16_t>(200, dos::kGeneralFailure));
   EXPECT_EQ(Open(), 0);
   EXPECT_EQ(dos.Opens().size(), 101u);
-  EXPECT_EQ(ScreenLines(), std::vector<std::string>{"TIme-Out trying to open \"C:\\TG\\FAREAS.DAT\""});
+  EXPECT_EQ(ScreenLines(),
+            std::vector<std::string>{"TIme-Out trying to open \"C:\\TG\\FAREAS.DAT\""});
   EXPECT_EQ(rt::FileMode(), 2);
 }
 
@@ -228,8 +229,7 @@ TEST_F(OpenSharedTest, AKeptNameIsCutTo79Characters) {
   dos.ScriptOpens(std::vector<uint16_t>(101, dos::kGeneralFailure));
   EXPECT_EQ(Open(), 0);
   EXPECT_EQ(dos.Opens()[0].name, name.substr(0, 79));
-  EXPECT_EQ(ScreenRow(0) + ScreenRow(1),
-            "TIme-Out trying to open \"" + name.substr(0, 79) + "\"");
+  EXPECT_EQ(ScreenRow(0) + ScreenRow(1), "TIme-Out trying to open \"" + name.substr(0, 79) + "\"");
 }
 
 }  // namespace

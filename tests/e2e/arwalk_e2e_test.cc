@@ -313,7 +313,8 @@ int RunIntoClosedPipe(const std::string& directory, const std::string& telegard,
     if (chdir(directory.c_str()) != 0) _exit(126);
     std::string setting = "TELEGARD=" + telegard;
     std::vector<char*> argv = {const_cast<char*>(ARWALK_PATH)};
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     char* environment[] = {const_cast<char*>(setting.c_str()), nullptr};
     alarm(kTimeLimitSeconds);

@@ -101,7 +101,9 @@ TEST_F(RunTimeTest, AShortWriteIs101AndStopsLaterOperations) {
 }
 
 TEST_F(RunTimeTest, ReadingTextStopsAtTheEndOfFileMark) {
-  dos.AddFile("IN.TXT", "one\r\ntwo\rthree\x1A" "four\r\n");
+  dos.AddFile("IN.TXT",
+              "one\r\ntwo\rthree\x1A"
+              "four\r\n");
   rt::TextFile file;
   rt::AssignText(file, "IN.TXT", 6);
   rt::FileMode() = 0x42;
