@@ -1,5 +1,8 @@
 // The choice of output on a host: the controlling terminal when one can be
-// opened, else plain text on standard error.
+// opened and the program runs in its foreground, else plain text on
+// standard error. A job started in the background (`arwalk list &`) must
+// not take the terminal's modes from the shell, and would be stopped by
+// the terminal if it tried.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,8 +13,21 @@
 
 namespace console {
 
+namespace {
+
+int OpenForegroundTerminal() {
+  int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd >= 0 && tcgetpgrp(fd) != getpgrp()) {
+    close(fd);
+    fd = -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
 ConsoleOutput& HostOutput() {
-  static const int terminalFd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  static const int terminalFd = OpenForegroundTerminal();
   if (terminalFd >= 0) {
     static TerminalOutput terminal(terminalFd, terminalFd);
     return terminal;
