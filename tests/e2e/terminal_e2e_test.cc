@@ -297,5 +297,20 @@ TEST_F(TerminalTest, RedirectedStreamsDoNotTakeTheScreen) {
   EXPECT_EQ(tree_.ReadFile("err.txt"), "");
 }
 
+// A job started in the background must not take the terminal from the
+// shell (the terminal would stop it): it writes its text plainly and ends.
+TEST_F(TerminalTest, BackgroundJobWritesPlainTextAndEnds) {
+  TmuxPane pane(tmux_, tree_.Path("tmux.socket"));
+  // Job control (set -m) puts the job in a process group of its own, as
+  // an interactive shell does; the paths hold no quotes.
+  std::string command = "cd \"" + tree_.Root() + "\" && set -m; env -i PATH=" +
+                        kDefaultSearchPath + " \"" + ARWALK_PATH +
+                        "\" & wait $!; echo status $? > ended; sleep 30";
+  ASSERT_TRUE(pane.Start("bash --norc -c " + Quoted(command)));
+  ASSERT_TRUE(WaitUntilEnded()) << pane.Capture();
+  EXPECT_EQ(tree_.ReadFile("ended"), "status 0\n");
+  EXPECT_TRUE(pane.WaitForRow(kLastUsageRow)) << pane.Capture();
+}
+
 }  // namespace
 }  // namespace e2e
