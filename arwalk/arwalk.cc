@@ -96,6 +96,7 @@ void ResetRunState() {
   IncludeName.Clear();
   ExcludeName.Clear();
   AppendMode = false;
+  OutputNameTooLong = false;
   LineBuffer.Clear();
   OutputBuffer = rt::Block{};
   ListBuffer = rt::Block{};
@@ -110,20 +111,33 @@ void StartModules() {
   StartExitCleanup();
 }
 
+// Copies argument `index` into the line buffer, cut to 255 characters;
+// false when it was longer.
+bool ReadArgument(uint16_t index) {
+  char word[256];
+  uint16_t length = rt::Dos().Argument(index, word, sizeof word);
+  LineBuffer.Assign(word, length);
+  return length <= 255;
+}
+
 void ParseCommandLine() {
   uint16_t count = rt::Dos().ArgumentCount();
   for (uint16_t index = 1; index <= count; ++index) {
-    LineBuffer.length = static_cast<uint8_t>(rt::Dos().Argument(index, LineBuffer.chars, 255));
+    bool whole = ReadArgument(index);
     bool isOption = !LineBuffer.Empty() && (LineBuffer[0] == '/' || LineBuffer[0] == '-');
     if (isOption) {
       TakeOption();
     } else {
       OutputName = LineBuffer;
+      OutputNameTooLong = !whole;
     }
   }
 }
 
 void OpenOutputFile() {
+  if (OutputNameTooLong) {
+    StopWith(AppendMode ? "Unable to append/create output file!" : "Unable to create output file!");
+  }
   rt::AssignText(OutputFile, OutputName);
   if (AppendMode) {
     if (!AppendOrCreate()) StopWith("Unable to append/create output file!");

@@ -24,6 +24,9 @@ inline rt::String255 HeaderName;
 inline rt::String255 IncludeName;
 inline rt::String255 ExcludeName;
 inline bool AppendMode = false;
+/// Set when the output name on the command line is longer than a name can
+/// be; the list is then refused rather than written under a cut name.
+inline bool OutputNameTooLong = false;
 
 /// Serves in turn for the argument under examination and for every line
 /// read from a list file or the header file.

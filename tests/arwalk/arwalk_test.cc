@@ -122,10 +122,23 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MainRoutineTest, ALongArgumentIsKeptTo255Characters) {
   std::string name(300, 'N');
-  dos.SetArguments({name});
+  dos.SetArguments({name, "/X:" + name});
   StartLister();
   arwalk::ParseCommandLine();
   EXPECT_EQ(Text(OutputName), name.substr(0, 255));
+  EXPECT_EQ(Text(ExcludeName), name.substr(0, 100));
+}
+
+// A list is never written under a name cut short: that would be a file
+// the operator did not name.
+TEST_F(MainRoutineTest, AnOutputNameTooLongToKeepIsRefused) {
+  AddBoard({AreaRecord("A", "X")});
+  std::string name(256, 'N');
+  EXPECT_EQ(RunLister({name}), 0);
+  EXPECT_EQ(ScreenLines(), std::vector<std::string>{"Unable to create output file!"});
+  EXPECT_TRUE(dos.Creates().empty());
+  EXPECT_EQ(RunLister({std::string(255, 'N'), "/A"}), 0);
+  EXPECT_TRUE(dos.HasFile(std::string(255, 'N')));
 }
 
 class OutputFileTest : public ListerFixture {};
