@@ -182,6 +182,8 @@ uint16_t FakeDos::Write(Handle handle, const void* buffer, uint16_t count, uint1
   }
   auto file = open_.find(handle);
   if (file == open_.end()) return kInvalidHandle;
+  ++writes_;
+  if (failWriteFrom_ != 0 && writes_ >= failWriteFrom_) return failWriteStatus_;
   std::string& bytes = nodes_[file->second.key].bytes;
   uint32_t position = file->second.position;
   if (count == 0) {

@@ -48,6 +48,12 @@ class FakeDos : public DosServices {
   /// From the n-th read on (counted from 1), reads bring half of what was
   /// asked for, as from a file that another program cut meanwhile.
   void ShortReadsFrom(int nthRead) { shortReadFrom_ = nthRead; }
+  /// Writes to files fail with `status` from the n-th such write on
+  /// (counted from 1; standard output is not counted).
+  void FailWritesFrom(int nthWrite, uint16_t status) {
+    failWriteFrom_ = nthWrite;
+    failWriteStatus_ = status;
+  }
   /// Writes accept only `bytes` more bytes in all, then come short.
   void LimitWrites(size_t bytes) { writeRoom_ = bytes; }
   void SetPoolLimit(uint32_t bytes) { poolLimit_ = bytes; }
@@ -117,6 +123,9 @@ class FakeDos : public DosServices {
   int failReadFrom_ = 0;
   uint16_t failReadStatus_ = 0;
   int shortReadFrom_ = 0;
+  int writes_ = 0;
+  int failWriteFrom_ = 0;
+  uint16_t failWriteStatus_ = 0;
   size_t writeRoom_ = SIZE_MAX;
   uint32_t poolLimit_ = UINT32_MAX;
   int attributeQueries_ = 0;

@@ -1,6 +1,7 @@
 // The header copy, the scan of FAREAS.DAT and the decision for each area.
 #include "arwalk/area_scan.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -146,6 +147,13 @@ TEST_F(AreaScanTest, AShortRecordReadIsRunTimeError100) {
   dos.ShortReadsFrom(3);  // CONFIG.TG, the first area, then short
   EXPECT_EQ(RunLister({kList}), 100);
   EXPECT_EQ(List(), "") << "text still in the buffer is not written after a run-time error";
+}
+
+TEST_F(AreaScanTest, AFailingWriteIsARunTimeErrorWithItsStatus) {
+  AddBoard(Board());
+  dos.FailWritesFrom(1, dos::kWriteFault);
+  EXPECT_EQ(RunLister({kList}), 160);
+  EXPECT_THAT(dos.StandardOutput(), testing::StartsWith("Runtime error 160 at "));
 }
 
 TEST_F(AreaScanTest, AFullDiskIsRunTimeError101) {
