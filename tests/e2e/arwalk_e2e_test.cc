@@ -402,6 +402,7 @@ TEST_F(ArwalkTest, LockedBoardFiles) {
 
     RunResult result = Run({kListName});
     holder.Stop();
+    ASSERT_TRUE(WaitUntilUnlocked(path));
 
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.standardOutput, "");

@@ -218,4 +218,13 @@ bool WaitUntilLocked(const std::string& path) {
   return WaitUntilRefused(path, LOCK_EX);
 }
 
+bool WaitUntilUnlocked(const std::string& path) {
+  long deadline = MillisecondsNow() + kTimeLimitSeconds * 1000L;
+  while (LockRefused(path, LOCK_EX)) {
+    if (MillisecondsNow() >= deadline) return false;
+    SleepMilliseconds(kPollMilliseconds);
+  }
+  return true;
+}
+
 }  // namespace e2e

@@ -74,4 +74,8 @@ bool WaitUntilLockedExclusively(const std::string& path);
 /// the file fails, i.e. another process holds at least a shared lock.
 bool WaitUntilLocked(const std::string& path);
 
+/// Waits up to the time limit until no other process holds a lock on the
+/// file: a killed holder's children may take a moment to let go.
+bool WaitUntilUnlocked(const std::string& path);
+
 }  // namespace e2e
