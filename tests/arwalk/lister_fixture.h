@@ -13,6 +13,7 @@
 #include "console/memory_output.h"
 #include "dos/fake_dos.h"
 #include "rt/runtime.h"
+#include "tests/common/run_to_halt.h"
 #include "tools/board_records.h"
 
 namespace arwalk_test {
@@ -42,12 +43,7 @@ class ListerFixture : public ::testing::Test {
   /// Runs `step` until the program halts; -1 when it returns instead.
   template <typename Step>
   int Halted(Step step) {
-    try {
-      step();
-    } catch (const dos::FakeExit& exit) {
-      return exit.code;
-    }
-    return -1;
+    return test_support::RunToHalt(step);
   }
 
   /// A board whose CONFIG.TG lies in C:\TG (named by TELEGARD) and whose

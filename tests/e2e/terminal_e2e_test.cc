@@ -303,9 +303,8 @@ TEST_F(TerminalTest, BackgroundJobWritesPlainTextAndEnds) {
   TmuxPane pane(tmux_, tree_.Path("tmux.socket"));
   // Job control (set -m) puts the job in a process group of its own, as
   // an interactive shell does; the paths hold no quotes.
-  std::string command = "cd \"" + tree_.Root() + "\" && set -m; env -i PATH=" +
-                        kDefaultSearchPath + " \"" + ARWALK_PATH +
-                        "\" & wait $!; echo status $? > ended; sleep 30";
+  std::string command = "cd \"" + tree_.Root() + "\" && set -m; env -i PATH=" + kDefaultSearchPath +
+                        " \"" + ARWALK_PATH + "\" & wait $!; echo status $? > ended; sleep 30";
   ASSERT_TRUE(pane.Start("bash --norc -c " + Quoted(command)));
   ASSERT_TRUE(WaitUntilEnded()) << pane.Capture();
   EXPECT_EQ(tree_.ReadFile("ended"), "status 0\n");

@@ -12,6 +12,7 @@
 #include "rt/memory_pool.h"
 #include "rt/runtime.h"
 #include "rt/text_file.h"
+#include "tests/common/run_to_halt.h"
 
 namespace {
 
@@ -22,12 +23,7 @@ class RunTimeTest : public testing::Test {
 
   template <typename Step>
   int Halted(Step step) {
-    try {
-      step();
-    } catch (const dos::FakeExit& exit) {
-      return exit.code;
-    }
-    return -1;
+    return test_support::RunToHalt(step);
   }
 };
 
