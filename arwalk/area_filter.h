@@ -35,14 +35,17 @@ void LoadAreaFilter(AreaFilter& list, const rt::String255& name);
 bool MatchAreaFilter(const AreaFilter& list, const char* matchName, size_t matchNameLength,
                      uint32_t areaIndex);
 
+/// The capital of a letter a to z; every other byte, those above 127
+/// included, unchanged.
+constexpr char UpperLetter(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+}
+
 /// The text with a to z turned into capitals; every other byte unchanged.
 template <size_t N>
 rt::String255 UpperText(const rt::CountedString<N>& text) {
   rt::String255 result;
-  for (size_t i = 0; i < text.Length(); ++i) {
-    char c = text[i];
-    result.Append(c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c);
-  }
+  for (size_t i = 0; i < text.Length(); ++i) result.Append(UpperLetter(text[i]));
   return result;
 }
 

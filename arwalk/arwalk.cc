@@ -27,10 +27,6 @@ void WriteLine(const char* text) {
   rt::Halt(0);
 }
 
-char UpperLetter(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
-}
-
 // The value of /O:, /I: and /X: runs from the argument's fourth character;
 // the third is skipped whatever it is.
 void TakeOptionValue(rt::String255& setting) {

@@ -1,5 +1,6 @@
 #include "arwalk/board_data.h"
 
+#include "arwalk/area_filter.h"
 #include "console/console.h"
 #include "rt/halt.h"
 #include "rt/io_status.h"
@@ -86,9 +87,6 @@ rt::String255 SearchPath(const rt::String255& path) {
   return rt::String255{};
 }
 
-char UpperLetter(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
-}
 bool IsSeparator(char c) {
   return c == '\\' || c == '/';
 }
