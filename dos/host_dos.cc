@@ -15,6 +15,9 @@
 #include "dos/host_lookup.h"
 #include "dos/host_text.h"
 
+// The start of the program's image, set by the linker.
+extern "C" const char __executable_start;
+
 namespace dos {
 namespace {
 
@@ -374,6 +377,13 @@ uint8_t* HostDos::AllocateMemory(uint32_t requested, uint32_t* granted) {
   if (memory_ == nullptr) return nullptr;
   *granted = size;
   return memory_.get();
+}
+
+// A host image is one flat range: the offset from its start, split into
+// the report's two words.
+uint32_t HostDos::CodeLocation(const void* address) {
+  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(address) -
+                               reinterpret_cast<uintptr_t>(&__executable_start));
 }
 
 bool HostDos::TakeBreak() {
