@@ -80,7 +80,7 @@ bool DriveMap::ParseEntry(const std::string& entry, std::string* error) {
   std::string prefix = "DOSDRIVES entry " + Quoted(entry);
   size_t equals = entry.find('=');
   if (equals == std::string::npos) {
-    *error = prefix + " has no \"=\"";
+    *error = prefix + " has no \"=\" (a drive is mapped as \"C=/host/directory\")";
     return false;
   }
   int drive = equals == 1 ? DriveOfLetter(entry[0]) : kNoDrive;
