@@ -114,6 +114,12 @@ class DosServices {
   /// than `requested` (or 0) when DOS has less to give.
   virtual uint8_t* AllocateMemory(uint32_t requested, uint32_t* granted) = 0;
 
+  /// Where a code address lies, as a run-time error reports it: a segment
+  /// in the high word and an offset in the low word, counted from the start
+  /// of the program's code, so that one failure reports one location in
+  /// every run wherever the program was loaded.
+  virtual uint32_t CodeLocation(const void* address) = 0;
+
   /// Reports, and clears, a Ctrl-C or Ctrl-Break seen since the last call.
   virtual bool TakeBreak() = 0;
 

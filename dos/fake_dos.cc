@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
+// The start of the program's image, set by the linker.
+extern "C" const char __executable_start;
+
 namespace dos {
 namespace {
 
@@ -267,6 +270,13 @@ uint8_t* FakeDos::AllocateMemory(uint32_t requested, uint32_t* granted) {
   *granted = std::min(requested, poolLimit_);
   pool_.assign(*granted, 0xCC);
   return pool_.data();
+}
+
+// A host image is one flat range: the offset from its start, split into
+// the report's two words.
+uint32_t FakeDos::CodeLocation(const void* address) {
+  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(address) -
+                               reinterpret_cast<uintptr_t>(&__executable_start));
 }
 
 bool FakeDos::TakeBreak() {

@@ -88,6 +88,7 @@ class FakeDos : public DosServices {
   uint16_t HandleCount() override { return kHandleTableSize; }
   uint8_t HandleEntry(uint16_t handle) override;
   uint8_t* AllocateMemory(uint32_t requested, uint32_t* granted) override;
+  uint32_t CodeLocation(const void* address) override;
   bool TakeBreak() override;
   [[noreturn]] void Terminate(uint8_t code) override;
 
