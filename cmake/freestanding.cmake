@@ -37,6 +37,7 @@ set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEP
 
 add_library(freestanding_objects OBJECT ${AREAWALK_FREESTANDING_SOURCES})
 target_compile_options(freestanding_objects PRIVATE ${AREAWALK_FREESTANDING_FLAGS})
+target_link_libraries(freestanding_objects PRIVATE areawalk_warnings)
 set_target_properties(freestanding_objects PROPERTIES INTERPROCEDURAL_OPTIMIZATION OFF)
 
 set(stamp ${CMAKE_BINARY_DIR}/freestanding_check.stamp)
@@ -59,10 +60,11 @@ add_custom_target(freestanding_check ALL DEPENDS ${stamp})
 
 # The check itself refuses what it is there to refuse: a hosted header and
 # a heap allocation.
-if(AREAWALK_TESTS)
+if(BUILD_TESTING)
   set(probes ${PROJECT_SOURCE_DIR}/tests/freestanding)
   add_library(freestanding_probe OBJECT ${probes}/takes_heap.cc)
   target_compile_options(freestanding_probe PRIVATE ${AREAWALK_FREESTANDING_FLAGS})
+  target_link_libraries(freestanding_probe PRIVATE areawalk_warnings)
   set_target_properties(freestanding_probe PROPERTIES INTERPROCEDURAL_OPTIMIZATION OFF)
   # Built with everything, so that the test finds its object.
   add_custom_target(freestanding_probe_built ALL DEPENDS freestanding_probe)

@@ -91,7 +91,7 @@ TEST_F(AreaFilterTest, AListThatCannotBeOpenedIsEmptyAndSilent) {
 
 TEST_F(AreaFilterTest, AThousandLinesFitAndOneMoreIsRefused) {
   std::string lines;
-  for (int i = 0; i < 1000; ++i) lines += "A" + std::to_string(i) + "\r\n";
+  for (int i = 0; i < 1000; ++i) lines.append("A").append(std::to_string(i)).append("\r\n");
   EXPECT_EQ(Load(lines), -1);
   EXPECT_EQ(list.count, 1000);
   EXPECT_EQ(Entries().back(), "A999");
@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(AreaFilterTest, TheFirstSelectingEntryEndsTheSearchAcrossChunks) {
   std::string lines;
-  for (int i = 0; i < 150; ++i) lines += "X" + std::to_string(i) + "\r\n";
+  for (int i = 0; i < 150; ++i) lines.append("X").append(std::to_string(i)).append("\r\n");
   lines += "#:42\r\n";
   ASSERT_EQ(Load(lines), -1);
   EXPECT_TRUE(Selects("X149", 0));
