@@ -11,7 +11,7 @@ set(CMAKE_CXX_FLAGS_INIT
     "-m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti -nostdlib \
 -fno-threadsafe-statics -fno-stack-protector -fno-pic -fno-pie \
 -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-use-cxa-atexit \
--ffunction-sections -fdata-sections")
+-ffunction-sections -fdata-sections -DAREAWALK_REAL_MODE")
 set(CMAKE_CXX_FLAGS_RELEASE_INIT "-Os")
 
 set(AREAWALK_DOS ON CACHE BOOL "Build the DOS executables" FORCE)

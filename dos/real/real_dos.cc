@@ -41,6 +41,28 @@ bool CallDos(Registers& r) {
   return !carry;
 }
 
+// INT 21h with DS the segment of a far buffer, for the transfers; DX holds
+// its offset.
+bool CallDosWithBuffer(Registers& r, uint16_t segment) {
+  bool carry;
+  asm volatile("pushw %%ds\n\tmovw %w[segment], %%ds\n\tint $0x21\n\tpopw %%ds"
+               : "=@ccc"(carry), "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx)
+               : [segment] "S"(segment)
+               : "di", "memory");
+  return !carry;
+}
+
+// A transfer through a far buffer: 150 plus the code of a failed critical
+// error, else DOS's error code.
+uint16_t TransferWithStatus(Registers& r, FarBuffer buffer) {
+  dos_critical_code = 0;
+  r.dx = buffer.Offset();
+  if (CallDosWithBuffer(r, buffer.Segment())) return kOk;
+  uint16_t critical = dos_critical_code;
+  if ((critical & kCriticalSeen) != 0) return kCriticalErrorBase + (critical & 0xFF);
+  return r.ax;
+}
+
 // A call that may raise a critical error: its status is 150 plus the
 // error's code when the handler failed one, else DOS's error code.
 uint16_t CallWithStatus(Registers& r) {
@@ -92,24 +114,22 @@ uint16_t RealDos::Create(const char* name, uint16_t attributes, Handle* handle) 
   return status;
 }
 
-uint16_t RealDos::Read(Handle handle, void* buffer, uint16_t count, uint16_t* done) {
+uint16_t RealDos::Read(Handle handle, FarBuffer buffer, uint16_t count, uint16_t* done) {
   Registers r;
   r.ax = 0x3F00;
   r.bx = handle;
   r.cx = count;
-  r.dx = OffsetOf(buffer);
-  uint16_t status = CallWithStatus(r);
+  uint16_t status = TransferWithStatus(r, buffer);
   *done = status == kOk ? r.ax : 0;
   return status;
 }
 
-uint16_t RealDos::Write(Handle handle, const void* buffer, uint16_t count, uint16_t* done) {
+uint16_t RealDos::Write(Handle handle, FarBuffer buffer, uint16_t count, uint16_t* done) {
   Registers r;
   r.ax = 0x4000;
   r.bx = handle;
   r.cx = count;
-  r.dx = OffsetOf(buffer);
-  uint16_t status = CallWithStatus(r);
+  uint16_t status = TransferWithStatus(r, buffer);
   *done = status == kOk ? r.ax : 0;
   return status;
 }
@@ -226,9 +246,24 @@ uint8_t RealDos::HandleEntry(uint16_t handle) {
   return PeekByte(segment, static_cast<uint16_t>(offset + handle));
 }
 
-uint8_t* RealDos::AllocateMemory(uint32_t, uint32_t* granted) {
+// INT 21h/48h, for as many paragraphs as asked, or the largest block DOS
+// still has when that is less.
+FarBuffer RealDos::AllocateMemory(uint32_t requested, uint32_t* granted) {
   *granted = 0;
-  return nullptr;
+  uint32_t paragraphs = (requested + 15) / 16;
+  if (paragraphs == 0) return FarBuffer{};
+  Registers r;
+  r.ax = 0x4800;
+  r.bx = paragraphs > 0xFFFF ? 0xFFFF : static_cast<uint16_t>(paragraphs);
+  if (!CallDos(r)) {
+    if (r.bx == 0) return FarBuffer{};
+    paragraphs = r.bx;
+    r.ax = 0x4800;
+    if (!CallDos(r)) return FarBuffer{};
+  }
+  uint32_t bytes = paragraphs * 16;
+  *granted = bytes < requested ? bytes : requested;
+  return FarBuffer::At(r.ax, 0);
 }
 
 // The code segment is the first of the image, so a location's segment is

@@ -19,6 +19,7 @@
         global dos_psp_segment, dos_break_flag, dos_critical_code
         global dos_install_handlers, dos_restore_handlers
         global memcpy, memmove, memset, memcmp
+        global dos_far_copy
 
         section .start progbits alloc exec nowrite align=1
 
@@ -225,6 +226,29 @@ memmove:
         rep movsb
 .done:
         movzx eax, word [bp + 6]
+        pop di
+        pop si
+        pop bp
+        o32 ret
+
+; void dos_far_copy(uint32_t to, uint32_t from, uint32_t count): copies
+; between any two real-mode addresses, each a segment in the high word and
+; an offset in the low word; the areas do not overlap and the count is at
+; most 65535. The count is read through SS, which stays the data segment.
+dos_far_copy:
+        push bp
+        mov bp, sp
+        push si
+        push di
+        push ds
+        push es
+        les di, [bp + 6]
+        mov cx, [bp + 14]
+        lds si, [bp + 10]
+        cld
+        rep movsb
+        pop es
+        pop ds
         pop di
         pop si
         pop bp
