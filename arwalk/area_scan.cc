@@ -54,7 +54,7 @@ void CopyHeaderFile() {
 // The index counts on past 65535 for a larger table, so every area is
 // listed and "#:N" entries keep meaning the record with that number.
 void ScanAreas() {
-  const rt::FileName& path = AreaFileName();
+  rt::FileName path = AreaFileName();
   rt::AssignRecords(areaFile, path.text, path.length);
   OpenShared(areaFile, kAreaRecordSize, dos::kReadOnlyDenyNone);
   // A failed open is not tested here: the count finds the file not open.

@@ -17,7 +17,6 @@ constexpr char kAreaFileName[] = "FAREAS.DAT";
 
 bool ShareInstalled = false;
 rt::RecordFile configFile;
-rt::FileName areaFileName;
 
 [[noreturn]] void ReportMissingConfig() {
   WriteLine("Unable to locate CONFIG.TG!");
@@ -163,12 +162,10 @@ rt::String255 ConfigName() {
   return name;
 }
 
-// The data directory runs straight into "FAREAS.DAT".
-void NameAreaFile() {
-  rt::String255 path = DataDirectory();
-  if (!Fits(path, sizeof kAreaFileName - 1)) RefuseLongName(kAreaFileName);
-  path.Append(kAreaFileName, sizeof kAreaFileName - 1);
-  areaFileName.Assign(path.Data(), path.Length());
+// The data directory runs straight into "FAREAS.DAT"; a name too long to
+// hold whole is refused.
+void CheckAreaFileName() {
+  if (!Fits(DataDirectory(), sizeof kAreaFileName - 1)) RefuseLongName(kAreaFileName);
 }
 
 }  // namespace
@@ -181,7 +178,6 @@ void ReportTimeOut(const rt::FileName& name) {
 void StartBoardData() {
   BoardConfig = BoardConfigRecord{};
   configFile = rt::RecordFile{};
-  areaFileName = rt::FileName{};
   DetectShare();
 }
 
@@ -209,7 +205,7 @@ void LocateBoardConfig() {
   rt::CheckIO();
   rt::CloseRecords(configFile);
   rt::CheckIO();
-  NameAreaFile();
+  CheckAreaFileName();
 }
 
 rt::String255 DataDirectory() {
@@ -223,8 +219,12 @@ const rt::FileName& ConfigFileName() {
   return configFile.name;
 }
 
-const rt::FileName& AreaFileName() {
-  return areaFileName;
+rt::FileName AreaFileName() {
+  rt::String255 path = DataDirectory();
+  path.Append(kAreaFileName, sizeof kAreaFileName - 1);
+  rt::FileName name;
+  if (configFile.recordSize != 0) name.Assign(path.Data(), path.Length());
+  return name;
 }
 
 }  // namespace arwalk

@@ -71,8 +71,9 @@ void LocateBoardConfig();
 rt::String255 DataDirectory();
 
 /// The names of CONFIG.TG as opened, and of FAREAS.DAT: the data directory
-/// and "FAREAS.DAT" with nothing between. Set by LocateBoardConfig.
+/// and "FAREAS.DAT" with nothing between; empty until LocateBoardConfig
+/// has read the configuration.
 const rt::FileName& ConfigFileName();
-const rt::FileName& AreaFileName();
+rt::FileName AreaFileName();
 
 }  // namespace arwalk

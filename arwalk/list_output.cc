@@ -32,13 +32,11 @@ enum class Keeping : uint8_t {
 
 rt::ExitProcedure displacedExitProc = nullptr;
 Keeping keeping = Keeping::kDirect;
-rt::FileName listName;  // the file the output names, links followed
-rt::FileName temporaryName;
-bool temporaryMade = false;
-// While the list has been cut at its end-of-file mark and is being appended
-// to, where the appended text begins and what the cut took away.
-rt::TextFile listFile;
-rt::TextFile newLines;
+// The new file while it is open or named: OutputFile, or at the end of an
+// /A run the file the gathered lines are read back from.
+rt::TextFile* temporary = nullptr;
+// While OutputFile is the list cut at its end-of-file mark and appended
+// to: where the appended text begins and what the cut took away.
 rt::AppendPoint appendPoint;
 bool appendUnderway = false;
 
@@ -52,21 +50,32 @@ rt::FileName NameOf(const rt::String255& text) {
   return name;
 }
 
+// The file the output names, a symbolic link followed, so that a link
+// keeps leading where it did and the new file is made beside the file it
+// leads to. A name whose full form is too long to hold is used as given.
+rt::FileName ListName() {
+  rt::FileName given = NameOf(OutputName);
+  char canonical[rt::kMaxName + 1];
+  if (rt::Dos().TrueName(given.text, canonical) != dos::kOk) return given;
+  rt::FileName name;
+  name.Assign(canonical, rt::TextLength(canonical));
+  return name;
+}
+
 // The exit procedure: at every end but a finished list, the list goes back
-// to what it was and the new file goes away.
+// to what it was and the new file goes away. Its state is kept small, for
+// the DOS build keeps all module data in one 64 KB segment.
 void DropUnfinishedList() {
   rt::ExitProc() = displacedExitProc;
   if (appendUnderway) {
-    rt::TextFile& list = keeping == Keeping::kAppendInPlace ? OutputFile : listFile;
-    rt::UndoAppend(list, appendPoint);
-    rt::AbandonText(list);
+    rt::UndoAppend(OutputFile, appendPoint);
+    rt::AbandonText(OutputFile);
     appendUnderway = false;
   }
-  if (temporaryMade) {
-    rt::AbandonText(OutputFile);
-    rt::AbandonText(newLines);
-    (void)rt::Dos().Delete(temporaryName.text);  // a refused delete changes nothing here
-    temporaryMade = false;
+  if (temporary != nullptr) {
+    rt::AbandonText(*temporary);
+    (void)rt::Dos().Delete(temporary->name.text);  // a refused delete changes nothing here
+    temporary = nullptr;
   }
 }
 
@@ -94,18 +103,18 @@ uint16_t OpenExistingOutput(const rt::FileName& output) {
   });
 }
 
-// The name of the new file: the directory of the list, its base name cut
-// to 8 characters, and the extension of attempt `attempt`. False when it
-// would be longer than a name can be.
-bool NameTemporary(int attempt) {
-  size_t directoryEnd = listName.length;
+// Names `file` as the new file beside `list`: the list's directory, its
+// base name cut to 8 characters, and the extension of attempt `attempt`.
+// False when that would be longer than a name can be.
+bool NameTemporary(const rt::FileName& list, int attempt, rt::TextFile& file) {
+  size_t directoryEnd = list.length;
   while (directoryEnd > 0) {
-    char c = listName.text[directoryEnd - 1];
+    char c = list.text[directoryEnd - 1];
     if (c == '\\' || c == '/' || c == ':') break;
     --directoryEnd;
   }
   size_t baseEnd = directoryEnd;
-  while (baseEnd < listName.length && listName.text[baseEnd] != '.' &&
+  while (baseEnd < list.length && list.text[baseEnd] != '.' &&
          baseEnd - directoryEnd < kBaseNameLength) {
     ++baseEnd;
   }
@@ -116,42 +125,41 @@ bool NameTemporary(int attempt) {
   }
   if (baseEnd + sizeof extension - 1 > rt::kMaxName) return false;
   char name[rt::kMaxName + 1];
-  __builtin_memcpy(name, listName.text, baseEnd);
+  __builtin_memcpy(name, list.text, baseEnd);
   __builtin_memcpy(name + baseEnd, extension, sizeof extension);
-  temporaryName.Assign(name, baseEnd + sizeof extension - 1);
+  rt::AssignText(file, name, baseEnd + sizeof extension - 1);
   return true;
 }
 
 // Makes the new file in OutputFile; its status, access denied when the
 // directory takes no new file (or no name fits).
-uint16_t MakeTemporary() {
+uint16_t MakeTemporary(const rt::FileName& list) {
   for (int attempt = 0; attempt < kTemporaryNames; ++attempt) {
-    if (!NameTemporary(attempt)) return dos::kAccessDenied;
-    rt::AssignText(OutputFile, temporaryName.text, temporaryName.length);
+    if (!NameTemporary(list, attempt, OutputFile)) return dos::kAccessDenied;
     rt::MakeNewText(OutputFile);
     uint16_t status = rt::IOResult();
-    if (status == dos::kOk) temporaryMade = true;
+    if (status == dos::kOk) temporary = &OutputFile;
     if (status != dos::kFileExists) return status;
   }
   return dos::kFileExists;
 }
 
-// Opens the list to append to it, locked against every other program,
-// and cuts it at its end-of-file mark; a list that is not there (yet) is
-// made first, unless another run makes it meanwhile.
-uint16_t OpenListForAppending(rt::TextFile& list) {
-  rt::AssignText(list, listName.text, listName.length);
+// Opens the list in OutputFile to append to it, locked against every other
+// program, and cuts it at its end-of-file mark; a list that is not there
+// (yet) is made first, unless another run makes it meanwhile.
+uint16_t OpenListForAppending(const rt::FileName& list) {
   uint16_t status = dos::kFileNotFound;
   for (uint16_t round = 0; round < kSharingAttempts && status == dos::kFileNotFound; ++round) {
-    status = RetrySharingConflict([&] {
-      rt::AppendText(list, dos::kReadWriteDenyAll, &appendPoint);
+    rt::AssignText(OutputFile, list.text, list.length);
+    status = RetrySharingConflict([] {
+      rt::AppendText(OutputFile, dos::kReadWriteDenyAll, &appendPoint);
       return rt::IOResult();
     });
     if (status != dos::kFileNotFound) break;
-    rt::MakeNewText(list);
+    rt::MakeNewText(OutputFile);
     uint16_t made = rt::IOResult();
     if (made == dos::kOk) {
-      rt::CloseText(list);
+      rt::CloseText(OutputFile);
       made = rt::IOResult();
     }
     if (made != dos::kOk && made != dos::kFileExists) return made;
@@ -163,53 +171,50 @@ uint16_t OpenListForAppending(rt::TextFile& list) {
 // Where the list's directory takes no new file, the list is written in
 // place, as it always was; an append then holds the list locked for the
 // whole run and is undone if the run fails.
-void WriteInPlace(bool listExists) {
-  rt::AssignText(OutputFile, listName.text, listName.length);
+void WriteInPlace(const rt::FileName& list, bool listExists) {
   if (AppendMode && listExists) {
     keeping = Keeping::kAppendInPlace;
-    if (OpenListForAppending(OutputFile) != dos::kOk) StopWith(kAppendFailure);
+    if (OpenListForAppending(list) != dos::kOk) StopWith(kAppendFailure);
     return;
   }
   keeping = Keeping::kDirect;
+  rt::AssignText(OutputFile, list.text, list.length);
   rt::RewriteText(OutputFile);
   if (rt::IOResult() != dos::kOk) StopWith(FailureMessage());
 }
 
-// The end of an /A run: the gathered lines, copied to the end of the list
-// under its lock, then the gathering file removed.
+// The end of an /A run: the gathered lines, read back from the new file
+// and copied to the end of the list under its lock; then the new file is
+// removed.
 void AppendNewLines() {
-  uint16_t status = OpenListForAppending(listFile);
-  if (status == dos::kGeneralFailure) ReportTimeOut(listName);
+  rt::TextFile gathered = OutputFile;  // closed, and named
+  temporary = &gathered;
+  uint16_t status = OpenListForAppending(ListName());
+  if (status == dos::kGeneralFailure) ReportTimeOut(NameOf(OutputName));
   rt::SetIOStatus(status);
   rt::CheckIO();
-  rt::SetTextBuffer(listFile, OutputBuffer, kOutputBufferSize);
-  rt::AssignText(newLines, temporaryName.text, temporaryName.length);
-  rt::ResetText(newLines);
+  rt::ResetText(gathered);
   rt::CheckIO();
-  rt::SetTextBuffer(newLines, ListBuffer, kListBufferSize);
-  rt::CopyText(newLines, listFile);
+  rt::SetTextBuffer(gathered, ListBuffer, kListBufferSize);
+  rt::CopyText(gathered, OutputFile);
   rt::CheckIO();
-  rt::CloseText(listFile);
+  rt::CloseText(OutputFile);
   rt::CheckIO();
   appendUnderway = false;
-  rt::CloseText(newLines);
+  rt::CloseText(gathered);
   rt::CheckIO();
-  rt::EraseFile(temporaryName);
-  // The list is whole; a gathering file that cannot be removed is no
-  // reason to report a failed run.
+  rt::EraseFile(gathered.name);
+  // The list is whole; a new file that cannot be removed is no reason to
+  // report a failed run.
   (void)rt::IOResult();
-  temporaryMade = false;
+  temporary = nullptr;
 }
 
 }  // namespace
 
 void StartListKeeping() {
   keeping = Keeping::kDirect;
-  listName = rt::FileName{};
-  temporaryName = rt::FileName{};
-  temporaryMade = false;
-  listFile = rt::TextFile{};
-  newLines = rt::TextFile{};
+  temporary = nullptr;
   appendPoint = rt::AppendPoint{};
   appendUnderway = false;
   displacedExitProc = rt::ExitProc();
@@ -234,22 +239,14 @@ void OpenOutputFile() {
     StopWith(FailureMessage());
   }
   bool listExists = status == dos::kOk;
-  // A link is followed, so that it keeps leading where it did and the new
-  // file is made beside the file it leads to. A name whose full form is
-  // too long to hold is used as given.
-  char canonical[rt::kMaxName + 1];
-  if (rt::Dos().TrueName(output.text, canonical) == dos::kOk) {
-    listName.Assign(canonical, rt::TextLength(canonical));
-  } else {
-    listName = output;
-  }
-  status = MakeTemporary();
+  rt::FileName list = ListName();
+  status = MakeTemporary(list);
   if (status == dos::kOk) {
     keeping = AppendMode ? Keeping::kAppendLater : Keeping::kReplace;
     return;
   }
   if (status != dos::kAccessDenied) StopWith(FailureMessage());
-  WriteInPlace(listExists);
+  WriteInPlace(list, listExists);
 }
 
 void CloseOutputFile() {
@@ -262,9 +259,9 @@ void CloseOutputFile() {
       appendUnderway = false;
       break;
     case Keeping::kReplace:
-      rt::RenameFile(temporaryName, listName);
+      rt::RenameFile(OutputFile.name, ListName());
       rt::CheckIO();
-      temporaryMade = false;
+      temporary = nullptr;
       break;
     case Keeping::kAppendLater:
       AppendNewLines();

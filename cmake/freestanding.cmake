@@ -29,6 +29,11 @@ function(areawalk_freestanding_sources out)
   set(${out} ${rt} ${console} ${programs} PARENT_SCOPE)
 endfunction()
 
+# The DOS build uses the list above and compiles the code its own way.
+if(AREAWALK_DOS)
+  return()
+endif()
+
 areawalk_freestanding_sources(AREAWALK_FREESTANDING_SOURCES)
 # Found again at every configure: new files take part at once.
 set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
@@ -36,7 +41,10 @@ set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEP
              ${PROJECT_SOURCE_DIR}/adscreen ${PROJECT_SOURCE_DIR}/console)
 
 add_library(freestanding_objects OBJECT ${AREAWALK_FREESTANDING_SOURCES})
-target_compile_options(freestanding_objects PRIVATE ${AREAWALK_FREESTANDING_FLAGS})
+# Its own options only: sanitizer and fuzzer options of the host build
+# would make it need their run-time libraries.
+set_property(TARGET freestanding_objects PROPERTY COMPILE_OPTIONS ${AREAWALK_FREESTANDING_FLAGS})
+target_link_libraries(freestanding_objects PRIVATE areawalk_warnings)
 set_target_properties(freestanding_objects PROPERTIES INTERPROCEDURAL_OPTIMIZATION OFF)
 
 set(stamp ${CMAKE_BINARY_DIR}/freestanding_check.stamp)
@@ -59,10 +67,11 @@ add_custom_target(freestanding_check ALL DEPENDS ${stamp})
 
 # The check itself refuses what it is there to refuse: a hosted header and
 # a heap allocation.
-if(AREAWALK_TESTS)
+if(BUILD_TESTING)
   set(probes ${PROJECT_SOURCE_DIR}/tests/freestanding)
   add_library(freestanding_probe OBJECT ${probes}/takes_heap.cc)
-  target_compile_options(freestanding_probe PRIVATE ${AREAWALK_FREESTANDING_FLAGS})
+  set_property(TARGET freestanding_probe PROPERTY COMPILE_OPTIONS ${AREAWALK_FREESTANDING_FLAGS})
+  target_link_libraries(freestanding_probe PRIVATE areawalk_warnings)
   set_target_properties(freestanding_probe PROPERTIES INTERPROCEDURAL_OPTIMIZATION OFF)
   # Built with everything, so that the test finds its object.
   add_custom_target(freestanding_probe_built ALL DEPENDS freestanding_probe)

@@ -80,7 +80,7 @@ bool DriveMap::ParseEntry(const std::string& entry, std::string* error) {
   std::string prefix = "DOSDRIVES entry " + Quoted(entry);
   size_t equals = entry.find('=');
   if (equals == std::string::npos) {
-    *error = prefix + " has no \"=\"";
+    *error = prefix + " has no \"=\" (a drive is mapped as \"C=/host/directory\")";
     return false;
   }
   int drive = equals == 1 ? DriveOfLetter(entry[0]) : kNoDrive;
@@ -149,8 +149,10 @@ void DriveMap::ChooseHostRootDrive() {
   for (int drive = kDriveC; drive < kDriveCount; ++drive) {
     if (!mapped_[drive]) {
       hostRootDrive_ = drive;
-      roots_[drive] = "/";
-      resolvedRoots_[drive] = "/";
+      // One character assigned, not a literal: GCC 12 at -O3 warns of an
+      // overlap (-Wrestrict) inside the library's string assignment.
+      roots_[drive].assign(1, '/');
+      resolvedRoots_[drive].assign(1, '/');
       return;
     }
   }

@@ -84,7 +84,10 @@ class DriveMap {
 /// separated by ";", each directory written with its drive letter and
 /// backslashes. An empty host entry, meaning the current directory,
 /// becomes "."; a relative entry keeps its place with backslashes; an
-/// absolute one that no drive holds is left out.
+/// absolute one that no drive holds is left out. No entry is left as a
+/// host path ("/..."): the lister expands what it finds along PATH into a
+/// full DOS name from the current drive, in capitals, which a host path
+/// does not survive, so the search meets DOS names only.
 std::string SearchPathToDos(const DriveMap& map, const char* hostSearchPath);
 
 /// The host names of `hostPath` split at "/", empty ones dropped.

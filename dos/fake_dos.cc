@@ -246,7 +246,8 @@ uint16_t FakeDos::IsDevice(Handle handle, bool* device) {
   return kOk;
 }
 
-uint16_t FakeDos::Read(Handle handle, void* buffer, uint16_t count, uint16_t* done) {
+uint16_t FakeDos::Read(Handle handle, FarBuffer far, uint16_t count, uint16_t* done) {
+  void* buffer = far.address;
   *done = 0;
   ++reads_;
   if (failReadFrom_ != 0 && reads_ >= failReadFrom_) return failReadStatus_;
@@ -263,7 +264,8 @@ uint16_t FakeDos::Read(Handle handle, void* buffer, uint16_t count, uint16_t* do
   return kOk;
 }
 
-uint16_t FakeDos::Write(Handle handle, const void* buffer, uint16_t count, uint16_t* done) {
+uint16_t FakeDos::Write(Handle handle, FarBuffer far, uint16_t count, uint16_t* done) {
+  const void* buffer = far.address;
   *done = 0;
   const char* data = static_cast<const char*>(buffer);
   if (handle == 1) {
@@ -357,7 +359,7 @@ uint8_t FakeDos::HandleEntry(uint16_t handle) {
   return handle < kHandleTableSize ? table_[handle] : kFreeHandle;
 }
 
-uint8_t* FakeDos::AllocateMemory(uint32_t requested, uint32_t* granted) {
+FarBuffer FakeDos::AllocateMemory(uint32_t requested, uint32_t* granted) {
   *granted = std::min(requested, poolLimit_);
   pool_.assign(*granted, 0xCC);
   return pool_.data();

@@ -144,7 +144,8 @@ uint16_t HostDos::OpenHost(const std::string& hostPath, int flags, int permissio
 // int 21h/3Fh. A regular file is read until `count` or its end; a
 // terminal or pipe gives what one host read brings, as DOS gives a line
 // of the console.
-uint16_t HostDos::Read(Handle handle, void* buffer, uint16_t count, uint16_t* done) {
+uint16_t HostDos::Read(Handle handle, FarBuffer far, uint16_t count, uint16_t* done) {
+  void* buffer = far.address;
   *done = 0;
   HandleSlot* slot = handles_.Find(handle);
   if (slot == nullptr) return kInvalidHandle;
@@ -215,7 +216,8 @@ void HostDos::DropReadAhead() {
 
 // int 21h/40h. A full disk or quota ends the write short with status 0,
 // as DOS reports it; the run time turns the short count into its error.
-uint16_t HostDos::Write(Handle handle, const void* buffer, uint16_t count, uint16_t* done) {
+uint16_t HostDos::Write(Handle handle, FarBuffer far, uint16_t count, uint16_t* done) {
+  const void* buffer = far.address;
   *done = 0;
   HandleSlot* slot = handles_.Find(handle);
   if (slot == nullptr) return kInvalidHandle;
@@ -497,13 +499,13 @@ uint8_t HostDos::HandleEntry(uint16_t handle) {
 
 // The block is given once, zero-filled; a second request gets nothing, as
 // DOS has nothing left after the first.
-uint8_t* HostDos::AllocateMemory(uint32_t requested, uint32_t* granted) {
+FarBuffer HostDos::AllocateMemory(uint32_t requested, uint32_t* granted) {
   *granted = 0;
-  if (memoryGiven_) return nullptr;
+  if (memoryGiven_) return FarBuffer{};
   memoryGiven_ = true;
   uint32_t size = std::min(requested, kConventionalMemory);
   memory_.reset(new (std::nothrow) uint8_t[size == 0 ? 1 : size]());
-  if (memory_ == nullptr) return nullptr;
+  if (memory_ == nullptr) return FarBuffer{};
   *granted = size;
   return memory_.get();
 }

@@ -32,6 +32,7 @@ TEST(DriveMapTest, ParsesDosDrivesAndNamesTheBadEntry) {
       {"E=/x", true, "/", ""},
       // Malformed entries.
       {"C", false, "\"C\"", nullptr},
+      {"C:/srv/bbs", false, "\"C:/srv/bbs\" has no \"=\" (a drive is mapped as \"C=", nullptr},
       {"C=/ok;D/mnt", false, "\"D/mnt\"", nullptr},
       {"CD=/srv", false, "\"CD=/srv\"", nullptr},
       {"=/srv", false, "\"=/srv\"", nullptr},

@@ -447,12 +447,12 @@ TEST(HostDosProcessTest, SharingMemoryAndBreak) {
   EXPECT_EQ(dos.ShareInstallCheck(), 0xFF);
 
   uint32_t granted = 0;
-  uint8_t* block = dos.AllocateMemory(107536, &granted);
+  uint8_t* block = dos.AllocateMemory(107536, &granted).address;
   ASSERT_NE(block, nullptr);
   EXPECT_EQ(granted, 107536u);
   block[0] = 1;
   block[granted - 1] = 2;
-  EXPECT_EQ(dos.AllocateMemory(16, &granted), nullptr);
+  EXPECT_EQ(dos.AllocateMemory(16, &granted).address, nullptr);
   EXPECT_EQ(granted, 0u);
 
   EXPECT_FALSE(dos.TakeBreak());
