@@ -9,6 +9,7 @@
 #include "console/console.h"
 #include "dos/drive_map.h"
 #include "dos/host_dos.h"
+#include "dos/host_process.h"
 #include "rt/runtime.h"
 
 namespace {
@@ -39,6 +40,7 @@ bool AnsweredOption(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!dos::OpenStandardDescriptors()) return 1;
   if (AnsweredOption(argc, argv)) return std::fflush(stdout) == 0 ? 0 : 1;
   // No drive map and no command tail: the advertisement reads neither.
   dos::HostDos services(dos::DriveMap(), {});

@@ -10,20 +10,53 @@
 namespace arwalk {
 namespace {
 
-// Entries are read from the pool this many at a time.
-constexpr uint16_t kEntriesPerChunk = 64;
-
 bool IsNumberEntry(const ListEntry& entry) {
   return entry.Length() >= 2 && entry[0] == '#' && entry[1] == ':';
 }
 
-bool NumberMatches(const ListEntry& entry, const rt::String255& number) {
-  size_t length = entry.Length() - 2;
-  if (length != number.Length()) return false;
+/// The longest NumberText: a sign and ten digits.
+constexpr size_t kLongestNumber = 11;
+
+/// NumberText's characters, written backwards from `end`; gives where they
+/// begin. 32-bit arithmetic only: the magnitude of every int32_t fits.
+char* NumberDigits(int32_t value, char* end) {
+  uint32_t rest = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+  char* first = end;
+  do {
+    *--first = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0);
+  if (value < 0) *--first = '-';
+  return first;
+}
+
+/// The area a list is asked about, for the candidates of its index.
+struct AreaInQuestion {
+  const AreaFilter& list;
+  const char* matchName;
+  size_t matchNameLength;
+  const char* number;
+  size_t numberLength;
+};
+
+bool SameText(const char* a, const char* b, size_t length) {
   for (size_t i = 0; i < length; ++i) {
-    if (entry[2 + i] != number[i]) return false;
+    if (a[i] != b[i]) return false;
   }
   return true;
+}
+
+/// The test of one entry: the pattern against MatchName, or the number text
+/// against NumberText of the area's index.
+bool EntrySelects(const void* context, uint16_t number, bool byNumber) {
+  const auto& area = *static_cast<const AreaInQuestion*>(context);
+  ListEntry entry;
+  rt::BlockRead(area.list.entries, kEntrySize * number, &entry, kEntrySize);
+  if (!byNumber) {
+    return MatchWildcard(area.matchName, area.matchNameLength, entry.Data(), entry.Length());
+  }
+  return IsNumberEntry(entry) && entry.Length() - 2 == area.numberLength &&
+         SameText(entry.Data() + 2, area.number, area.numberLength);
 }
 
 [[noreturn]] void RefuseLongList(const rt::String255& name) {
@@ -37,6 +70,7 @@ bool NumberMatches(const ListEntry& entry, const rt::String255& number) {
 }  // namespace
 
 void LoadAreaFilter(AreaFilter& list, const rt::String255& name) {
+  ClearFilterIndex(list.index);
   rt::TextFile file;
   rt::AssignText(file, name);
   rt::ResetText(file);
@@ -51,6 +85,7 @@ void LoadAreaFilter(AreaFilter& list, const rt::String255& name) {
     ListEntry entry;
     entry.Assign(UpperText(LineBuffer));
     rt::BlockWrite(list.entries, kEntrySize * (list.count - 1), &entry, kEntrySize);
+    AddToFilterIndex(list.index, list.count - 1, entry.Data(), entry.Length());
   }
   rt::CheckIO();
   rt::CloseText(file);
@@ -59,39 +94,20 @@ void LoadAreaFilter(AreaFilter& list, const rt::String255& name) {
 
 bool MatchAreaFilter(const AreaFilter& list, const char* matchName, size_t matchNameLength,
                      uint32_t areaIndex) {
-  ListEntry chunk[kEntriesPerChunk];
-  rt::String255 number;
-  bool numberMade = false;
-  for (uint16_t first = 0; first < list.count; first += kEntriesPerChunk) {
-    uint16_t inChunk =
-        list.count - first < kEntriesPerChunk ? list.count - first : kEntriesPerChunk;
-    rt::BlockRead(list.entries, kEntrySize * first, chunk, kEntrySize * inChunk);
-    for (uint16_t i = 0; i < inChunk; ++i) {
-      const ListEntry& entry = chunk[i];
-      if (MatchWildcard(matchName, matchNameLength, entry.Data(), entry.Length())) return true;
-      if (!IsNumberEntry(entry)) continue;
-      if (!numberMade) {
-        number = NumberText(static_cast<int32_t>(areaIndex));
-        numberMade = true;
-      }
-      if (NumberMatches(entry, number)) return true;
-    }
-  }
-  return false;
+  char digits[kLongestNumber];
+  char* number = digits + kLongestNumber;
+  if (list.index.hasNumbers) number = NumberDigits(static_cast<int32_t>(areaIndex), number);
+  const AreaInQuestion area{list, matchName, matchNameLength, number,
+                            static_cast<size_t>(digits + kLongestNumber - number)};
+  return LookUpFilterIndex(list.index, matchName, matchNameLength, area.number, area.numberLength,
+                           EntrySelects, &area);
 }
 
 rt::String255 NumberText(int32_t value) {
-  char digits[12];
-  size_t count = 0;
-  // Work in the negative range, which holds every 32-bit value.
-  int64_t rest = value < 0 ? value : -static_cast<int64_t>(value);
-  do {
-    digits[count++] = static_cast<char>('0' - rest % 10);
-    rest /= 10;
-  } while (rest != 0);
+  char digits[kLongestNumber];
+  char* first = NumberDigits(value, digits + kLongestNumber);
   rt::String255 result;
-  if (value < 0) result.Append('-');
-  while (count > 0) result.Append(digits[--count]);
+  result.Assign(first, static_cast<size_t>(digits + kLongestNumber - first));
   return result;
 }
 

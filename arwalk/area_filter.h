@@ -7,12 +7,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "arwalk/filter_index.h"
 #include "rt/counted_string.h"
 #include "rt/memory_pool.h"
 
 namespace arwalk {
 
-inline constexpr uint16_t kMaxListEntries = 1000;
+inline constexpr uint16_t kMaxListEntries = kFilterIndexCapacity;
 inline constexpr uint8_t kEntryLength = 20;
 inline constexpr uint32_t kEntrySize = kEntryLength + 1;
 inline constexpr uint32_t kEntryBlockSize = kMaxListEntries * kEntrySize;  // 21000
@@ -23,6 +24,7 @@ static_assert(sizeof(ListEntry) == kEntrySize);
 struct AreaFilter {
   uint16_t count = 0;  // entries loaded
   rt::Block entries;   // room for 1000 entries; entry n at 21 * (n - 1)
+  FilterIndex index;   // the entries by key, built as they are loaded
 };
 
 /// Loads the list from the named text file through ListBuffer. A file that
@@ -31,7 +33,9 @@ struct AreaFilter {
 /// before the output file is touched.
 void LoadAreaFilter(AreaFilter& list, const rt::String255& name);
 
-/// True when an entry of the list selects the area, by pattern or by number.
+/// True when an entry of the list selects the area, by pattern or by number:
+/// the answer of testing every entry in order, found through the list's
+/// index.
 bool MatchAreaFilter(const AreaFilter& list, const char* matchName, size_t matchNameLength,
                      uint32_t areaIndex);
 

@@ -7,6 +7,7 @@
 #include "arwalk/arwalk.h"
 #include "console/console.h"
 #include "dos/host_dos.h"
+#include "dos/host_process.h"
 #include "rt/runtime.h"
 
 namespace {
@@ -14,6 +15,7 @@ constexpr uint32_t kPoolSize = 150000;
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!dos::OpenStandardDescriptors()) return 1;
   std::string error;
   std::unique_ptr<dos::HostDos> services = dos::MakeHostDos(argc, argv, &error);
   if (!services) {

@@ -37,18 +37,36 @@ SetResult SkipToSetEnd(const uint8_t* pattern, size_t position, size_t patternLe
   return kRunsPastEnd;
 }
 
+enum class SetKind : uint8_t { kAnyCharacter, kPlain, kNegated };
+
+/// How a set begins: the any-character set `[?]`, a plain set, or a set
+/// negated by the `!` right after its `[`.
+struct SetStart {
+  SetKind kind;
+  size_t members;  // where the members begin; for `[?]`, the position after it
+};
+
+/// Reads the start of the set whose `[` is at `open`.
+SetStart ReadSetStart(const uint8_t* pattern, size_t open, size_t patternLength) {
+  const size_t position = open + 1;
+  if (position + 1 < patternLength && pattern[position] == kQuestion &&
+      pattern[position + 1] == kSetClose) {
+    return {SetKind::kAnyCharacter, position + 2};
+  }
+  if (position < patternLength && pattern[position] == kSetNegate) {
+    return {SetKind::kNegated, position + 1};
+  }
+  return {SetKind::kPlain, position};
+}
+
 /// Tries the set whose `[` is at `open` on the text character `ch`. Where the
 /// set ends can depend on `ch`: a `]` that is the high end of a range ends the
 /// set only when that range covers `ch`.
 SetResult MatchSet(const uint8_t* pattern, size_t open, size_t patternLength, uint8_t ch) {
-  size_t position = open + 1;
-  // "[?]" is the any-character set.
-  if (position + 1 < patternLength && pattern[position] == kQuestion &&
-      pattern[position + 1] == kSetClose) {
-    return Matches(position + 2);
-  }
-  const bool negated = position < patternLength && pattern[position] == kSetNegate;
-  if (negated) ++position;
+  const SetStart start = ReadSetStart(pattern, open, patternLength);
+  if (start.kind == SetKind::kAnyCharacter) return Matches(start.members);
+  const bool negated = start.kind == SetKind::kNegated;
+  size_t position = start.members;
   // Members, left to right, until one covers ch or a `]` ends the set.
   while (position < patternLength) {
     const uint8_t low = pattern[position++];
@@ -160,14 +178,13 @@ struct CharacterTable {
 size_t ReadFixedSet(const uint8_t* pattern, size_t open, size_t patternLength,
                     CharacterTable& table) {
   table.Clear();
-  size_t position = open + 1;
-  if (position + 1 < patternLength && pattern[position] == kQuestion &&
-      pattern[position + 1] == kSetClose) {
+  const SetStart start = ReadSetStart(pattern, open, patternLength);
+  if (start.kind == SetKind::kAnyCharacter) {
     table.AddRange(0, 255);
-    return position + 2;
+    return start.members;
   }
-  const bool negated = position < patternLength && pattern[position] == kSetNegate;
-  if (negated) ++position;
+  const bool negated = start.kind == SetKind::kNegated;
+  size_t position = start.members;
   while (position < patternLength) {
     const uint8_t low = pattern[position++];
     if (low == kSetClose) {
@@ -320,6 +337,35 @@ bool MatchWildcard(const char* textChars, size_t textLength, const char* pattern
     starPending = true;
     patternPosition = resumePoint;
   }
+}
+
+size_t PlainHeadLength(const char* patternChars, size_t patternLength) {
+  return SkipPlain(reinterpret_cast<const uint8_t*>(patternChars), 0, patternLength);
+}
+
+// Each plain token takes exactly one text character, and a match ends only
+// with the pattern and the text used up together, so the plain tokens after
+// the last wildcard token take the last characters of the text. That holds
+// only when the tokens can be told apart without the text: a set whose end
+// depends on the character it is tried on leaves the rest undetermined.
+size_t PlainTailLength(const char* patternChars, size_t patternLength) {
+  const auto* pattern = reinterpret_cast<const uint8_t*>(patternChars);
+  size_t tailStart = 0;
+  size_t position = 0;
+  while (position < patternLength) {
+    const uint8_t token = pattern[position];
+    if (token == kSetOpen) {
+      CharacterTable table;
+      position = ReadFixedSet(pattern, position, patternLength, table);
+      if (position == kNotFound) return 0;
+      tailStart = position;
+    } else if (token == kStar || token == kQuestion) {
+      tailStart = ++position;
+    } else {
+      ++position;
+    }
+  }
+  return patternLength - tailStart;
 }
 
 }  // namespace arwalk

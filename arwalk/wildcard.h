@@ -50,4 +50,14 @@ inline bool MatchWildcard(const rt::CountedString<N>& text, const rt::CountedStr
   return MatchWildcard(text.Data(), text.Length(), pattern.Data(), pattern.Length());
 }
 
+/// The number of plain characters that begin `pattern`, before its first
+/// `*`, `?` or `[`. Every text the pattern matches begins with them.
+size_t PlainHeadLength(const char* pattern, size_t patternLength);
+
+/// The number of plain characters that end `pattern` after its last
+/// wildcard token. Every text the pattern matches ends with them. 0 when
+/// the pattern ends in a wildcard token, or when a set whose end depends on
+/// the character it is tried on leaves the tokens before the end open.
+size_t PlainTailLength(const char* pattern, size_t patternLength);
+
 }  // namespace arwalk

@@ -30,6 +30,20 @@ void ApplyComponents(const char* path, std::vector<std::string>* components) {
   }
 }
 
+// The components of a host path: everything between separators, "."
+// and ".." included, for the host to take.
+std::vector<std::string> HostComponents(const char* path) {
+  std::vector<std::string> components;
+  while (*path != '\0') {
+    while (IsSeparator(*path)) ++path;
+    const char* end = path;
+    while (*end != '\0' && !IsSeparator(*end)) ++end;
+    if (end > path) components.emplace_back(path, end);
+    path = end;
+  }
+  return components;
+}
+
 std::string HostPathOf(const std::string& root, const std::vector<std::string>& components) {
   std::string path = root;
   bool found = true;
@@ -44,20 +58,22 @@ std::string HostPathOf(const std::string& root, const std::vector<std::string>& 
 }  // namespace
 
 DosLocation CurrentLocation(const DriveMap& map) {
-  DosLocation location = map.Locate(CurrentHostDirectory());
-  if (location.drive != kNoDrive) return location;
-  location.drive = map.HostRootDrive() != kNoDrive ? map.HostRootDrive() : kDriveC;
-  location.components.clear();
-  return location;
+  std::string directory = CurrentHostDirectory();
+  if (directory.empty()) return DosLocation{};
+  return map.Locate(directory);
 }
 
-uint16_t ResolveDosName(const DriveMap& map, const char* name, std::string* hostPath) {
+uint16_t ResolveDosName(const DriveMap& map, const DosLocation& current, const char* name,
+                        std::string* hostPath) {
   if (name == nullptr) return kPathNotFound;
   size_t length = strnlen(name, kMaxNameLength + 1);
   if (length == 0 || length > kMaxNameLength || IsSeparator(name[length - 1])) {
     return kPathNotFound;
   }
-  DosLocation current = CurrentLocation(map);
+  if (name[0] == '/') {
+    *hostPath = HostPathOf("/", HostComponents(name));
+    return kOk;
+  }
   int drive = current.drive;
   const char* path = name;
   if (length >= 2 && name[1] == ':') {
@@ -65,10 +81,14 @@ uint16_t ResolveDosName(const DriveMap& map, const char* name, std::string* host
     path = name + 2;
     if (drive == kNoDrive || *path == '\0') return kPathNotFound;
   }
+  bool relative = !IsSeparator(*path);
+  // Without a known current directory a relative name has nowhere to go:
+  // never the root of a drive instead.
+  if (drive == kNoDrive || (relative && current.drive == kNoDrive)) return kPathNotFound;
   const std::string& root = map.Root(drive);
   if (root.empty()) return kPathNotFound;
   std::vector<std::string> components;
-  if (!IsSeparator(*path) && drive == current.drive) components = current.components;
+  if (relative && drive == current.drive) components = current.components;
   ApplyComponents(path, &components);
   *hostPath = HostPathOf(root, components);
   return kOk;

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "dos/far_buffer.h"
+
 namespace dos {
 
 using Handle = uint16_t;
@@ -61,12 +63,12 @@ class DosServices {
   [[nodiscard]] virtual uint16_t Create(const char* name, uint16_t attributes, Handle* handle) = 0;
 
   /// int 21h/3Fh: reads up to `count` bytes; `*done` tells how many came.
-  [[nodiscard]] virtual uint16_t Read(Handle handle, void* buffer, uint16_t count,
+  [[nodiscard]] virtual uint16_t Read(Handle handle, FarBuffer buffer, uint16_t count,
                                       uint16_t* done) = 0;
 
   /// int 21h/40h: writes `count` bytes; `*done` may come short on a full
   /// disk, with status 0. A count of 0 truncates the file at its pointer.
-  [[nodiscard]] virtual uint16_t Write(Handle handle, const void* buffer, uint16_t count,
+  [[nodiscard]] virtual uint16_t Write(Handle handle, FarBuffer buffer, uint16_t count,
                                        uint16_t* done) = 0;
 
   /// int 21h/42h: moves the file pointer; `*position` receives the new one.
@@ -111,8 +113,15 @@ class DosServices {
 
   /// The program's memory for its dynamic pool, asked for once at start-up.
   /// Returns the block and its size in `*granted`, which may be smaller
-  /// than `requested` (or 0) when DOS has less to give.
-  virtual uint8_t* AllocateMemory(uint32_t requested, uint32_t* granted) = 0;
+  /// than `requested` (or 0, with a null buffer) when DOS has less to give.
+  /// On DOS it lies outside the data segment.
+  virtual FarBuffer AllocateMemory(uint32_t requested, uint32_t* granted) = 0;
+
+  /// Where a code address lies, as a run-time error reports it: a segment
+  /// in the high word and an offset in the low word, counted from the start
+  /// of the program's code, so that one failure reports one location in
+  /// every run wherever the program was loaded.
+  virtual uint32_t CodeLocation(const void* address) = 0;
 
   /// Reports, and clears, a Ctrl-C or Ctrl-Break seen since the last call.
   virtual bool TakeBreak() = 0;

@@ -1,16 +1,17 @@
 #include "dos/drive_map.h"
 
+#include <errno.h>
 #include <limits.h>
 #include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include "dos/host_text.h"
 
 namespace dos {
 namespace {
 
 const std::string kNoRoot;
-
-std::string Quoted(const std::string& entry) {
-  return "\"" + entry + "\"";
-}
 
 std::string DriveName(int drive) {
   return std::string(1, static_cast<char>('A' + drive)) + ":";
@@ -39,6 +40,19 @@ int CoveredLength(const std::string& root, const std::string& hostPath) {
   return static_cast<int>(root.size());
 }
 
+// A value written with ":" between its entries, as PATH is, leaves
+// "C=/srv/bbs:D=/mnt/cd" as one entry: a ":" followed by a letter and "="
+// inside the directory tells it.
+bool SeparatedByColons(const std::string& root) {
+  for (size_t colon = root.find(':'); colon != std::string::npos; colon = root.find(':', colon + 1)) {
+    if (colon + 2 < root.size() && DriveOfLetter(root[colon + 1]) != kNoDrive &&
+        root[colon + 2] == '=') {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 int DriveOfLetter(char letter) {
@@ -54,14 +68,8 @@ DriveMap::DriveMap() {
 bool DriveMap::Parse(const char* value, DriveMap* map, std::string* error) {
   *map = DriveMap();
   if (value == nullptr) return true;
-  std::string text = value;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find(';', start);
-    if (end == std::string::npos) end = text.size();
-    std::string entry = text.substr(start, end - start);
+  for (const std::string& entry : SplitAt(value, ";")) {
     if (!entry.empty() && !map->ParseEntry(entry, error)) return false;
-    start = end + 1;
   }
   map->ChooseHostRootDrive();
   return true;
@@ -72,7 +80,7 @@ bool DriveMap::ParseEntry(const std::string& entry, std::string* error) {
   std::string prefix = "DOSDRIVES entry " + Quoted(entry);
   size_t equals = entry.find('=');
   if (equals == std::string::npos) {
-    *error = prefix + " has no \"=\"";
+    *error = prefix + " has no \"=\" (a drive is mapped as \"C=/host/directory\")";
     return false;
   }
   int drive = equals == 1 ? DriveOfLetter(entry[0]) : kNoDrive;
@@ -89,13 +97,46 @@ bool DriveMap::ParseEntry(const std::string& entry, std::string* error) {
     *error = prefix + ": the directory must be an absolute host path";
     return false;
   }
+  if (SeparatedByColons(root)) {
+    *error = prefix + ": entries are separated by \";\", not \":\"";
+    return false;
+  }
   if (mapped_[drive]) {
     *error = prefix + ": drive " + DriveName(drive) + " is mapped twice";
     return false;
   }
   mapped_[drive] = true;
+  entries_[drive] = entry;
   roots_[drive] = WithoutTrailingSlash(root);
   resolvedRoots_[drive] = Resolved(roots_[drive]);
+  return true;
+}
+
+// Each mapped directory must be there: a drive whose root is missing
+// would turn every name on it into a "not found" far from its cause.
+bool DriveMap::CheckRoots(std::string* error) const {
+  for (int drive = 0; drive < kDriveCount; ++drive) {
+    if (!mapped_[drive]) continue;
+    std::string prefix = "DOSDRIVES entry " + Quoted(entries_[drive]);
+    struct stat status;
+    if (stat(roots_[drive].c_str(), &status) != 0) {
+      int cause = errno;
+      if (cause == ENOENT || cause == ENOTDIR) {
+        *error = prefix + ": the directory does not exist";
+        // "C=/srv/bbs:/mnt/cd" reads as one directory with a colon in it.
+        if (roots_[drive].find(':') != std::string::npos) {
+          *error += " (entries are separated by \";\", not \":\")";
+        }
+      } else {
+        *error = prefix + ": the directory cannot be reached (" + strerror(cause) + ")";
+      }
+      return false;
+    }
+    if (!S_ISDIR(status.st_mode)) {
+      *error = prefix + ": not a directory";
+      return false;
+    }
+  }
   return true;
 }
 
@@ -108,8 +149,10 @@ void DriveMap::ChooseHostRootDrive() {
   for (int drive = kDriveC; drive < kDriveCount; ++drive) {
     if (!mapped_[drive]) {
       hostRootDrive_ = drive;
-      roots_[drive] = "/";
-      resolvedRoots_[drive] = "/";
+      // One character assigned, not a literal: GCC 12 at -O3 warns of an
+      // overlap (-Wrestrict) inside the library's string assignment.
+      roots_[drive].assign(1, '/');
+      resolvedRoots_[drive].assign(1, '/');
       return;
     }
   }
@@ -152,12 +195,8 @@ bool DriveMap::ToDosPath(const std::string& hostPath, std::string* dosPath) cons
 
 std::vector<std::string> SplitHostPath(const std::string& hostPath) {
   std::vector<std::string> components;
-  size_t start = 0;
-  while (start < hostPath.size()) {
-    size_t end = hostPath.find('/', start);
-    if (end == std::string::npos) end = hostPath.size();
-    if (end > start) components.push_back(hostPath.substr(start, end - start));
-    start = end + 1;
+  for (std::string& piece : SplitAt(hostPath, "/")) {
+    if (!piece.empty()) components.push_back(std::move(piece));
   }
   return components;
 }
@@ -182,21 +221,15 @@ std::string SearchEntryToDos(const DriveMap& map, const std::string& entry, bool
 }  // namespace
 
 std::string SearchPathToDos(const DriveMap& map, const char* hostSearchPath) {
-  std::string text = hostSearchPath == nullptr ? "" : hostSearchPath;
   std::string dosSearchPath;
-  size_t start = 0;
   bool first = true;
-  while (start <= text.size()) {
-    size_t end = text.find(':', start);
-    if (end == std::string::npos) end = text.size();
+  for (const std::string& hostEntry : SplitAt(hostSearchPath == nullptr ? "" : hostSearchPath, ":")) {
     bool keep = false;
-    std::string entry = SearchEntryToDos(map, text.substr(start, end - start), &keep);
-    if (keep) {
-      if (!first) dosSearchPath += ';';
-      dosSearchPath += entry;
-      first = false;
-    }
-    start = end + 1;
+    std::string entry = SearchEntryToDos(map, hostEntry, &keep);
+    if (!keep) continue;
+    if (!first) dosSearchPath += ';';
+    dosSearchPath += entry;
+    first = false;
   }
   return dosSearchPath;
 }

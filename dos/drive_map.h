@@ -38,8 +38,15 @@ class DriveMap {
   /// Parses a DOSDRIVES value: entries "L=/dir" separated by ";", L a
   /// letter in either case and /dir an absolute host directory. Empty
   /// entries are passed over. On a malformed entry returns false with a
-  /// one-line message naming it in `*error`. A null value maps nothing.
+  /// one-line message naming it in `*error`, control bytes escaped; a
+  /// value separated by ":" is told to use ";". A null value maps nothing.
+  /// The directories are not looked at: CheckRoots does that.
   [[nodiscard]] static bool Parse(const char* value, DriveMap* map, std::string* error);
+
+  /// True when the host directory of every DOSDRIVES entry exists and is
+  /// a directory; else false with a one-line message naming the first
+  /// entry, in letter order, that fails.
+  [[nodiscard]] bool CheckRoots(std::string* error) const;
 
   /// The host directory that is the root of `drive` (0 for A:), without a
   /// trailing "/" except for the host root itself; empty when the drive
@@ -64,6 +71,8 @@ class DriveMap {
 
   // Drives that DOSDRIVES names; the host root drive is not among them.
   bool mapped_[kDriveCount] = {};
+  // The DOSDRIVES entry of each mapped drive as written, for messages.
+  std::string entries_[kDriveCount];
   std::string roots_[kDriveCount];
   // The same roots with symbolic links resolved, for matching host paths
   // that getcwd reports in resolved form.
@@ -75,7 +84,10 @@ class DriveMap {
 /// separated by ";", each directory written with its drive letter and
 /// backslashes. An empty host entry, meaning the current directory,
 /// becomes "."; a relative entry keeps its place with backslashes; an
-/// absolute one that no drive holds is left out.
+/// absolute one that no drive holds is left out. No entry is left as a
+/// host path ("/..."): the lister expands what it finds along PATH into a
+/// full DOS name from the current drive, in capitals, which a host path
+/// does not survive, so the search meets DOS names only.
 std::string SearchPathToDos(const DriveMap& map, const char* hostSearchPath);
 
 /// The host names of `hostPath` split at "/", empty ones dropped.

@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
+// The start of the program's image, set by the linker.
+extern "C" const char __executable_start;
+
 namespace dos {
 namespace {
 
@@ -155,7 +158,8 @@ uint16_t FakeDos::Create(const char* name, uint16_t attributes, Handle* handle) 
   return status;
 }
 
-uint16_t FakeDos::Read(Handle handle, void* buffer, uint16_t count, uint16_t* done) {
+uint16_t FakeDos::Read(Handle handle, FarBuffer far, uint16_t count, uint16_t* done) {
+  void* buffer = far.address;
   *done = 0;
   ++reads_;
   if (failReadFrom_ != 0 && reads_ >= failReadFrom_) return failReadStatus_;
@@ -172,7 +176,8 @@ uint16_t FakeDos::Read(Handle handle, void* buffer, uint16_t count, uint16_t* do
   return kOk;
 }
 
-uint16_t FakeDos::Write(Handle handle, const void* buffer, uint16_t count, uint16_t* done) {
+uint16_t FakeDos::Write(Handle handle, FarBuffer far, uint16_t count, uint16_t* done) {
+  const void* buffer = far.address;
   *done = 0;
   const char* data = static_cast<const char*>(buffer);
   if (handle == 1) {
@@ -263,10 +268,17 @@ uint8_t FakeDos::HandleEntry(uint16_t handle) {
   return handle < kHandleTableSize ? table_[handle] : kFreeHandle;
 }
 
-uint8_t* FakeDos::AllocateMemory(uint32_t requested, uint32_t* granted) {
+FarBuffer FakeDos::AllocateMemory(uint32_t requested, uint32_t* granted) {
   *granted = std::min(requested, poolLimit_);
   pool_.assign(*granted, 0xCC);
   return pool_.data();
+}
+
+// A host image is one flat range: the offset from its start, split into
+// the report's two words.
+uint32_t FakeDos::CodeLocation(const void* address) {
+  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(address) -
+                               reinterpret_cast<uintptr_t>(&__executable_start));
 }
 
 bool FakeDos::TakeBreak() {

@@ -74,8 +74,8 @@ class FakeDos : public DosServices {
   // --- DosServices -------------------------------------------------------
   uint16_t Open(const char* name, uint8_t mode, Handle* handle) override;
   uint16_t Create(const char* name, uint16_t attributes, Handle* handle) override;
-  uint16_t Read(Handle handle, void* buffer, uint16_t count, uint16_t* done) override;
-  uint16_t Write(Handle handle, const void* buffer, uint16_t count, uint16_t* done) override;
+  uint16_t Read(Handle handle, FarBuffer buffer, uint16_t count, uint16_t* done) override;
+  uint16_t Write(Handle handle, FarBuffer buffer, uint16_t count, uint16_t* done) override;
   uint16_t Seek(Handle handle, int32_t offset, SeekOrigin origin, uint32_t* position) override;
   uint16_t Close(Handle handle) override;
   uint16_t GetAttributes(const char* name, uint16_t* attributes) override;
@@ -87,7 +87,8 @@ class FakeDos : public DosServices {
   uint8_t ShareInstallCheck() override { return shareAl_; }
   uint16_t HandleCount() override { return kHandleTableSize; }
   uint8_t HandleEntry(uint16_t handle) override;
-  uint8_t* AllocateMemory(uint32_t requested, uint32_t* granted) override;
+  FarBuffer AllocateMemory(uint32_t requested, uint32_t* granted) override;
+  uint32_t CodeLocation(const void* address) override;
   bool TakeBreak() override;
   [[noreturn]] void Terminate(uint8_t code) override;
 

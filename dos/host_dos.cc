@@ -13,6 +13,10 @@
 
 #include "dos/dos_name.h"
 #include "dos/host_lookup.h"
+#include "dos/host_text.h"
+
+// The start of the program's image, set by the linker.
+extern "C" const char __executable_start;
 
 namespace dos {
 namespace {
@@ -53,7 +57,7 @@ void CopyCut(const std::string& text, char* buffer, uint16_t capacity, uint16_t*
 }  // namespace
 
 HostDos::HostDos(const DriveMap& drives, const std::vector<std::string>& arguments)
-    : drives_(drives), words_(SplitCommandTail(arguments)) {
+    : drives_(drives), current_(CurrentLocation(drives)), words_(SplitCommandTail(arguments)) {
   struct sigaction action = {};
   action.sa_handler = NoteBreak;
   action.sa_flags = SA_RESTART;
@@ -84,7 +88,7 @@ uint16_t HostDos::Open(const char* name, uint8_t mode, Handle* handle) {
   uint8_t access = AccessOf(mode);
   if (access > kReadWriteAccess || SharingOf(mode) > kDenyNone) return kInvalidAccessCode;
   std::string hostPath;
-  uint16_t status = ResolveDosName(drives_, name, &hostPath);
+  uint16_t status = Resolve(name, &hostPath);
   if (status != kOk) return status;
   int lock = SharingOf(mode) == kDenyAll ? LOCK_EX : LOCK_SH;
   return OpenHost(hostPath, HostAccessFlags(access), 0, access, lock, handle);
@@ -95,7 +99,7 @@ uint16_t HostDos::Open(const char* name, uint8_t mode, Handle* handle) {
 uint16_t HostDos::Create(const char* name, uint16_t attributes, Handle* handle) {
   if ((attributes & (kDirectory | kVolumeLabel)) != 0) return kAccessDenied;
   std::string hostPath;
-  uint16_t status = ResolveDosName(drives_, name, &hostPath);
+  uint16_t status = Resolve(name, &hostPath);
   if (status != kOk) return status;
   int permissions = (attributes & kReadOnly) != 0 ? 0444 : 0666;
   return OpenHost(hostPath, O_RDWR | O_CREAT | O_TRUNC, permissions, kReadWriteAccess, 0, handle);
@@ -130,7 +134,8 @@ uint16_t HostDos::OpenHost(const std::string& hostPath, int flags, int permissio
 // int 21h/3Fh. A regular file is read until `count` or its end; a
 // terminal or pipe gives what one host read brings, as DOS gives a line
 // of the console.
-uint16_t HostDos::Read(Handle handle, void* buffer, uint16_t count, uint16_t* done) {
+uint16_t HostDos::Read(Handle handle, FarBuffer far, uint16_t count, uint16_t* done) {
+  void* buffer = far.address;
   *done = 0;
   HandleSlot* slot = handles_.Find(handle);
   if (slot == nullptr) return kInvalidHandle;
@@ -201,7 +206,8 @@ void HostDos::DropReadAhead() {
 
 // int 21h/40h. A full disk or quota ends the write short with status 0,
 // as DOS reports it; the run time turns the short count into its error.
-uint16_t HostDos::Write(Handle handle, const void* buffer, uint16_t count, uint16_t* done) {
+uint16_t HostDos::Write(Handle handle, FarBuffer far, uint16_t count, uint16_t* done) {
+  const void* buffer = far.address;
   *done = 0;
   HandleSlot* slot = handles_.Find(handle);
   if (slot == nullptr) return kInvalidHandle;
@@ -281,7 +287,7 @@ uint16_t HostDos::Close(Handle handle) {
 // we may not write is read-only.
 uint16_t HostDos::GetAttributes(const char* name, uint16_t* attributes) {
   std::string hostPath;
-  uint16_t status = ResolveDosName(drives_, name, &hostPath);
+  uint16_t status = Resolve(name, &hostPath);
   if (status != kOk) return status;
   struct stat host;
   if (stat(hostPath.c_str(), &host) != 0) return StatusOfHostError(errno, hostPath);
@@ -294,20 +300,29 @@ uint16_t HostDos::GetAttributes(const char* name, uint16_t* attributes) {
   return kOk;
 }
 
+uint16_t HostDos::Resolve(const char* name, std::string* hostPath) const {
+  return ResolveDosName(drives_, current_, name, hostPath);
+}
+
+// int 21h/19h. MakeHostDos lets no run with a command word start without
+// a current drive; the host root drive (or C:) answers for one that did.
 uint8_t HostDos::CurrentDrive() {
-  return static_cast<uint8_t>(CurrentLocation(drives_).drive);
+  if (current_.drive != kNoDrive) return static_cast<uint8_t>(current_.drive);
+  return static_cast<uint8_t>(drives_.HostRootDrive() != kNoDrive ? drives_.HostRootDrive()
+                                                                  : kDriveC);
 }
 
 // int 21h/47h: the components below the drive's root joined with "\",
 // case as on the host; another drive than the current one is at its
 // root. A deeper directory than the buffer holds is cut at 255 bytes.
+// Without a known current directory the current drive has none to give.
 uint16_t HostDos::CurrentDirectory(uint8_t drive, char* buffer) {
-  DosLocation current = CurrentLocation(drives_);
-  int wanted = drive == 0 ? current.drive : drive - 1;
+  int wanted = drive == 0 ? CurrentDrive() : drive - 1;
   if (drives_.Root(wanted).empty()) return kInvalidDrive;
+  if (wanted == CurrentDrive() && current_.drive == kNoDrive) return kInvalidDrive;
   std::string directory;
-  if (wanted == current.drive) {
-    for (const std::string& component : current.components) {
+  if (wanted == current_.drive) {
+    for (const std::string& component : current_.components) {
       if (!directory.empty()) directory += '\\';
       directory += component;
     }
@@ -355,15 +370,22 @@ uint8_t HostDos::HandleEntry(uint16_t handle) {
 
 // The block is given once, zero-filled; a second request gets nothing, as
 // DOS has nothing left after the first.
-uint8_t* HostDos::AllocateMemory(uint32_t requested, uint32_t* granted) {
+FarBuffer HostDos::AllocateMemory(uint32_t requested, uint32_t* granted) {
   *granted = 0;
-  if (memoryGiven_) return nullptr;
+  if (memoryGiven_) return FarBuffer{};
   memoryGiven_ = true;
   uint32_t size = std::min(requested, kConventionalMemory);
   memory_.reset(new (std::nothrow) uint8_t[size == 0 ? 1 : size]());
-  if (memory_ == nullptr) return nullptr;
+  if (memory_ == nullptr) return FarBuffer{};
   *granted = size;
   return memory_.get();
+}
+
+// A host image is one flat range: the offset from its start, split into
+// the report's two words.
+uint32_t HostDos::CodeLocation(const void* address) {
+  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(address) -
+                               reinterpret_cast<uintptr_t>(&__executable_start));
 }
 
 bool HostDos::TakeBreak() {
@@ -380,22 +402,42 @@ void HostDos::Terminate(uint8_t code) {
 std::vector<std::string> SplitCommandTail(const std::vector<std::string>& arguments) {
   std::vector<std::string> words;
   for (const std::string& argument : arguments) {
-    size_t start = 0;
-    while (start < argument.size()) {
-      size_t end = argument.find_first_of(" \t", start);
-      if (end == std::string::npos) end = argument.size();
-      if (end > start) words.push_back(argument.substr(start, end - start));
-      start = end + 1;
+    for (std::string& word : SplitAt(argument, " \t")) {
+      if (!word.empty()) words.push_back(std::move(word));
     }
   }
   return words;
 }
 
+namespace {
+
+// A run must know where its relative names go before it opens anything:
+// a list written to a drive's root instead of the directory it was
+// started in is a file the user never pointed at.
+bool CheckCurrentDirectory(const DriveMap& drives, std::string* error) {
+  std::string directory = CurrentHostDirectory();
+  if (directory.empty()) {
+    *error = "the current directory cannot be found (removed, or out of reach)";
+    return false;
+  }
+  if (drives.Locate(directory).drive == kNoDrive) {
+    *error = "the current directory " + Quoted(directory) + " lies on no drive of DOSDRIVES";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::unique_ptr<HostDos> MakeHostDos(int argc, char** argv, std::string* error) {
   DriveMap drives;
   if (!DriveMap::Parse(getenv("DOSDRIVES"), &drives, error)) return nullptr;
+  if (!drives.CheckRoots(error)) return nullptr;
   std::vector<std::string> arguments;
   for (int i = 1; i < argc; ++i) arguments.push_back(argv[i]);
+  if (!SplitCommandTail(arguments).empty() && !CheckCurrentDirectory(drives, error)) {
+    return nullptr;
+  }
   return std::make_unique<HostDos>(drives, arguments);
 }
 

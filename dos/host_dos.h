@@ -18,8 +18,12 @@ namespace dos {
 class HostDos : public DosServices {
  public:
   /// Services over `drives`, with the command tail made of the host
-  /// arguments `arguments` (argv without the program name). Installs the
-  /// SIGINT handler that TakeBreak reports.
+  /// arguments `arguments` (argv without the program name). The current
+  /// drive and directory are the host's current directory now, kept for
+  /// the whole run, as DOS keeps a process's current directory: a later
+  /// removal of the host directory fails the names below it rather than
+  /// moving them elsewhere. Installs the SIGINT handler that TakeBreak
+  /// reports.
   HostDos(const DriveMap& drives, const std::vector<std::string>& arguments);
   ~HostDos() override;
   HostDos(const HostDos&) = delete;
@@ -27,8 +31,8 @@ class HostDos : public DosServices {
 
   uint16_t Open(const char* name, uint8_t mode, Handle* handle) override;
   uint16_t Create(const char* name, uint16_t attributes, Handle* handle) override;
-  uint16_t Read(Handle handle, void* buffer, uint16_t count, uint16_t* done) override;
-  uint16_t Write(Handle handle, const void* buffer, uint16_t count, uint16_t* done) override;
+  uint16_t Read(Handle handle, FarBuffer buffer, uint16_t count, uint16_t* done) override;
+  uint16_t Write(Handle handle, FarBuffer buffer, uint16_t count, uint16_t* done) override;
   uint16_t Seek(Handle handle, int32_t offset, SeekOrigin origin, uint32_t* position) override;
   uint16_t Close(Handle handle) override;
   uint16_t GetAttributes(const char* name, uint16_t* attributes) override;
@@ -40,7 +44,8 @@ class HostDos : public DosServices {
   uint8_t ShareInstallCheck() override;
   uint16_t HandleCount() override;
   uint8_t HandleEntry(uint16_t handle) override;
-  uint8_t* AllocateMemory(uint32_t requested, uint32_t* granted) override;
+  FarBuffer AllocateMemory(uint32_t requested, uint32_t* granted) override;
+  uint32_t CodeLocation(const void* address) override;
   bool TakeBreak() override;
   [[noreturn]] void Terminate(uint8_t code) override;
 
@@ -64,7 +69,12 @@ class HostDos : public DosServices {
   size_t readAheadNext_ = 0;
   size_t readAheadEnd_ = 0;
 
+  uint16_t Resolve(const char* name, std::string* hostPath) const;
+
   DriveMap drives_;
+  // Drive kNoDrive when the host could not tell it: relative names then
+  // fail, see ResolveDosName.
+  DosLocation current_;
   std::vector<std::string> words_;
   HandleTable handles_;
   std::unique_ptr<uint8_t[]> memory_;
@@ -79,7 +89,11 @@ std::vector<std::string> SplitCommandTail(const std::vector<std::string>& argume
 
 /// The services for a program started with `argc` and `argv`, the drives
 /// taken from the DOSDRIVES environment setting. Null, with a one-line
-/// message in `*error`, when DOSDRIVES is malformed.
+/// message in `*error` (input in it Printable), when DOSDRIVES is
+/// malformed or names a directory that is not there, and, when the
+/// command tail holds a word, when the host's current directory cannot
+/// be found or lies on no drive. An empty command tail opens no file in
+/// either program (the lister shows its usage), so it starts regardless.
 std::unique_ptr<HostDos> MakeHostDos(int argc, char** argv, std::string* error);
 
 }  // namespace dos

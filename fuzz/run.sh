@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with the fuzz preset (clang) and runs the
-# wildcard target for a bounded time from a small seed corpus. Exits non-zero
-# when the fuzzer reports a finding (a crash, a sanitizer report or a
-# disagreement with the model) or the build fails.
+# Builds the libFuzzer targets with the fuzz preset (clang) and runs each
+# for a bounded time from a small seed corpus: the wildcard matcher against
+# its model, and the index of a list against the plain test of every entry.
+# Exits non-zero when a fuzzer reports a finding (a crash, a sanitizer report
+# or a disagreement) or the build fails.
 #
 #   bash fuzz/run.sh                 build in the preset's directory
 #   FUZZ_BUILD_DIR=/tmp/f bash fuzz/run.sh   build elsewhere
-#   FUZZ_SECONDS=10 bash fuzz/run.sh         shorter run
+#   FUZZ_SECONDS=10 bash fuzz/run.sh         shorter runs (seconds per target)
 set -euo pipefail
 
 source_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -16,22 +17,22 @@ seconds="${FUZZ_SECONDS:-60}"
 if [[ -n "${FUZZ_BUILD_DIR:-}" ]]; then
   build_dir="$FUZZ_BUILD_DIR"
   cmake --preset fuzz -B "$build_dir"
-  cmake --build "$build_dir" --target wildcard_fuzz
+  cmake --build "$build_dir" --target wildcard_fuzz filter_index_fuzz
 else
   build_dir="$source_dir/build/fuzz"
   cmake --preset fuzz
-  cmake --build --preset fuzz --target wildcard_fuzz
+  cmake --build --preset fuzz --target wildcard_fuzz filter_index_fuzz
 fi
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-mkdir "$work/corpus" "$work/artifacts"
+mkdir -p "$work/wildcard" "$work/filter" "$work/artifacts"
 
-# Seeds: a length byte for the text, the text, then the pattern.
+# Wildcard seeds: a length byte for the text, the text, then the pattern.
 seed() {
   local name="$1" text="$2" pattern="$3"
   { printf "\\$(printf '%03o' "${#text}")"; printf '%s%s' "$text" "$pattern"; } \
-    >"$work/corpus/$name"
+    >"$work/wildcard/$name"
 }
 seed games PCGAMES '*GAMES'
 seed util UTILITIES 'UTIL*'
@@ -44,12 +45,36 @@ seed negated 'XA]' '[!]A]'
 seed retry AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA '*AAAAAAAAAAAAAAAAAAB'
 seed open aA '*[A-]'
 
+# List seeds: four bytes of area index (little-endian), a length byte and
+# the name, then the entries, each ended by a CR.
+list_seed() {
+  local name="$1" index="$2" area="$3"
+  shift 3
+  {
+    printf "\\$(printf '%03o' $((index & 255)))\\$(printf '%03o' $((index >> 8 & 255)))"
+    printf '\0\0'
+    printf "\\$(printf '%03o' "${#area}")%s" "$area"
+    local entry
+    for entry in "$@"; do printf '%s\r' "$entry"; done
+  } >"$work/filter/$name"
+}
+list_seed literal 3 UTILS GAMES UTILS '#:3'
+list_seed head 7 PC-GAMES 'PC*' 'AMIGA*' '*S'
+list_seed tail 9 PCGAMES '*GAMES' '[!A-]X]' '?X*Y'
+list_seed number 12 X '#:12' '#:012' '#:12 ' '#:'
+list_seed rest 0 SOUNDS '*OU*' '?' '*'
+
 status=0
-"$build_dir/fuzz/wildcard_fuzz" -max_total_time="$seconds" -max_len=600 \
-  -artifact_prefix="$work/artifacts/" "$work/corpus" || status=$?
-if [[ $status -ne 0 ]] || compgen -G "$work/artifacts/*" >/dev/null; then
-  echo "fuzz: wildcard_fuzz failed (status $status); artifacts kept in $work/artifacts" >&2
-  trap - EXIT
-  exit 1
-fi
-echo "fuzz: wildcard_fuzz ran ${seconds}s without a finding"
+run() {
+  local target="$1" corpus="$2" longest="$3"
+  "$build_dir/fuzz/$target" -max_total_time="$seconds" -max_len="$longest" \
+    -artifact_prefix="$work/artifacts/$target-" "$corpus" || status=$?
+  if [[ $status -ne 0 ]] || compgen -G "$work/artifacts/$target-*" >/dev/null; then
+    echo "fuzz: $target failed (status $status); artifacts kept in $work/artifacts" >&2
+    trap - EXIT
+    exit 1
+  fi
+  echo "fuzz: $target ran ${seconds}s without a finding"
+}
+run wildcard_fuzz "$work/wildcard" 600
+run filter_index_fuzz "$work/filter" 8192

@@ -17,21 +17,9 @@ uint16_t errorCode = 0;
 uint32_t errorLocation = 0;
 bool errorPending = false;
 
-}  // namespace
-}  // namespace rt
-
-// The start of the program's image, set by the linker. Error locations are
-// told relative to it, so the same failure reports the same location in
-// every run whatever address the image was loaded at.
-extern "C" const char __executable_start;
-
-namespace rt {
-namespace {
-
+// The location comes from DOS, which knows where the code was loaded.
 uint32_t LocationOf(const void* address) {
-  auto base = reinterpret_cast<uintptr_t>(&__executable_start);
-  auto at = reinterpret_cast<uintptr_t>(address);
-  return static_cast<uint32_t>(at - base);
+  return Dos().CodeLocation(address);
 }
 
 char HexDigit(uint32_t value) {

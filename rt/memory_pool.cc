@@ -18,7 +18,7 @@ struct BlockEntry {
   bool inUse = false;
 };
 
-uint8_t* poolArena = nullptr;
+dos::FarBuffer poolArena;
 uint32_t poolSize = 0;
 BlockEntry blocks[kMaxBlocks + 1];  // entry 0 is "no block"
 
@@ -68,11 +68,15 @@ void CheckRange(const BlockEntry& entry, uint32_t offset, uint32_t count, const 
   if (offset > entry.size || count > entry.size - offset) RunErrorAt(kInvalidPointer, caller);
 }
 
+// Transfers between the pool and the program's data go in pieces that a
+// 16-bit count holds.
+constexpr uint32_t kPiece = 0x8000;
+
 }  // namespace
 
-void StartPool(uint8_t* arena, uint32_t size) {
+void StartPool(dos::FarBuffer arena, uint32_t size) {
   poolArena = arena;
-  poolSize = arena == nullptr ? 0 : size;
+  poolSize = dos::IsNull(arena) ? 0 : size;
   for (auto& entry : blocks) entry = BlockEntry{};
 }
 
@@ -101,14 +105,24 @@ void StartPool(uint8_t* arena, uint32_t size) {
 [[gnu::noinline]] void BlockRead(Block block, uint32_t offset, void* destination, uint32_t count) {
   const BlockEntry& entry = EntryOf(block, __builtin_return_address(0));
   CheckRange(entry, offset, count, __builtin_return_address(0));
-  __builtin_memcpy(destination, poolArena + entry.offset + offset, count);
+  auto* to = static_cast<uint8_t*>(destination);
+  for (uint32_t done = 0; done < count;) {
+    uint16_t piece = static_cast<uint16_t>(count - done < kPiece ? count - done : kPiece);
+    dos::CopyFromFar(to + done, dos::Advance(poolArena, entry.offset + offset + done), piece);
+    done += piece;
+  }
 }
 
 [[gnu::noinline]] void BlockWrite(Block block, uint32_t offset, const void* source,
                                   uint32_t count) {
   const BlockEntry& entry = EntryOf(block, __builtin_return_address(0));
   CheckRange(entry, offset, count, __builtin_return_address(0));
-  __builtin_memcpy(poolArena + entry.offset + offset, source, count);
+  const auto* from = static_cast<const uint8_t*>(source);
+  for (uint32_t done = 0; done < count;) {
+    uint16_t piece = static_cast<uint16_t>(count - done < kPiece ? count - done : kPiece);
+    dos::CopyToFar(dos::Advance(poolArena, entry.offset + offset + done), from + done, piece);
+    done += piece;
+  }
 }
 
 uint32_t MemAvail() {
@@ -119,8 +133,8 @@ uint32_t MemAvail() {
   return poolSize - used;
 }
 
-uint8_t* BlockAddress(Block block) {
-  return poolArena + EntryOf(block, __builtin_return_address(0)).offset;
+dos::FarBuffer BlockBuffer(Block block) {
+  return dos::Advance(poolArena, EntryOf(block, __builtin_return_address(0)).offset);
 }
 
 }  // namespace rt

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "dos/far_buffer.h"
+
 namespace rt {
 
 /// A block of the pool; the default value is no block.
@@ -32,9 +34,10 @@ void BlockWrite(Block block, uint32_t offset, const void* source, uint32_t count
 /// Bytes of the pool not taken by any block.
 uint32_t MemAvail();
 
-/// Run-time internals: the pool over `arena`, and the address of a block
-/// for the file layer's buffers.
-void StartPool(uint8_t* arena, uint32_t size);
-uint8_t* BlockAddress(Block block);
+/// Run-time internals: the pool over `arena` (outside the data segment on
+/// DOS), and where a block lies, for the file layer's transfers between
+/// DOS and a buffer block.
+void StartPool(dos::FarBuffer arena, uint32_t size);
+dos::FarBuffer BlockBuffer(Block block);
 
 }  // namespace rt

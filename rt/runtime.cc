@@ -16,7 +16,7 @@ void StartRunTime(dos::DosServices& dosServices, uint32_t poolBytes) {
   SetIOStatus(0);
   fileMode = 2;
   uint32_t granted = 0;
-  uint8_t* arena = services->AllocateMemory(poolBytes, &granted);
+  dos::FarBuffer arena = services->AllocateMemory(poolBytes, &granted);
   StartPool(arena, granted);
 }
 

@@ -15,8 +15,10 @@ bool Blocked() {
   return PendingStatus() != 0;
 }
 
-uint8_t* BufferOf(TextFile& file) {
-  return file.data != nullptr ? file.data : file.builtIn;
+// Where the buffer lies: the attached block, asked of the pool, or the
+// built-in one.
+dos::FarBuffer BufferOf(TextFile& file) {
+  return file.buffer.Valid() ? BlockBuffer(file.buffer) : dos::FarBuffer(file.builtIn);
 }
 
 bool Fail(uint16_t status) {
@@ -50,10 +52,11 @@ bool Refill(TextFile& file) {
   return got != 0;
 }
 
-// The next byte without taking it; -1 at the end of the file.
-int PeekByte(TextFile& file) {
+// The next byte without taking it; -1 at the end of the file. `buffer`
+// is where the file's buffer lies.
+int PeekByte(TextFile& file, dos::FarBuffer buffer) {
   if (file.position == file.end && !Refill(file)) return -1;
-  return BufferOf(file)[file.position];
+  return dos::FarByteAt(buffer, file.position);
 }
 
 bool FlushOutput(TextFile& file) {
@@ -125,7 +128,6 @@ void AppendText(TextFile& file) {
 void SetTextBuffer(TextFile& file, Block block, uint16_t size) {
   uint32_t room = BlockSize(block);
   file.buffer = block;
-  file.data = BlockAddress(block);
   file.bufferSize = room < size ? static_cast<uint16_t>(room) : size;
   file.position = 0;
   file.end = 0;
@@ -133,32 +135,33 @@ void SetTextBuffer(TextFile& file, Block block, uint16_t size) {
 
 bool EndOfText(TextFile& file) {
   if (Blocked() || !RequireState(file, FileState::kInput)) return true;
-  int next = PeekByte(file);
+  int next = PeekByte(file, BufferOf(file));
   return next < 0 || next == kEndOfFileMark;
 }
 
 void ReadLine(TextFile& file, String255& line) {
   line.Clear();
   if (Blocked() || !RequireState(file, FileState::kInput)) return;
-  int next = PeekByte(file);
+  const dos::FarBuffer buffer = BufferOf(file);
+  int next = PeekByte(file, buffer);
   while (next >= 0 && next != '\r' && next != kEndOfFileMark) {
     line.Append(static_cast<char>(next));  // keeps the first 255
     ++file.position;
-    next = PeekByte(file);
+    next = PeekByte(file, buffer);
   }
   if (next != '\r') return;  // the end of the text ends the line too
   ++file.position;
-  if (PeekByte(file) == '\n') ++file.position;
+  if (PeekByte(file, buffer) == '\n') ++file.position;
 }
 
 void WriteChars(TextFile& file, const char* text, size_t count) {
   if (Blocked() || !RequireState(file, FileState::kOutput)) return;
-  uint8_t* buffer = BufferOf(file);
+  const dos::FarBuffer buffer = BufferOf(file);
   while (count > 0) {
     if (file.position == file.bufferSize && !FlushOutput(file)) return;
     size_t room = file.bufferSize - file.position;
     size_t take = count < room ? count : room;
-    __builtin_memcpy(buffer + file.position, text, take);
+    dos::CopyToFar(dos::Advance(buffer, file.position), text, static_cast<uint16_t>(take));
     file.position = static_cast<uint16_t>(file.position + take);
     text += take;
     count -= take;

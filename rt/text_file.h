@@ -27,8 +27,7 @@ struct TextFile {
   dos::Handle handle = 0;
   FileState state = FileState::kClosed;
   FileName name;
-  Block buffer;             // the attached pool block; none means builtIn
-  uint8_t* data = nullptr;  // where the buffer lies, set with it
+  Block buffer;  // the attached pool block; none means builtIn
   uint16_t bufferSize = kBuiltInTextBuffer;
   uint16_t position = 0;  // next byte of the buffer to read or write
   uint16_t end = 0;       // bytes in the buffer when reading

@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <iterator>
+
 #include "arwalk/run_state.h"
 #include "lister_fixture.h"
 #include "rt/io_status.h"
 #include "rt/memory_pool.h"
+#include "tests/arwalk/area_filter_model.h"
 
 namespace arwalk_test {
 namespace {
@@ -91,7 +95,7 @@ TEST_F(AreaFilterTest, AListThatCannotBeOpenedIsEmptyAndSilent) {
 
 TEST_F(AreaFilterTest, AThousandLinesFitAndOneMoreIsRefused) {
   std::string lines;
-  for (int i = 0; i < 1000; ++i) lines += "A" + std::to_string(i) + "\r\n";
+  for (int i = 0; i < 1000; ++i) lines.append("A").append(std::to_string(i)).append("\r\n");
   EXPECT_EQ(Load(lines), -1);
   EXPECT_EQ(list.count, 1000);
   EXPECT_EQ(Entries().back(), "A999");
@@ -144,12 +148,149 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(AreaFilterTest, TheFirstSelectingEntryEndsTheSearchAcrossChunks) {
   std::string lines;
-  for (int i = 0; i < 150; ++i) lines += "X" + std::to_string(i) + "\r\n";
+  for (int i = 0; i < 150; ++i) lines.append("X").append(std::to_string(i)).append("\r\n");
   lines += "#:42\r\n";
   ASSERT_EQ(Load(lines), -1);
   EXPECT_TRUE(Selects("X149", 0));
   EXPECT_TRUE(Selects("NONE", 42));
   EXPECT_FALSE(Selects("NONE", 41));
+}
+
+/// Lists, names and area indexes for the comparison with the plain test
+/// (splitmix64, so a failure repeats). Entries hold no lower-case letter,
+/// CR or end-of-file mark, so that a list file gives them back unchanged.
+class ListGenerator {
+ public:
+  explicit ListGenerator(uint64_t seed) : state_(seed) {}
+
+  uint64_t Next() {
+    uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
+  size_t Below(size_t bound) { return static_cast<size_t>(Next() % bound); }
+  template <typename T, size_t N>
+  const T& Pick(const T (&items)[N]) {
+    return items[Below(N)];
+  }
+
+  std::string Entry() {
+    static const char* const kWords[] = {"",   "A",     "AB", "PC", "GAMES", "PC-GAMES",
+                                         "UT", "UTILS", "#",  "#:", "]",     "\x84X"};
+    static const char* const kTokens[] = {
+        "*", "*", "?", "[?]", "[A-C]", "[!B]", "[]", "[A-]",   "[--]", "[",       "A",
+        "B", "S", "-", "]",   "!",     "#",    ":",  "[A-]B]", "\x80", "[!A-]X]", " "};
+    std::string entry;
+    switch (Below(8)) {
+      case 0:
+        entry = Pick(kWords);
+        break;
+      case 1:
+        entry = Number();
+        break;
+      case 2:
+        entry = std::string(Pick(kWords)) + Pick(kTokens) + Pick(kWords);
+        break;
+      case 3:
+        entry = std::string("*") + Pick(kWords);
+        break;
+      case 4:
+        entry = std::string(Pick(kWords)) + "*";
+        break;
+      default:
+        for (size_t n = Below(7); n > 0; --n) entry += Below(3) == 0 ? Pick(kWords) : Pick(kTokens);
+    }
+    return entry.substr(0, arwalk::kEntryLength);
+  }
+
+  /// "#:" and a number text, well formed or not.
+  std::string Number() {
+    static const char* const kForms[] = {"#:%u",  "#:%u",  "#:%u",  "#:0%u", "#:%u ",
+                                         "#:-%u", "# :%u", "#:%u*", "#:"};
+    char text[40];
+    std::snprintf(text, sizeof text, Pick(kForms), static_cast<unsigned>(SmallIndex()));
+    return text;
+  }
+
+  uint32_t SmallIndex() { return Below(4) == 0 ? static_cast<uint32_t>(Below(70000)) : Below(12); }
+
+  uint32_t Index(const std::vector<std::string>& entries) {
+    size_t roll = Below(10);
+    if (roll < 6) return SmallIndex();
+    if (roll < 9 && !entries.empty()) {
+      const std::string& entry = entries[Below(entries.size())];
+      if (entry.size() > 2)
+        return static_cast<uint32_t>(std::strtoul(entry.c_str() + 2, nullptr, 10));
+    }
+    return static_cast<uint32_t>(Next());  // past 2^31 the number text is negative
+  }
+
+  /// A name that the entry could well select: its wildcards filled in, now
+  /// and then a character changed, dropped or put in.
+  std::string NameFor(const std::string& entry) {
+    static const char kFill[] = {'A', 'B', 'C', 'S', 'X', 'a', ']', '-', '#', ':', '5', ' '};
+    std::string name;
+    for (char c : entry) {
+      size_t roll = Below(12);
+      if (roll == 0) continue;
+      if (roll == 1) name += Pick(kFill);
+      if (c == '*') {
+        for (size_t n = Below(4); n > 0; --n) name += Pick(kFill);
+      } else if (c == '?' || c == '[' || c == ']') {
+        name += Below(2) == 0 ? Pick(kFill) : c;
+      } else {
+        name += c;
+      }
+    }
+    return name;
+  }
+
+  std::string Name(const std::vector<std::string>& entries) {
+    if (entries.empty() || Below(5) == 0) return NameFor(Entry());
+    return NameFor(entries[Below(entries.size())]);
+  }
+
+ private:
+  uint64_t state_;
+};
+
+std::string ListFile(const std::vector<std::string>& entries) {
+  std::string bytes;
+  for (const std::string& entry : entries) bytes += entry + "\r\n";
+  return bytes;
+}
+
+// The list's index only chooses which entries are tested: over lists short
+// and full, its answer is the plain test's for every (name, index).
+TEST_F(AreaFilterTest, AgreesWithThePlainTestOnGeneratedLists) {
+  ListGenerator generator(0xA12E'AF11'7E25'0001ull);
+  size_t asked = 0;
+  size_t selected = 0;
+  for (int round = 0; round < 600; ++round) {
+    const size_t size = round % 100 == 99 ? arwalk::kMaxListEntries : 1 + generator.Below(40);
+    std::vector<std::string> entries;
+    for (size_t i = 0; i < size; ++i) entries.push_back(generator.Entry());
+    list.count = 0;
+    ASSERT_EQ(Load(ListFile(entries)), -1);
+    ASSERT_EQ(Entries(), entries);
+    for (int query = 0; query < 400; ++query) {
+      const std::string name = generator.Name(entries);
+      const uint32_t areaIndex = generator.Index(entries);
+      const bool expected = ModelListSelects(entries, name, areaIndex);
+      if (Selects(name, areaIndex) != expected) {
+        std::string shown;
+        for (const std::string& entry : entries) shown += "`" + entry + "` ";
+        FAIL() << "name `" << name << "` index " << areaIndex << " should "
+               << (expected ? "" : "not ") << "be selected by " << shown;
+      }
+      ++asked;
+      if (expected) ++selected;
+    }
+  }
+  // Both answers must come often enough for the comparison to mean anything.
+  EXPECT_GT(selected, asked / 10);
+  EXPECT_LT(selected, asked - asked / 10);
 }
 
 TEST(TextRoutines, UpperTextAndNumberText) {

@@ -25,7 +25,7 @@ std::string Printable(std::string_view bytes) {
   std::string out;
   for (unsigned char ch : bytes) {
     if (ch < 32 || ch > 126) {
-      out += "\\" + std::to_string(ch);
+      out.append("\\").append(std::to_string(ch));
     } else {
       out += static_cast<char>(ch);
     }
@@ -279,6 +279,33 @@ TEST(MatchWildcardTest, AgreesWithTheModelOnGeneratedPairs) {
   // The generator must give both answers often enough to test anything.
   EXPECT_GT(matches, kPairs / 20);
   EXPECT_LT(matches, kPairs - kPairs / 20);
+}
+
+// What the index of a list relies on: every text a pattern matches begins
+// with the pattern's plain head and ends with its plain tail.
+TEST(MatchWildcardTest, MatchedTextsCarryThePlainHeadAndTail) {
+  PairGenerator generator(0x4EAD'7A11'0000'0001ull);
+  uint8_t pattern[255];
+  uint8_t text[255];
+  size_t matches = 0;
+  size_t withEnds = 0;
+  for (size_t pair = 0; pair < 300'000; ++pair) {
+    size_t patternLength;
+    size_t textLength;
+    generator.Tokens(pattern, patternLength, text, textLength);
+    if (!arwalk_test::ModelMatchWildcard(text, textLength, pattern, patternLength)) continue;
+    const char* patternChars = reinterpret_cast<const char*>(pattern);
+    const std::string_view textView(reinterpret_cast<const char*>(text), textLength);
+    const std::string_view patternView(patternChars, patternLength);
+    const size_t head = arwalk::PlainHeadLength(patternChars, patternLength);
+    const size_t tail = arwalk::PlainTailLength(patternChars, patternLength);
+    ++matches;
+    if (head + tail > 0) ++withEnds;
+    WildcardCase c{patternView, textView, true};
+    ASSERT_TRUE(textView.starts_with(patternView.substr(0, head))) << Describe(c);
+    ASSERT_TRUE(textView.ends_with(patternView.substr(patternLength - tail))) << Describe(c);
+  }
+  EXPECT_GT(withEnds, matches / 10);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "dos/dos_name.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -66,22 +68,74 @@ TEST_F(DosNameTest, FindsEachComponentExactlyThenWithoutCase) {
   for (const NameCase& c : kCases) {
     SCOPED_TRACE(c.name);
     std::string hostPath;
-    ASSERT_EQ(ResolveDosName(map_, c.name.c_str(), &hostPath), kOk);
+    ASSERT_EQ(ResolveDosName(map_, CurrentLocation(map_), c.name.c_str(), &hostPath), kOk);
     EXPECT_EQ(hostPath, tree_.Path(c.hostPath));
   }
+}
+
+// A name that begins with "/" is the same host file from inside a mapped
+// drive, from the host root drive and with no current directory at all;
+// "\" separates in it too, and its ".." is the host's, through links.
+TEST_F(DosNameTest, NamesFromTheHostRootAreHostPathsWhateverTheCurrentDrive) {
+  ASSERT_EQ(symlink(tree_.Path("board/TG/DATA").c_str(), tree_.Path("board/Link").c_str()), 0);
+  std::string root = tree_.Root();
+  const NameCase kCases[] = {
+      {root + "/board/TG/config.tg", "board/TG/config.tg"},
+      {root + "/BOARD/tg\\CONFIG.TG", "board/TG/config.tg"},
+      {root + "//board/./TG/DATA/fareas.dat", "board/TG/DATA/FAREAS.DAT"},
+      {root + "/board/Link/../config.tg", "board/TG/config.tg"},
+      {root + "/board/TG/New.Txt", "board/TG/New.Txt"},
+  };
+  const DosLocation inMappedDrive{4, {"TG"}};
+  const DosLocation onHostRoot{kDriveC, {"tmp"}};
+  const DosLocation unknown;
+  for (const NameCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    for (const DosLocation& current : {inMappedDrive, onHostRoot, unknown}) {
+      std::string hostPath;
+      ASSERT_EQ(ResolveDosName(map_, current, c.name.c_str(), &hostPath), kOk);
+      struct stat want, got;
+      if (stat(tree_.Path(c.hostPath).c_str(), &want) == 0) {
+        ASSERT_EQ(stat(hostPath.c_str(), &got), 0) << hostPath;
+        EXPECT_EQ(got.st_ino, want.st_ino) << hostPath;
+      } else {
+        EXPECT_EQ(hostPath, tree_.Path(c.hostPath));
+      }
+    }
+  }
+  // "\" stays a name on the current drive, as in DOS.
+  std::string hostPath;
+  ASSERT_EQ(ResolveDosName(map_, inMappedDrive, "\\TG\\CONFIG.TG", &hostPath), kOk);
+  EXPECT_EQ(hostPath, tree_.Path("board/TG/config.tg"));
+}
+
+// With no current directory, a name that needs it is not found rather than
+// taken from a drive's root.
+TEST_F(DosNameTest, WithoutACurrentDirectoryOnlyFullNamesResolve) {
+  const DosLocation unknown;
+  for (const char* name : {"CONFIG.TG", "TG\\CONFIG.TG", "\\TG\\CONFIG.TG", "E:CONFIG.TG"}) {
+    SCOPED_TRACE(name);
+    std::string hostPath = "unchanged";
+    EXPECT_EQ(ResolveDosName(map_, unknown, name, &hostPath), kPathNotFound);
+    EXPECT_EQ(hostPath, "unchanged");
+  }
+  std::string hostPath;
+  ASSERT_EQ(ResolveDosName(map_, unknown, "E:\\TG\\CONFIG.TG", &hostPath), kOk);
+  EXPECT_EQ(hostPath, tree_.Path("board/TG/config.tg"));
 }
 
 TEST_F(DosNameTest, BadNamesAreAPathNotFound) {
   const std::string kCases[] = {
       "", "E:", "E:\\TG\\", "E:\\TG/", "F:\\X", "1:\\X", "E:\\" + std::string(253, 'A'),
+      "/", "/tmp/", "/" + std::string(255, 'A'),
   };
   for (const std::string& name : kCases) {
     SCOPED_TRACE(name);
     std::string hostPath = "unchanged";
-    EXPECT_EQ(ResolveDosName(map_, name.c_str(), &hostPath), kPathNotFound);
+    EXPECT_EQ(ResolveDosName(map_, DosLocation{4, {}}, name.c_str(), &hostPath), kPathNotFound);
     EXPECT_EQ(hostPath, "unchanged");
   }
-  EXPECT_EQ(ResolveDosName(map_, nullptr, nullptr), kPathNotFound);
+  EXPECT_EQ(ResolveDosName(map_, DosLocation{4, {}}, nullptr, nullptr), kPathNotFound);
 }
 
 TEST_F(DosNameTest, CurrentLocationIsTheHostDirectoryInDosTerms) {
@@ -90,6 +144,27 @@ TEST_F(DosNameTest, CurrentLocationIsTheHostDirectoryInDosTerms) {
   DosLocation location = CurrentLocation(map_);
   EXPECT_EQ(location.drive, 4);
   EXPECT_EQ(location.components, (std::vector<std::string>{"TG", "DATA"}));
+}
+
+TEST_F(DosNameTest, NoCurrentLocationWhenTheDirectoryIsGoneOrOnNoDrive) {
+  ASSERT_TRUE(tree_.MakeDirectory("gone"));
+  {
+    CurrentDirectoryGuard inGone(tree_.Path("gone"));
+    ASSERT_TRUE(inGone.Moved());
+    ASSERT_EQ(rmdir(tree_.Path("gone").c_str()), 0);
+    EXPECT_EQ(CurrentLocation(map_).drive, kNoDrive);
+  }
+  std::string everyLetter = "C=" + tree_.Path("board");
+  for (char letter = 'D'; letter <= 'Z'; ++letter) {
+    everyLetter += std::string(";") + letter + "=" + tree_.Path("board/TG");
+  }
+  DriveMap full;
+  std::string error;
+  ASSERT_TRUE(DriveMap::Parse(everyLetter.c_str(), &full, &error)) << error;
+  CurrentDirectoryGuard inTree(tree_.Root());
+  ASSERT_TRUE(inTree.Moved());
+  EXPECT_EQ(CurrentLocation(full).drive, kNoDrive);
+  EXPECT_EQ(CurrentLocation(map_).drive, kDriveC);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "tests/dos/temp_tree.h"
+
 namespace dos {
 namespace {
 
@@ -30,6 +32,7 @@ TEST(DriveMapTest, ParsesDosDrivesAndNamesTheBadEntry) {
       {"E=/x", true, "/", ""},
       // Malformed entries.
       {"C", false, "\"C\"", nullptr},
+      {"C:/srv/bbs", false, "\"C:/srv/bbs\" has no \"=\" (a drive is mapped as \"C=", nullptr},
       {"C=/ok;D/mnt", false, "\"D/mnt\"", nullptr},
       {"CD=/srv", false, "\"CD=/srv\"", nullptr},
       {"=/srv", false, "\"=/srv\"", nullptr},
@@ -37,6 +40,11 @@ TEST(DriveMapTest, ParsesDosDrivesAndNamesTheBadEntry) {
       {"C=srv/bbs", false, "\"C=srv/bbs\"", nullptr},
       {"C=", false, "\"C=\"", nullptr},
       {"C=/a;c=/b", false, "\"c=/b\"", nullptr},
+      // Entries separated as PATH separates them.
+      {"C=/srv/bbs:D=/mnt/cd", false, "separated by \";\", not \":\"", nullptr},
+      // Control bytes of the value are shown, never sent to the terminal.
+      {"X\x1b[2J\x1b[31m", false, "\"X\\x1b[2J\\x1b[31m\"", nullptr},
+      {"C/a\x9b" "31m", false, "\"C/a\\x9b31m\" has no", nullptr},
   };
   for (const ParseCase& c : kCases) {
     SCOPED_TRACE(c.value);
@@ -49,7 +57,9 @@ TEST(DriveMapTest, ParsesDosDrivesAndNamesTheBadEntry) {
       EXPECT_EQ(map.Root(kDriveD), c.rootOfD);
     } else {
       EXPECT_NE(error.find(c.rootOfC), std::string::npos) << error;
-      EXPECT_EQ(error.find('\n'), std::string::npos);
+      for (char byte : error) {
+        EXPECT_TRUE(byte >= 0x20 && byte < 0x7F) << error;
+      }
     }
   }
 }
@@ -66,6 +76,40 @@ TEST(DriveMapTest, HostRootTakesTheFirstFreeLetterWhenCIsMapped) {
   ASSERT_TRUE(DriveMap::Parse(everyLetter.c_str(), &map, &error));
   EXPECT_EQ(map.HostRootDrive(), kNoDrive);
   EXPECT_EQ(map.Root(0), "");
+}
+
+struct RootCase {
+  std::string drives;
+  // Empty for a map whose directories are all there; else what the
+  // message must hold.
+  std::vector<std::string> said;
+};
+
+TEST(DriveMapTest, EveryMappedDirectoryMustBeThere) {
+  TempTree tree;
+  ASSERT_FALSE(tree.Root().empty());
+  ASSERT_TRUE(tree.MakeDirectory("bbs"));
+  ASSERT_TRUE(tree.WriteFile("file", "x"));
+  std::string bbs = tree.Path("bbs");
+  std::string missing = tree.Path("missing");
+  std::string file = tree.Path("file");
+  const RootCase kCases[] = {
+      {"C=" + bbs + ";D=" + tree.Root() + "/", {}},
+      {"C=" + bbs + ";D=" + missing, {"\"D=" + missing + "\"", "does not exist"}},
+      {"D=" + file + ";C=" + missing, {"\"C=" + missing + "\"", "does not exist"}},
+      {"C=" + file, {"\"C=" + file + "\"", "not a directory"}},
+      {"C=" + bbs + "/:" + bbs, {"does not exist", "separated by \";\", not \":\""}},
+      {"C=" + missing + "\x1b[2J", {"\"C=" + missing + "\\x1b[2J\""}},
+  };
+  for (const RootCase& c : kCases) {
+    SCOPED_TRACE(c.drives);
+    DriveMap map;
+    std::string error;
+    ASSERT_TRUE(DriveMap::Parse(c.drives.c_str(), &map, &error)) << error;
+    EXPECT_EQ(map.CheckRoots(&error), c.said.empty()) << error;
+    for (const std::string& part : c.said) EXPECT_NE(error.find(part), std::string::npos) << error;
+    EXPECT_EQ(error.find('\x1b'), std::string::npos);
+  }
 }
 
 struct DosPathCase {

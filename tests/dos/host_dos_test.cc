@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -317,17 +318,45 @@ TEST_F(HostDosTest, CurrentDriveAndDirectory) {
   ASSERT_TRUE(tree_.MakeDirectory("DIR/Sub"));
   CurrentDirectoryGuard inSub(tree_.Path("DIR/Sub"));
   ASSERT_TRUE(inSub.Moved());
-  EXPECT_EQ(dos_->CurrentDrive(), 4);
+  std::unique_ptr<HostDos> dos = MakeServices("E=" + tree_.Root());
+  ASSERT_NE(dos, nullptr);
+  EXPECT_EQ(dos->CurrentDrive(), 4);
   char buffer[256];
-  ASSERT_EQ(dos_->CurrentDirectory(0, buffer), kOk);
+  ASSERT_EQ(dos->CurrentDirectory(0, buffer), kOk);
   EXPECT_STREQ(buffer, "DIR\\Sub");
-  ASSERT_EQ(dos_->CurrentDirectory(5, buffer), kOk);
+  ASSERT_EQ(dos->CurrentDirectory(5, buffer), kOk);
   EXPECT_STREQ(buffer, "DIR\\Sub");
   // C: is the host root, not the current drive: at its root.
-  ASSERT_EQ(dos_->CurrentDirectory(3, buffer), kOk);
+  ASSERT_EQ(dos->CurrentDirectory(3, buffer), kOk);
   EXPECT_STREQ(buffer, "");
-  EXPECT_EQ(dos_->CurrentDirectory(4, buffer), kInvalidDrive);
-  EXPECT_EQ(dos_->CurrentDirectory(27, buffer), kInvalidDrive);
+  EXPECT_EQ(dos->CurrentDirectory(4, buffer), kInvalidDrive);
+  EXPECT_EQ(dos->CurrentDirectory(27, buffer), kInvalidDrive);
+}
+
+// The current directory is the one the services started in, as DOS keeps
+// a process's own: a directory removed later fails the names below it
+// instead of sending them to a drive's root.
+TEST_F(HostDosTest, CurrentDirectoryIsTakenAtTheStart) {
+  ASSERT_TRUE(tree_.MakeDirectory("DIR/Sub"));
+  std::unique_ptr<HostDos> dos;
+  {
+    CurrentDirectoryGuard inSub(tree_.Path("DIR/Sub"));
+    ASSERT_TRUE(inSub.Moved());
+    dos = MakeServices("E=" + tree_.Root());
+    ASSERT_NE(dos, nullptr);
+  }
+  char buffer[256];
+  ASSERT_EQ(dos->CurrentDirectory(0, buffer), kOk);
+  EXPECT_STREQ(buffer, "DIR\\Sub");
+  Handle handle = 0;
+  ASSERT_EQ(dos->Create("NEW.TXT", 0, &handle), kOk);
+  ASSERT_EQ(dos->Close(handle), kOk);
+  EXPECT_EQ(HostSize("DIR/Sub/NEW.TXT"), 0);
+
+  ASSERT_EQ(unlink(tree_.Path("DIR/Sub/NEW.TXT").c_str()), 0);
+  ASSERT_EQ(rmdir(tree_.Path("DIR/Sub").c_str()), 0);
+  EXPECT_EQ(dos->Create("NEW.TXT", 0, &handle), kPathNotFound);
+  EXPECT_EQ(HostSize("NEW.TXT"), -1);
 }
 
 // getcwd reports the resolved directory; a drive mapped through a
@@ -335,10 +364,10 @@ TEST_F(HostDosTest, CurrentDriveAndDirectory) {
 TEST_F(HostDosTest, DriveMappedThroughALinkHoldsTheCurrentDirectory) {
   ASSERT_TRUE(tree_.MakeDirectory("DIR/Sub"));
   ASSERT_EQ(symlink(tree_.Path("DIR").c_str(), tree_.Path("LINK").c_str()), 0);
-  std::unique_ptr<HostDos> dos = MakeServices("F=" + tree_.Path("LINK"));
-  ASSERT_NE(dos, nullptr);
   CurrentDirectoryGuard inSub(tree_.Path("LINK/Sub"));
   ASSERT_TRUE(inSub.Moved());
+  std::unique_ptr<HostDos> dos = MakeServices("F=" + tree_.Path("LINK"));
+  ASSERT_NE(dos, nullptr);
   EXPECT_EQ(dos->CurrentDrive(), 5);
   char buffer[256];
   ASSERT_EQ(dos->CurrentDirectory(0, buffer), kOk);
@@ -347,10 +376,10 @@ TEST_F(HostDosTest, DriveMappedThroughALinkHoldsTheCurrentDirectory) {
 
 TEST_F(HostDosTest, OutsideEveryMappedDriveTheHostRootTakesAFreeLetter) {
   ASSERT_TRUE(tree_.MakeDirectory("DIR/Sub"));
-  std::unique_ptr<HostDos> dos = MakeServices("C=" + tree_.Path("DIR") + ";D=/nonexistent");
-  ASSERT_NE(dos, nullptr);
   CurrentDirectoryGuard inTree(tree_.Root());
   ASSERT_TRUE(inTree.Moved());
+  std::unique_ptr<HostDos> dos = MakeServices("C=" + tree_.Path("DIR") + ";D=/nonexistent");
+  ASSERT_NE(dos, nullptr);
   EXPECT_EQ(dos->CurrentDrive(), 4);
   char buffer[256];
   ASSERT_EQ(dos->CurrentDirectory(0, buffer), kOk);
@@ -418,12 +447,12 @@ TEST(HostDosProcessTest, SharingMemoryAndBreak) {
   EXPECT_EQ(dos.ShareInstallCheck(), 0xFF);
 
   uint32_t granted = 0;
-  uint8_t* block = dos.AllocateMemory(107536, &granted);
+  uint8_t* block = dos.AllocateMemory(107536, &granted).address;
   ASSERT_NE(block, nullptr);
   EXPECT_EQ(granted, 107536u);
   block[0] = 1;
   block[granted - 1] = 2;
-  EXPECT_EQ(dos.AllocateMemory(16, &granted), nullptr);
+  EXPECT_EQ(dos.AllocateMemory(16, &granted).address, nullptr);
   EXPECT_EQ(granted, 0u);
 
   EXPECT_FALSE(dos.TakeBreak());
@@ -432,28 +461,83 @@ TEST(HostDosProcessTest, SharingMemoryAndBreak) {
   EXPECT_FALSE(dos.TakeBreak());
 }
 
-TEST(MakeHostDosTest, MalformedDosDrivesIsRefusedWithTheEntry) {
-  const char* saved = getenv("DOSDRIVES");
-  std::string savedValue = saved == nullptr ? "" : saved;
-  char program[] = "arwalk";
-  char argument[] = "OUT.TXT";
-  char* argv[] = {program, argument, nullptr};
-  std::string error;
-
-  ASSERT_EQ(setenv("DOSDRIVES", "C=/srv;X", 1), 0);
-  std::unique_ptr<HostDos> refused = MakeHostDos(2, argv, &error);
-  ASSERT_EQ(setenv("DOSDRIVES", "c=/srv;", 1), 0);
-  std::unique_ptr<HostDos> taken = MakeHostDos(2, argv, &error);
-  if (saved == nullptr) {
-    unsetenv("DOSDRIVES");
-  } else {
-    setenv("DOSDRIVES", savedValue.c_str(), 1);
+// Sets DOSDRIVES for one test and puts the old value back.
+class DosDrivesGuard {
+ public:
+  explicit DosDrivesGuard(const std::string& value) {
+    const char* saved = getenv("DOSDRIVES");
+    hadValue_ = saved != nullptr;
+    if (hadValue_) saved_ = saved;
+    setenv("DOSDRIVES", value.c_str(), 1);
   }
+  ~DosDrivesGuard() {
+    if (hadValue_) {
+      setenv("DOSDRIVES", saved_.c_str(), 1);
+    } else {
+      unsetenv("DOSDRIVES");
+    }
+  }
+  DosDrivesGuard(const DosDrivesGuard&) = delete;
+  DosDrivesGuard& operator=(const DosDrivesGuard&) = delete;
 
-  EXPECT_EQ(refused, nullptr);
-  EXPECT_NE(error.find("\"X\""), std::string::npos) << error;
-  ASSERT_NE(taken, nullptr);
-  EXPECT_EQ(taken->ArgumentCount(), 1);
+ private:
+  bool hadValue_ = false;
+  std::string saved_;
+};
+
+struct StartCase {
+  std::string drives;
+  std::string directory;  // where the program starts; empty: the tree
+  bool withWord;
+  std::string said;       // empty: the services start
+};
+
+// DOSDRIVES is checked whole, and a run with a command word must know its
+// current directory; the usage screen (no word) needs neither drive nor
+// directory to be found.
+TEST(MakeHostDosTest, RefusesAMapOrCurrentDirectoryItCannotUse) {
+  TempTree tree;
+  ASSERT_FALSE(tree.Root().empty());
+  ASSERT_TRUE(tree.MakeDirectory("bbs"));
+  ASSERT_TRUE(tree.MakeDirectory("gone"));
+  std::string bbs = tree.Path("bbs");
+  std::string everyLetter = "C=" + bbs;
+  for (char letter = 'D'; letter <= 'Z'; ++letter) everyLetter += std::string(";") + letter + "=" + bbs;
+  const StartCase kCases[] = {
+      {"c=" + bbs + ";", "", true, ""},
+      {"C=" + bbs + ";X", "", true, "\"X\""},
+      {"C=" + bbs + ";D=" + tree.Path("none"), "", true, "\"D=" + tree.Path("none") + "\""},
+      {"C=" + bbs + ";D=" + tree.Path("none"), "", false, "does not exist"},
+      {"C=" + bbs, "gone", true, "the current directory cannot be found"},
+      {"C=" + bbs, "gone", false, ""},
+      {everyLetter, "", true, "the current directory \"" + tree.Root() + "\" lies on no drive"},
+      {everyLetter, "bbs", true, ""},
+      {everyLetter, "", false, ""},
+  };
+  for (const StartCase& c : kCases) {
+    SCOPED_TRACE(c.drives + " in " + c.directory);
+    if (c.directory == "gone") {
+      ASSERT_TRUE(tree.MakeDirectory("gone") || errno == EEXIST);
+    }
+    CurrentDirectoryGuard inDirectory(tree.Path(c.directory));
+    ASSERT_TRUE(inDirectory.Moved());
+    if (c.directory == "gone") {
+      ASSERT_EQ(rmdir(tree.Path("gone").c_str()), 0);
+    }
+    DosDrivesGuard drives(c.drives);
+    char program[] = "arwalk";
+    char word[] = "OUT.TXT";
+    char* argv[] = {program, word, nullptr};
+    std::string error;
+    std::unique_ptr<HostDos> services = MakeHostDos(c.withWord ? 2 : 1, argv, &error);
+    if (c.said.empty()) {
+      ASSERT_NE(services, nullptr) << error;
+      EXPECT_EQ(services->ArgumentCount(), c.withWord ? 1 : 0);
+    } else {
+      EXPECT_EQ(services, nullptr);
+      EXPECT_NE(error.find(c.said), std::string::npos) << error;
+    }
+  }
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 
 #include <cerrno>
 
+#include "dos/host_text.h"
+
 namespace e2e {
 namespace {
 
@@ -158,14 +160,9 @@ RunResult RunProgram(const ProgramRun& run, int timeLimitSeconds) {
 
 std::string FindProgram(const std::string& name) {
   const char* searchPath = getenv("PATH");
-  std::string entries = searchPath != nullptr ? searchPath : kDefaultSearchPath;
-  size_t start = 0;
-  while (start <= entries.size()) {
-    size_t end = entries.find(':', start);
-    if (end == std::string::npos) end = entries.size();
-    std::string candidate = entries.substr(start, end - start) + "/" + name;
-    if (end > start && access(candidate.c_str(), X_OK) == 0) return candidate;
-    start = end + 1;
+  for (const std::string& entry : dos::SplitAt(searchPath != nullptr ? searchPath : kDefaultSearchPath, ":")) {
+    std::string candidate = entry + "/" + name;
+    if (!entry.empty() && access(candidate.c_str(), X_OK) == 0) return candidate;
   }
   return "";
 }
@@ -184,7 +181,7 @@ void SetVariable(std::vector<std::string>& environment, const std::string& name,
 
 BackgroundProcess::BackgroundProcess(const std::vector<std::string>& command) {
   std::vector<std::string> words = command;
-  std::vector<std::string> variables = {std::string("PATH=") + kDefaultSearchPath};
+  std::vector<std::string> variables = DefaultEnvironment();
   std::vector<char*> argv = PointerList(words);
   std::vector<char*> envp = PointerList(variables);
   pid_ = fork();

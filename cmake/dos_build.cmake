@@ -1,0 +1,45 @@
+# The DOS build (preset "dos"): ARWALK.EXE and ADSCREEN.EXE from the same
+# sources as the host programs, with DOS itself under the run time and the
+# console on the PC's screen. Linked to ELF by dos/real/dos.ld, then
+# copied out by objcopy as the .EXE, whose MZ header the script lays out.
+set(root ${PROJECT_SOURCE_DIR})
+set(linker_script ${root}/dos/real/dos.ld)
+
+find_program(NASM nasm REQUIRED)
+set(start_object ${CMAKE_BINARY_DIR}/start.o)
+add_custom_command(
+  OUTPUT ${start_object}
+  COMMAND ${NASM} -f elf32 -w+all -w+error -o ${start_object} ${root}/dos/real/start.asm
+  DEPENDS ${root}/dos/real/start.asm
+  VERBATIM)
+
+areawalk_freestanding_sources(shared_sources)
+list(FILTER shared_sources EXCLUDE REGEX "/(arwalk|adscreen)/")
+file(GLOB arwalk_sources ${root}/arwalk/*.cc)
+list(FILTER arwalk_sources EXCLUDE REGEX "/main\\.cc$")
+file(GLOB adscreen_sources ${root}/adscreen/*.cc)
+list(FILTER adscreen_sources EXCLUDE REGEX "/main\\.cc$")
+
+add_library(dos_runtime OBJECT
+  ${shared_sources}
+  ${root}/dos/real/real_dos.cc
+  ${root}/dos/real/language_support.cc
+  ${root}/console/bios/bios_output.cc)
+target_link_libraries(dos_runtime PRIVATE areawalk_warnings)
+
+set(CMAKE_CXX_LINK_EXECUTABLE
+    "<CMAKE_LINKER> -m elf_i386 --no-check-sections --gc-sections -T ${linker_script} \
+-Map=<TARGET>.map <LINK_FLAGS> <OBJECTS> -o <TARGET> <LINK_LIBRARIES>")
+
+function(areawalk_dos_program name)
+  add_executable(${name}.ELF ${ARGN} ${start_object} $<TARGET_OBJECTS:dos_runtime>)
+  set_target_properties(${name}.ELF PROPERTIES LINK_DEPENDS ${linker_script})
+  target_link_libraries(${name}.ELF PRIVATE areawalk_warnings)
+  add_custom_command(TARGET ${name}.ELF POST_BUILD
+    COMMAND ${CMAKE_OBJCOPY} -O binary $<TARGET_FILE:${name}.ELF> ${CMAKE_BINARY_DIR}/${name}.EXE
+    BYPRODUCTS ${CMAKE_BINARY_DIR}/${name}.EXE
+    VERBATIM)
+endfunction()
+
+areawalk_dos_program(ARWALK ${arwalk_sources} ${root}/arwalk/dos/main.cc)
+areawalk_dos_program(ADSCREEN ${adscreen_sources} ${root}/adscreen/dos/main.cc)

@@ -1,0 +1,17 @@
+# Cross build for MS-DOS on a 386 or later: the host's g++ making 16-bit
+# real-mode code (-m16), nasm for the start-up code, ld to an ELF image
+# laid out by dos/real/dos.ld, objcopy to the .EXE file.
+set(CMAKE_SYSTEM_NAME Generic)
+set(CMAKE_SYSTEM_PROCESSOR i386)
+
+set(CMAKE_CXX_COMPILER g++)
+set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
+
+set(CMAKE_CXX_FLAGS_INIT
+    "-m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti -nostdlib \
+-fno-threadsafe-statics -fno-stack-protector -fno-pic -fno-pie \
+-fno-asynchronous-unwind-tables -fno-unwind-tables -fno-use-cxa-atexit \
+-ffunction-sections -fdata-sections -DAREAWALK_REAL_MODE")
+set(CMAKE_CXX_FLAGS_RELEASE_INIT "-Os")
+
+set(AREAWALK_DOS ON CACHE BOOL "Build the DOS executables" FORCE)

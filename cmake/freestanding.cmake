@@ -1,0 +1,93 @@
+# The freestanding check: the run time, the console model and both
+# programs' code are compiled once more as the DOS build compiles them
+# (no exceptions, no RTTI, no hosted library), then checked so that a
+# std::string, a container, iostreams or a `new` in that code fails the
+# host build too:
+#  - every header a source reaches must be the project's own or one that
+#    the allowed standard headers (<cstdint>, <cstddef>, <type_traits>,
+#    <climits>) bring in themselves;
+#  - the objects together may need nothing from outside but memcpy,
+#    memset, memmove and memcmp, which the DOS run time provides.
+
+set(AREAWALK_FREESTANDING_FLAGS
+    -ffreestanding -fno-exceptions -fno-rtti -fno-threadsafe-statics
+    -fno-stack-protector -fno-pic -fno-asynchronous-unwind-tables)
+
+# The code that both builds share. The console contributes its model
+# only; its outputs for a host terminal are host code.
+function(areawalk_freestanding_sources out)
+  set(root ${PROJECT_SOURCE_DIR})
+  file(GLOB rt ${root}/rt/*.cc)
+  file(GLOB programs ${root}/arwalk/*.cc ${root}/adscreen/*.cc)
+  list(FILTER programs EXCLUDE REGEX "/main\\.cc$")
+  set(console)
+  foreach(name console screen cp437 coded_writer)
+    if(EXISTS ${root}/console/${name}.cc)
+      list(APPEND console ${root}/console/${name}.cc)
+    endif()
+  endforeach()
+  set(${out} ${rt} ${console} ${programs} PARENT_SCOPE)
+endfunction()
+
+# The DOS build uses the list above and compiles the code its own way.
+if(AREAWALK_DOS)
+  return()
+endif()
+
+areawalk_freestanding_sources(AREAWALK_FREESTANDING_SOURCES)
+# Found again at every configure: new files take part at once.
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${PROJECT_SOURCE_DIR}/rt ${PROJECT_SOURCE_DIR}/arwalk
+             ${PROJECT_SOURCE_DIR}/adscreen ${PROJECT_SOURCE_DIR}/console)
+
+add_library(freestanding_objects OBJECT ${AREAWALK_FREESTANDING_SOURCES})
+# Its own options only: sanitizer and fuzzer options of the host build
+# would make it need their run-time libraries.
+set_property(TARGET freestanding_objects PROPERTY COMPILE_OPTIONS ${AREAWALK_FREESTANDING_FLAGS})
+target_link_libraries(freestanding_objects PRIVATE areawalk_warnings)
+set_target_properties(freestanding_objects PROPERTIES INTERPROCEDURAL_OPTIMIZATION OFF)
+
+set(stamp ${CMAKE_BINARY_DIR}/freestanding_check.stamp)
+add_custom_command(
+  OUTPUT ${stamp}
+  COMMAND ${CMAKE_COMMAND}
+          -DCXX=${CMAKE_CXX_COMPILER}
+          -DNM=${CMAKE_NM}
+          -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
+          "-DFLAGS=-std=c++20;${AREAWALK_FREESTANDING_FLAGS}"
+          "-DSOURCES=${AREAWALK_FREESTANDING_SOURCES}"
+          "-DOBJECTS=$<TARGET_OBJECTS:freestanding_objects>"
+          -DSTAMP=${stamp}
+          -P ${PROJECT_SOURCE_DIR}/cmake/freestanding_check.cmake
+  DEPENDS freestanding_objects $<TARGET_OBJECTS:freestanding_objects>
+          ${PROJECT_SOURCE_DIR}/cmake/freestanding_check.cmake
+  COMMENT "Checking that the shared code is freestanding"
+  VERBATIM)
+add_custom_target(freestanding_check ALL DEPENDS ${stamp})
+
+# The check itself refuses what it is there to refuse: a hosted header and
+# a heap allocation.
+if(BUILD_TESTING)
+  set(probes ${PROJECT_SOURCE_DIR}/tests/freestanding)
+  add_library(freestanding_probe OBJECT ${probes}/takes_heap.cc)
+  set_property(TARGET freestanding_probe PROPERTY COMPILE_OPTIONS ${AREAWALK_FREESTANDING_FLAGS})
+  target_link_libraries(freestanding_probe PRIVATE areawalk_warnings)
+  set_target_properties(freestanding_probe PROPERTIES INTERPROCEDURAL_OPTIMIZATION OFF)
+  # Built with everything, so that the test finds its object.
+  add_custom_target(freestanding_probe_built ALL DEPENDS freestanding_probe)
+  function(areawalk_freestanding_probe name sources objects expected)
+    add_test(NAME ${name}
+             COMMAND ${CMAKE_COMMAND} -DCXX=${CMAKE_CXX_COMPILER} -DNM=${CMAKE_NM}
+                     -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
+                     "-DFLAGS=-std=c++20;${AREAWALK_FREESTANDING_FLAGS}"
+                     "-DSOURCES=${sources}" "-DOBJECTS=${objects}"
+                     -DSTAMP=${CMAKE_BINARY_DIR}/${name}.stamp
+                     -P ${PROJECT_SOURCE_DIR}/cmake/freestanding_check.cmake)
+    set_tests_properties(${name} PROPERTIES PASS_REGULAR_EXPRESSION "${expected}"
+                                            LABELS freestanding)
+  endfunction()
+  areawalk_freestanding_probe(FreestandingCheck.RefusesHostedHeader
+    ${probes}/takes_string.cc "" "takes_string.cc includes [^\n]*/string\n")
+  areawalk_freestanding_probe(FreestandingCheck.RefusesHeap
+    ${probes}/takes_heap.cc "$<TARGET_OBJECTS:freestanding_probe>" "operator new")
+endif()

@@ -1,0 +1,84 @@
+// Fuzz target for the index of a list: the input gives a list of entries, a
+// name and an area index; the index, with every candidate it offers tested
+// exactly, must give the answer of the plain test of every entry in order.
+// Entries and the name are exactly sized heap copies, so that
+// AddressSanitizer reports any read past one.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "arwalk/filter_index.h"
+#include "arwalk/wildcard.h"
+#include "tests/arwalk/area_filter_model.h"
+
+namespace {
+
+constexpr size_t kEntryLength = 20;
+constexpr uint8_t kEntryEnd = '\r';
+
+struct Area {
+  const std::vector<std::string>* entries;
+  const char* name;
+  size_t nameLength;
+  std::string number;
+};
+
+bool CandidateSelects(const void* context, uint16_t number, bool byNumber) {
+  const Area& area = *static_cast<const Area*>(context);
+  const std::string& text = (*area.entries)[number];
+  std::unique_ptr<char[]> entry(new char[text.size()]);
+  std::memcpy(entry.get(), text.data(), text.size());
+  if (!byNumber) return arwalk::MatchWildcard(area.name, area.nameLength, entry.get(), text.size());
+  return text.size() >= 2 && text.compare(0, 2, "#:") == 0 && text.substr(2) == area.number;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // Four bytes of area index, a length byte and the name, then the entries,
+  // each ended by a CR and cut to 20 characters, at most 1000 of them.
+  if (size < 5) return 0;
+  uint32_t areaIndex = 0;
+  std::memcpy(&areaIndex, data, 4);
+  size_t nameLength = data[4];
+  data += 5;
+  size -= 5;
+  if (nameLength > size) nameLength = size;
+  std::unique_ptr<char[]> name(new char[nameLength]);
+  if (nameLength != 0) std::memcpy(name.get(), data, nameLength);
+  data += nameLength;
+  size -= nameLength;
+
+  std::vector<std::string> entries;
+  while (size > 0 && entries.size() < arwalk::kFilterIndexCapacity) {
+    const uint8_t* end = static_cast<const uint8_t*>(std::memchr(data, kEntryEnd, size));
+    size_t length = end != nullptr ? static_cast<size_t>(end - data) : size;
+    entries.emplace_back(reinterpret_cast<const char*>(data),
+                         length < kEntryLength ? length : kEntryLength);
+    size_t taken = end != nullptr ? length + 1 : length;
+    data += taken;
+    size -= taken;
+  }
+
+  static arwalk::FilterIndex index;
+  arwalk::ClearFilterIndex(index);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    arwalk::AddToFilterIndex(index, static_cast<uint16_t>(i), entries[i].data(), entries[i].size());
+  }
+  const std::string matchName(name.get(), nameLength);
+  Area area{&entries, name.get(), nameLength, arwalk_test::ModelNumberText(areaIndex)};
+  bool actual = arwalk::LookUpFilterIndex(index, name.get(), nameLength, area.number.data(),
+                                          area.number.size(), CandidateSelects, &area);
+  bool expected = arwalk_test::ModelListSelects(entries, matchName, areaIndex);
+  if (actual != expected) {
+    std::fprintf(stderr, "the index gives %d, the plain test %d (%zu entries, name %zu bytes)\n",
+                 actual, expected, entries.size(), nameLength);
+    std::abort();
+  }
+  return 0;
+}
