@@ -1,13 +1,14 @@
 // The entry point of ADSCREEN.EXE, called by the start-up code: DOS itself
-// under the run time and the console on the PC's screen.
+// under the run time, the console on the PC's screen, then the
+// advertisement, which ends the program itself.
+#include "adscreen/adscreen.h"
 #include "console/bios/bios_output.h"
 #include "console/console.h"
 #include "dos/real/real_dos.h"
-#include "rt/halt.h"
 #include "rt/runtime.h"
 
 extern "C" [[noreturn]] void DosMain() {
   rt::StartRunTime(dos::StartRealDos(), 0);
   console::StartConsole(console::BiosScreen());
-  rt::Halt(0);
+  adscreen::RunAdscreen();
 }
