@@ -1,5 +1,6 @@
 #include "arwalk/area_filter.h"
 
+#include "arwalk/report.h"
 #include "arwalk/run_state.h"
 #include "arwalk/wildcard.h"
 #include "console/console.h"
@@ -60,11 +61,7 @@ bool EntrySelects(const void* context, uint16_t number, bool byNumber) {
 }
 
 [[noreturn]] void RefuseLongList(const rt::String255& name) {
-  console::WriteText("The list file \"");
-  console::WriteBytes(name.Data(), name.Length());
-  console::WriteText("\" holds more than 1000 entries!");
-  console::WriteLineEnd();
-  rt::Halt(0);
+  StopNaming("The list file ", name.Data(), name.Length(), " holds more than 1000 entries!");
 }
 
 }  // namespace
@@ -74,7 +71,9 @@ void LoadAreaFilter(AreaFilter& list, const rt::String255& name) {
   rt::TextFile file;
   rt::AssignText(file, name);
   rt::ResetText(file);
-  if (rt::IOResult() != 0) return;
+  // A list that cannot be read would let through every area it should keep
+  // out (or let in none): the run ends before the output is touched.
+  if (rt::IOResult() != 0) StopNaming("Unable to open the list file ", name.Data(), name.Length(), "!");
   rt::SetTextBuffer(file, ListBuffer, kListBufferSize);
   rt::CheckIO();
   while (!rt::EndOfText(file)) {

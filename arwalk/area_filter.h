@@ -28,9 +28,9 @@ struct AreaFilter {
 };
 
 /// Loads the list from the named text file through ListBuffer. A file that
-/// cannot be opened leaves the list empty, silently. A file of more than
-/// 1000 lines is refused with a message and the run ends with exit code 0,
-/// before the output file is touched.
+/// cannot be opened, and one of more than 1000 lines, is refused with a
+/// message naming it and the run ends with exit code 1, before the output
+/// file is touched.
 void LoadAreaFilter(AreaFilter& list, const rt::String255& name);
 
 /// True when an entry of the list selects the area, by pattern or by number:

@@ -2,6 +2,7 @@
 
 #include "arwalk/area_filter.h"
 #include "arwalk/board_data.h"
+#include "arwalk/list_output.h"
 #include "arwalk/run_state.h"
 #include "rt/io_status.h"
 #include "rt/record_file.h"
@@ -10,8 +11,6 @@
 namespace arwalk {
 namespace {
 
-constexpr char kAreaFileName[] = "FAREAS.DAT";
-
 FileAreaRecord areaRecord;
 rt::RecordFile areaFile;
 
@@ -19,13 +18,15 @@ bool Selects(const AreaFilter& list, const FileAreaRecord& record, uint32_t area
   return MatchAreaFilter(list, record.MatchName(), record.MatchNameLength(), areaIndex);
 }
 
-}  // namespace
-
+// The decision for one area: included (when an include list has entries)
+// and not excluded (when an exclude list has entries).
 bool AreaBelongsInList(const FileAreaRecord& record, uint32_t areaIndex) {
   if (IncludeList.count > 0 && !Selects(IncludeList, record, areaIndex)) return false;
   if (ExcludeList.count > 0 && Selects(ExcludeList, record, areaIndex)) return false;
   return true;
 }
+
+}  // namespace
 
 void CopyHeaderFile() {
   if (HeaderName.Empty()) return;
@@ -53,10 +54,9 @@ void CopyHeaderFile() {
 // The index counts on past 65535 for a larger table, so every area is
 // listed and "#:N" entries keep meaning the record with that number.
 void ScanAreas() {
-  rt::String255 path = DataDirectory();
-  path.Append(kAreaFileName, sizeof kAreaFileName - 1);
-  rt::AssignRecords(areaFile, path);
-  OpenShared(areaFile, kAreaRecordSize, kDenyNoneReadOnly);
+  rt::FileName path = AreaFileName();
+  rt::AssignRecords(areaFile, path.text, path.length);
+  OpenShared(areaFile, kAreaRecordSize, dos::kReadOnlyDenyNone);
   // A failed open is not tested here: the count finds the file not open.
   uint32_t records = rt::RecordCount(areaFile);
   rt::CheckIO();
@@ -70,8 +70,7 @@ void ScanAreas() {
   }
   rt::CloseRecords(areaFile);
   rt::CheckIO();
-  rt::CloseText(OutputFile);
-  rt::CheckIO();
+  CloseOutputFile();
 }
 
 }  // namespace arwalk

@@ -36,11 +36,7 @@ static_assert(sizeof(FileAreaRecord) == kAreaRecordSize);
 void CopyHeaderFile();
 
 /// Writes the Directory of every area the lists choose, then closes
-/// FAREAS.DAT and the output file.
+/// FAREAS.DAT and the output file, which puts the list in place.
 void ScanAreas();
-
-/// The decision for one area: included (when an include list has entries)
-/// and not excluded (when an exclude list has entries).
-bool AreaBelongsInList(const FileAreaRecord& record, uint32_t areaIndex);
 
 }  // namespace arwalk

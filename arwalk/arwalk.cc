@@ -4,7 +4,10 @@
 #include "arwalk/area_scan.h"
 #include "arwalk/board_data.h"
 #include "arwalk/exit_cleanup.h"
+#include "arwalk/list_output.h"
+#include "arwalk/report.h"
 #include "arwalk/run_state.h"
+#include "arwalk/usage.h"
 #include "console/console.h"
 #include "rt/halt.h"
 #include "rt/io_status.h"
@@ -17,14 +20,38 @@ namespace {
 
 constexpr uint8_t kTextAttribute = 15;
 
-void WriteLine(const char* text) {
-  console::WriteText(text);
-  console::WriteLineEnd();
+// The words that ask for help or the version, as the host's tools take them.
+constexpr const char* kHelpWords[] = {"--help", "-h", "-?", "/?"};
+constexpr char kVersionWord[] = "--version";
+
+// Copies argument `index` into the line buffer, cut to 255 characters;
+// false when it was longer.
+bool ReadArgument(uint32_t index) {
+  char word[256];
+  uint16_t length = rt::Dos().Argument(index, word, sizeof word);
+  LineBuffer.Assign(word, length);
+  return length <= 255;
 }
 
-[[noreturn]] void StopWith(const char* message) {
-  WriteLine(message);
-  rt::Halt(0);
+bool LineBufferIs(const char* word) {
+  return LineBuffer == rt::MakeCounted(word);
+}
+
+// Help and the version are answered before anything else is looked at.
+void AnswerHelpOrVersion() {
+  uint32_t count = rt::Dos().ArgumentCount();
+  for (uint32_t index = 1; index <= count; ++index) {
+    ReadArgument(index);
+    for (const char* word : kHelpWords) {
+      if (!LineBufferIs(word)) continue;
+      ShowUsage();
+      rt::Halt(0);
+    }
+    if (LineBufferIs(kVersionWord)) {
+      WriteVersion();
+      rt::Halt(0);
+    }
+  }
 }
 
 // The value of /O:, /I: and /X: runs from the argument's fourth character;
@@ -57,19 +84,6 @@ void TakeOption() {
   }
 }
 
-// With /A the list is created only when it does not exist yet: a list
-// that exists but cannot be opened for appending (locked by another
-// program, say) is left as it is, never replaced by an empty one.
-bool AppendOrCreate() {
-  rt::AppendText(OutputFile);
-  uint16_t status = rt::IOResult();
-  if (status == 0) return true;
-  if (status != dos::kFileNotFound) return false;
-  rt::AssignText(OutputFile, OutputName);
-  rt::RewriteText(OutputFile);
-  return rt::IOResult() == 0;
-}
-
 void TakeWorkingBuffers() {
   OutputBuffer = rt::GetMem(kOutputBufferSize);
   ListBuffer = rt::GetMem(kListBufferSize);
@@ -86,39 +100,16 @@ void ReleaseWorkingBuffers() {
 
 }  // namespace
 
-void ResetRunState() {
-  OutputName.Clear();
-  HeaderName.Clear();
-  IncludeName.Clear();
-  ExcludeName.Clear();
-  AppendMode = false;
-  OutputNameTooLong = false;
-  LineBuffer.Clear();
-  OutputBuffer = rt::Block{};
-  ListBuffer = rt::Block{};
-  IncludeList = AreaFilter{};
-  ExcludeList = AreaFilter{};
-  OutputFile = rt::TextFile{};
-}
-
 void StartModules() {
   ResetRunState();
   StartBoardData();
   StartExitCleanup();
-}
-
-// Copies argument `index` into the line buffer, cut to 255 characters;
-// false when it was longer.
-bool ReadArgument(uint16_t index) {
-  char word[256];
-  uint16_t length = rt::Dos().Argument(index, word, sizeof word);
-  LineBuffer.Assign(word, length);
-  return length <= 255;
+  StartListKeeping();
 }
 
 void ParseCommandLine() {
-  uint16_t count = rt::Dos().ArgumentCount();
-  for (uint16_t index = 1; index <= count; ++index) {
+  uint32_t count = rt::Dos().ArgumentCount();
+  for (uint32_t index = 1; index <= count; ++index) {
     bool whole = ReadArgument(index);
     bool isOption = !LineBuffer.Empty() && (LineBuffer[0] == '/' || LineBuffer[0] == '-');
     if (isOption) {
@@ -130,25 +121,13 @@ void ParseCommandLine() {
   }
 }
 
-void OpenOutputFile() {
-  if (OutputNameTooLong) {
-    StopWith(AppendMode ? "Unable to append/create output file!" : "Unable to create output file!");
-  }
-  rt::AssignText(OutputFile, OutputName);
-  if (AppendMode) {
-    if (!AppendOrCreate()) StopWith("Unable to append/create output file!");
-    return;
-  }
-  rt::RewriteText(OutputFile);
-  if (rt::IOResult() != 0) StopWith("Unable to create output file!");
-}
-
 void RunArwalk() {
   console::SetTextAttr(kTextAttribute);
   if (rt::Dos().ArgumentCount() == 0) {
     ShowUsage();
     rt::Halt(0);
   }
+  AnswerHelpOrVersion();
   ParseCommandLine();
   if (OutputName.Empty()) StopWith("There was no filename specified for the list!");
   LocateBoardConfig();

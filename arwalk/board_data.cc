@@ -1,6 +1,7 @@
 #include "arwalk/board_data.h"
 
 #include "arwalk/area_filter.h"
+#include "arwalk/report.h"
 #include "console/console.h"
 #include "rt/halt.h"
 #include "rt/io_status.h"
@@ -9,27 +10,13 @@
 namespace arwalk {
 namespace {
 
-constexpr uint16_t kRetriedStatus = 162;
-constexpr uint16_t kMaxRetries = 100;  // after the first attempt
-constexpr uint8_t kNoShareMode = 2;
 constexpr uint8_t kShareInstalledAl = 0xFF;
 constexpr size_t kDataDirectoryOffset = 2;
 constexpr char kConfigName[] = "CONFIG.TG";
+constexpr char kAreaFileName[] = "FAREAS.DAT";
 
+bool ShareInstalled = false;
 rt::RecordFile configFile;
-
-void WriteLine(const char* text) {
-  console::WriteText(text);
-  console::WriteLineEnd();
-}
-
-[[noreturn]] void ReportTimeOut(const rt::RecordFile& file) {
-  console::WriteText("TIme-Out trying to open \"");
-  console::WriteBytes(file.name.text, file.name.length);
-  console::WriteText("\"");
-  console::WriteLineEnd();
-  rt::Halt(0);
-}
 
 [[noreturn]] void ReportMissingConfig() {
   WriteLine("Unable to locate CONFIG.TG!");
@@ -39,13 +26,31 @@ void WriteLine(const char* text) {
   WriteLine("    1) The directory specified by the TELEGARD environment variable");
   WriteLine("    2) Any directory in your PATH");
   WriteLine("    3) The current directory");
-  rt::Halt(0);
+  rt::Halt(kHandledFailure);
 }
 
+[[noreturn]] void RefuseLongName(const char* file) {
+  console::WriteText("The name of ");
+  console::WriteText(file);
+  console::WriteText(" is longer than 255 characters!");
+  console::WriteLineEnd();
+  rt::Halt(kHandledFailure);
+}
+
+// The value of an environment variable; one longer than 255 characters,
+// which no name can hold whole, is refused.
 rt::String255 Environment(const char* name) {
+  char text[256];
+  uint16_t length = rt::Dos().GetEnvironment(name, text, sizeof text);
+  if (length > 255) RefuseLongName(kConfigName);
   rt::String255 value;
-  value.length = static_cast<uint8_t>(rt::Dos().GetEnvironment(name, value.chars, 255));
+  value.Assign(text, length);
   return value;
+}
+
+// Whether `count` more characters fit behind `text`.
+bool Fits(const rt::String255& text, size_t count) {
+  return text.Length() + count <= 255;
 }
 
 // A counted string as the ASCIIZ name DOS takes.
@@ -76,12 +81,13 @@ rt::String255 SearchPath(const rt::String255& path) {
     size_t end = start;
     while (end < path.Length() && path[end] != ';') ++end;
     candidate.Assign(path.Data() + start, end - start);
-    if (candidate.Empty() ||
-        (candidate[candidate.Length() - 1] != ':' && candidate[candidate.Length() - 1] != '\\')) {
-      candidate.Append('\\');
-    }
+    bool separated = !candidate.Empty() && (candidate[candidate.Length() - 1] == ':' ||
+                                            candidate[candidate.Length() - 1] == '\\');
+    // An entry too long to hold the name whole cannot name the file.
+    bool fits = Fits(candidate, (separated ? 0 : 1) + sizeof kConfigName - 1);
+    if (!separated) candidate.Append('\\');
     candidate.Append(kConfigName, sizeof kConfigName - 1);
-    if (CandidateExists(candidate)) return candidate;
+    if (fits && CandidateExists(candidate)) return candidate;
     start = end + 1;
   }
   return rt::String255{};
@@ -102,6 +108,7 @@ void AddStep(rt::String255& expanded, const char* step, size_t length) {
     expanded.length = static_cast<uint8_t>(cut);
     return;
   }
+  if (!Fits(expanded, length + 1)) RefuseLongName(kConfigName);
   for (size_t i = 0; i < length; ++i) expanded.Append(UpperLetter(step[i]));
   expanded.Append('\\');
 }
@@ -148,12 +155,25 @@ rt::String255 ConfigName() {
   rt::String255 directory = Environment("TELEGARD");
   if (directory.Empty()) return ExpandPath(SearchPath(Environment("PATH")));
   rt::String255 name = directory;
-  if (name[name.Length() - 1] != '\\') name.Append('\\');
+  bool separated = name[name.Length() - 1] == '\\';
+  if (!Fits(name, (separated ? 0 : 1) + sizeof kConfigName - 1)) RefuseLongName(kConfigName);
+  if (!separated) name.Append('\\');
   name.Append(kConfigName, sizeof kConfigName - 1);
   return name;
 }
 
+// The data directory runs straight into "FAREAS.DAT"; a name too long to
+// hold whole is refused.
+void CheckAreaFileName() {
+  if (!Fits(DataDirectory(), sizeof kAreaFileName - 1)) RefuseLongName(kAreaFileName);
+}
+
 }  // namespace
+
+void ReportTimeOut(const rt::FileName& name) {
+  WriteQuotedLine("TIme-Out trying to open ", name.text, name.length, "");
+  rt::Halt(kHandledFailure);
+}
 
 void StartBoardData() {
   BoardConfig = BoardConfigRecord{};
@@ -167,27 +187,25 @@ void DetectShare() {
 
 void OpenShared(rt::RecordFile& file, uint16_t recordSize, uint8_t requestedMode) {
   uint8_t savedMode = rt::FileMode();
-  rt::FileMode() = ShareInstalled ? requestedMode : kNoShareMode;
-  uint16_t attempts = 0;
-  uint16_t status = 0;
-  do {
-    ++attempts;
+  rt::FileMode() = ShareInstalled ? requestedMode : dos::kReadWriteCompatibility;
+  uint16_t status = RetrySharingConflict([&] {
     rt::ResetRecords(file, recordSize);
-    status = rt::IOResult();
-  } while (status == kRetriedStatus && attempts <= kMaxRetries);
+    return rt::IOResult();
+  });
   rt::FileMode() = savedMode;
-  if (status == kRetriedStatus) ReportTimeOut(file);
+  if (status == dos::kGeneralFailure) ReportTimeOut(file.name);
   rt::SetIOStatus(status);
 }
 
 void LocateBoardConfig() {
   rt::AssignRecords(configFile, ConfigName());
-  OpenShared(configFile, kConfigRecordSize, kDenyNoneReadOnly);
+  OpenShared(configFile, kConfigRecordSize, dos::kReadOnlyDenyNone);
   if (rt::IOResult() != 0) ReportMissingConfig();
   rt::ReadRecord(configFile, BoardConfig.bytes);
   rt::CheckIO();
   rt::CloseRecords(configFile);
   rt::CheckIO();
+  CheckAreaFileName();
 }
 
 rt::String255 DataDirectory() {
@@ -195,6 +213,18 @@ rt::String255 DataDirectory() {
   const uint8_t* field = BoardConfig.bytes + kDataDirectoryOffset;
   directory.Assign(reinterpret_cast<const char*>(field + 1), field[0]);
   return directory;
+}
+
+const rt::FileName& ConfigFileName() {
+  return configFile.name;
+}
+
+rt::FileName AreaFileName() {
+  rt::String255 path = DataDirectory();
+  path.Append(kAreaFileName, sizeof kAreaFileName - 1);
+  rt::FileName name;
+  if (configFile.recordSize != 0) name.Assign(path.Data(), path.Length());
+  return name;
 }
 
 }  // namespace arwalk

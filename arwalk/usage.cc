@@ -1,7 +1,14 @@
 // The banner and the usage text shown when the lister is called without
-// arguments.
-#include "arwalk/arwalk.h"
+// arguments or asked for help, and the version line.
+#include "arwalk/usage.h"
+
 #include "console/console.h"
+#include "rt/runtime.h"
+
+// The build gives the project's version; a build without it says so.
+#ifndef AREAWALK_VERSION
+#define AREAWALK_VERSION "unknown"
+#endif
 
 namespace arwalk {
 namespace {
@@ -35,6 +42,7 @@ constexpr char kBanner[] =
 static_assert(sizeof kBanner - 1 == 5 * 80, "the banner is five rows of 80 characters");
 
 constexpr char kMarker[] = "\xFE";
+constexpr char kVersionLine[] = "arwalk " AREAWALK_VERSION "\n";
 constexpr const char* kUsageLines[] = {
     "    /A        Append to file instead of overwriting",
     "    /O:<file> Include <file> at the beginning of the list",
@@ -58,6 +66,13 @@ void ShowUsage() {
     console::WriteText(line);
     console::WriteLineEnd();
   }
+}
+
+// On standard output, for scripts that ask which lister they have; a
+// line end of the host's, as the host's own tools write it.
+void WriteVersion() {
+  uint16_t written = 0;
+  (void)rt::Dos().Write(1, kVersionLine, sizeof kVersionLine - 1, &written);
 }
 
 }  // namespace arwalk

@@ -43,8 +43,8 @@ set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEP
 add_library(freestanding_objects OBJECT ${AREAWALK_FREESTANDING_SOURCES})
 # Its own options only: sanitizer and fuzzer options of the host build
 # would make it need their run-time libraries.
-set_property(TARGET freestanding_objects PROPERTY COMPILE_OPTIONS
-             -Wall -Wextra -Werror ${AREAWALK_FREESTANDING_FLAGS})
+set_property(TARGET freestanding_objects PROPERTY COMPILE_OPTIONS ${AREAWALK_FREESTANDING_FLAGS})
+target_link_libraries(freestanding_objects PRIVATE areawalk_warnings)
 set_target_properties(freestanding_objects PROPERTIES INTERPROCEDURAL_OPTIMIZATION OFF)
 
 set(stamp ${CMAKE_BINARY_DIR}/freestanding_check.stamp)
@@ -67,10 +67,11 @@ add_custom_target(freestanding_check ALL DEPENDS ${stamp})
 
 # The check itself refuses what it is there to refuse: a hosted header and
 # a heap allocation.
-if(AREAWALK_TESTS)
+if(BUILD_TESTING)
   set(probes ${PROJECT_SOURCE_DIR}/tests/freestanding)
   add_library(freestanding_probe OBJECT ${probes}/takes_heap.cc)
   set_property(TARGET freestanding_probe PROPERTY COMPILE_OPTIONS ${AREAWALK_FREESTANDING_FLAGS})
+  target_link_libraries(freestanding_probe PRIVATE areawalk_warnings)
   set_target_properties(freestanding_probe PROPERTIES INTERPROCEDURAL_OPTIMIZATION OFF)
   # Built with everything, so that the test finds its object.
   add_custom_target(freestanding_probe_built ALL DEPENDS freestanding_probe)

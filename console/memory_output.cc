@@ -3,11 +3,12 @@
 namespace console {
 
 void MemoryOutput::SetStart(uint8_t rows, uint8_t cursorRow, uint8_t cursorColumn,
-                            uint8_t cellAttribute) {
+                            uint8_t cellAttribute, uint8_t cellCharacter) {
   rows_ = rows;
   cursorRow_ = cursorRow;
   cursorColumn_ = cursorColumn;
   cellAttribute_ = cellAttribute;
+  cellCharacter_ = cellCharacter;
 }
 
 void MemoryOutput::QueueKeys(const uint8_t* keys, size_t count) {
@@ -20,6 +21,9 @@ void MemoryOutput::Begin(Screen& screen) {
   screen.cursorColumn = cursorColumn_;
   ClampScreen(screen);
   FillScreen(screen, cellAttribute_);
+  for (auto& row : screen.cells) {
+    for (Cell& cell : row) cell.character = cellCharacter_;
+  }
   scrolls_ = 0;
   flushes_ = 0;
   ended_ = false;

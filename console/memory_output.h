@@ -19,9 +19,11 @@ class MemoryOutput final : public ConsoleOutput {
 
   /// The screen that Begin sets up: `rows` high (kept within 1..kMaxRows),
   /// the cursor at (`cursorRow`, `cursorColumn`) counted from 0 (kept on
-  /// the screen), every cell a blank in `cellAttribute`.
+  /// the screen), every cell `cellCharacter` in `cellAttribute`. A
+  /// character other than a blank lets a test tell the cells a program
+  /// wrote from those it left alone.
   void SetStart(uint8_t rows, uint8_t cursorRow, uint8_t cursorColumn,
-                uint8_t cellAttribute = kStartAttribute);
+                uint8_t cellAttribute = kStartAttribute, uint8_t cellCharacter = ' ');
 
   /// Queues bytes for ReadKey; an extended key is queued as 0 and its scan
   /// code. Bytes past kMaxKeys are dropped. ReadKey on an empty queue gives
@@ -50,6 +52,7 @@ class MemoryOutput final : public ConsoleOutput {
   uint8_t cursorRow_ = 0;
   uint8_t cursorColumn_ = 0;
   uint8_t cellAttribute_ = kStartAttribute;
+  uint8_t cellCharacter_ = ' ';
   uint8_t keys_[kMaxKeys] = {};
   size_t keyCount_ = 0;
   size_t keyNext_ = 0;

@@ -17,12 +17,17 @@ using Handle = uint16_t;
 /// Status values a call can return. 0 is success.
 enum Status : uint16_t {
   kOk = 0,
+  kInvalidFunction = 1,
   kFileNotFound = 2,
   kPathNotFound = 3,
   kTooManyOpenFiles = 4,
   kAccessDenied = 5,
   kInvalidHandle = 6,
+  kInvalidAccessCode = 12,
   kInvalidDrive = 15,
+  kNotSameDevice = 17,  // a rename from one drive to another
+  kSeekError = 25,
+  kFileExists = 80,  // int 21h/5Bh on a name that is taken
   // Critical errors failed by the program's handler: 150 + the INT 24h code.
   kWriteFault = 160,     // code 0Ah
   kReadFault = 161,      // code 0Bh
@@ -62,6 +67,43 @@ class DosServices {
   /// reading and writing.
   [[nodiscard]] virtual uint16_t Create(const char* name, uint16_t attributes, Handle* handle) = 0;
 
+  /// int 21h/5Bh: creates a new file, opened for reading and writing;
+  /// status 80 when a file of that name exists already, which is left as
+  /// it is.
+  [[nodiscard]] virtual uint16_t CreateNew(const char* name, uint16_t attributes,
+                                           Handle* handle) = 0;
+
+  /// int 21h/41h: deletes a file.
+  [[nodiscard]] virtual uint16_t Delete(const char* name) = 0;
+
+  /// int 21h/56h: gives the file `from` the name `to`, on the same drive
+  /// (status 17 across drives). A file already under `to` is replaced, and
+  /// the renamed file takes on its attributes (on the host its permission
+  /// bits), so that a file put in another's place looks as the old one
+  /// did. The host replaces in one step, so that no moment is without a
+  /// file under `to`; DOS's 56h refuses a name that is taken, so on DOS
+  /// the old file is read (43h/00h) and deleted (41h) first.
+  [[nodiscard]] virtual uint16_t Rename(const char* from, const char* to) = 0;
+
+  /// int 21h/60h: the canonical name of the file that `name` stands for,
+  /// ASCIIZ in a buffer of at least 256 bytes: on DOS the full name with
+  /// SUBST and JOIN undone; on the host the name of the file a symbolic
+  /// link leads to. The file need not exist; its directory must (status 3).
+  [[nodiscard]] virtual uint16_t TrueName(const char* name, char* buffer) = 0;
+
+  /// Whether two names stand for one existing file: the same device and
+  /// inode on the host (hard and symbolic links included), the same
+  /// canonical name (60h) on DOS. A name of no file is the same as none.
+  virtual bool SameFile(const char* first, const char* second) = 0;
+
+  /// int 21h/44h subfunction 00h: whether the handle stands for a device
+  /// (on the host: anything but a regular file, a pipe or FIFO included)
+  /// rather than a file on a disk.
+  [[nodiscard]] virtual uint16_t IsDevice(Handle handle, bool* device) = 0;
+
+  /// int 15h/86h: waits `milliseconds` before it returns.
+  virtual void Sleep(uint16_t milliseconds) = 0;
+
   /// int 21h/3Fh: reads up to `count` bytes; `*done` tells how many came.
   [[nodiscard]] virtual uint16_t Read(Handle handle, FarBuffer buffer, uint16_t count,
                                       uint16_t* done) = 0;
@@ -99,8 +141,10 @@ class DosServices {
   /// holding a blank gives two words). `Argument` copies word `index`
   /// (counted from 1) cut to `capacity` bytes, no NUL, and returns its
   /// length; 0 for an index past the last word.
-  virtual uint16_t ArgumentCount() = 0;
-  virtual uint16_t Argument(uint16_t index, char* buffer, uint16_t capacity) = 0;
+  /// The count is 32 bits wide: a host command line may hold more words
+  /// than a 16-bit count can tell.
+  virtual uint32_t ArgumentCount() = 0;
+  virtual uint16_t Argument(uint32_t index, char* buffer, uint16_t capacity) = 0;
 
   /// int 2Fh AX=1000h: the file-sharing installation check; returns AL
   /// (FFh when sharing is installed).
@@ -146,5 +190,22 @@ enum Sharing : uint8_t {
   kDenyRead = 3,
   kDenyNone = 4
 };
+
+/// The open-mode byte of an access and a sharing mode, handle inherited.
+inline constexpr uint8_t OpenMode(Access access, Sharing sharing) {
+  return static_cast<uint8_t>(access | (sharing << 4));
+}
+
+/// The open modes the programs use: read-only deny-none for the board's
+/// files when sharing is loaded (40h), read and write in compatibility
+/// mode otherwise and at start (2), read-only compatibility for text
+/// files read (0), and deny-all for a file the program must have to
+/// itself while it changes it (a list it appends to).
+inline constexpr uint8_t kReadOnlyDenyNone = OpenMode(kReadAccess, kDenyNone);
+inline constexpr uint8_t kReadWriteCompatibility = OpenMode(kReadWriteAccess, kCompatibility);
+inline constexpr uint8_t kReadOnlyCompatibility = OpenMode(kReadAccess, kCompatibility);
+inline constexpr uint8_t kReadWriteDenyAll = OpenMode(kReadWriteAccess, kDenyAll);
+inline constexpr uint8_t kWriteOnlyDenyAll = OpenMode(kWriteAccess, kDenyAll);
+static_assert(kReadOnlyDenyNone == 0x40 && kReadWriteCompatibility == 0x02);
 
 }  // namespace dos

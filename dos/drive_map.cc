@@ -149,8 +149,10 @@ void DriveMap::ChooseHostRootDrive() {
   for (int drive = kDriveC; drive < kDriveCount; ++drive) {
     if (!mapped_[drive]) {
       hostRootDrive_ = drive;
-      roots_[drive] = "/";
-      resolvedRoots_[drive] = "/";
+      // One character assigned, not a literal: GCC 12 at -O3 warns of an
+      // overlap (-Wrestrict) inside the library's string assignment.
+      roots_[drive].assign(1, '/');
+      resolvedRoots_[drive].assign(1, '/');
       return;
     }
   }

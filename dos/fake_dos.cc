@@ -86,6 +86,26 @@ void FakeDos::AddDirectory(const std::string& name) {
   nodes_[Key(name)] = Node{"", kDirectory};
 }
 
+void FakeDos::AddDevice(const std::string& name) {
+  nodes_[Key(name)] = Node{"", 0, true};
+}
+
+std::vector<std::string> FakeDos::FileNames() const {
+  std::vector<std::string> names;
+  for (const auto& [key, node] : nodes_) {
+    if ((node.attributes & kDirectory) == 0) names.push_back(key);
+  }
+  return names;
+}
+
+uint16_t FakeDos::MayMakeFile(const std::string& key) const {
+  if (!ParentExists(key)) return kPathNotFound;
+  size_t slash = key.rfind('\\');
+  auto parent = slash <= 2 ? nodes_.end() : nodes_.find(key.substr(0, slash));
+  if (parent != nodes_.end() && (parent->second.attributes & kReadOnly)) return kAccessDenied;
+  return kOk;
+}
+
 void FakeDos::SetEnv(const std::string& name, const std::string& value) {
   env_[name] = value;
 }
@@ -148,14 +168,82 @@ uint16_t FakeDos::Open(const char* name, uint8_t mode, Handle* handle) {
 uint16_t FakeDos::Create(const char* name, uint16_t attributes, Handle* handle) {
   creates_.push_back(name);
   std::string key = Key(name);
-  if (!ParentExists(key)) return kPathNotFound;
   auto node = nodes_.find(key);
-  if (node != nodes_.end() && (node->second.attributes & (kDirectory | kReadOnly))) {
+  if (node == nodes_.end()) {
+    uint16_t may = MayMakeFile(key);
+    if (may != kOk) return may;
+  } else if (node->second.attributes & (kDirectory | kReadOnly)) {
     return kAccessDenied;
   }
   uint16_t status = Allocate(key, handle);
+  if (status != kOk) return status;
+  if (node != nodes_.end() && node->second.device) return kOk;  // a device is not emptied
+  nodes_[key] = Node{"", static_cast<uint16_t>(attributes | kArchive)};
+  return kOk;
+}
+
+uint16_t FakeDos::CreateNew(const char* name, uint16_t attributes, Handle* handle) {
+  creates_.push_back(name);
+  std::string key = Key(name);
+  if (nodes_.count(key) != 0) return kFileExists;
+  uint16_t may = MayMakeFile(key);
+  if (may != kOk) return may;
+  uint16_t status = Allocate(key, handle);
   if (status == kOk) nodes_[key] = Node{"", static_cast<uint16_t>(attributes | kArchive)};
   return status;
+}
+
+uint16_t FakeDos::Delete(const char* name) {
+  std::string key = Key(name);
+  auto node = nodes_.find(key);
+  if (node == nodes_.end()) return ParentExists(key) ? kFileNotFound : kPathNotFound;
+  if (node->second.attributes & (kDirectory | kReadOnly)) return kAccessDenied;
+  nodes_.erase(node);
+  return kOk;
+}
+
+uint16_t FakeDos::Rename(const char* from, const char* to) {
+  std::string fromKey = Key(from);
+  std::string toKey = Key(to);
+  auto source = nodes_.find(fromKey);
+  if (source == nodes_.end()) return ParentExists(fromKey) ? kFileNotFound : kPathNotFound;
+  if (source->second.attributes & kDirectory) return kAccessDenied;
+  if (fromKey[0] != toKey[0]) return kNotSameDevice;
+  Node moved = source->second;
+  auto replaced = nodes_.find(toKey);
+  if (replaced != nodes_.end()) {
+    if (replaced->second.attributes & kDirectory) return kAccessDenied;
+    moved.attributes = replaced->second.attributes;
+  } else {
+    uint16_t may = MayMakeFile(toKey);
+    if (may != kOk) return may;
+  }
+  nodes_.erase(fromKey);
+  nodes_[toKey] = moved;
+  return kOk;
+}
+
+uint16_t FakeDos::TrueName(const char* name, char* buffer) {
+  std::string key = Key(name);
+  if (!ParentExists(key) || key.size() > kMaxNameLength) return kPathNotFound;
+  std::snprintf(buffer, 256, "%s", key.c_str());
+  return kOk;
+}
+
+bool FakeDos::SameFile(const char* first, const char* second) {
+  std::string key = Key(first);
+  return key == Key(second) && nodes_.count(key) != 0;
+}
+
+uint16_t FakeDos::IsDevice(Handle handle, bool* device) {
+  if (handle < 5 && table_[handle] != kFreeHandle) {
+    *device = true;
+    return kOk;
+  }
+  auto file = open_.find(handle);
+  if (file == open_.end()) return kInvalidHandle;
+  *device = nodes_[file->second.key].device;
+  return kOk;
 }
 
 uint16_t FakeDos::Read(Handle handle, FarBuffer far, uint16_t count, uint16_t* done) {
@@ -189,9 +277,12 @@ uint16_t FakeDos::Write(Handle handle, FarBuffer far, uint16_t count, uint16_t* 
   if (file == open_.end()) return kInvalidHandle;
   ++writes_;
   if (failWriteFrom_ != 0 && writes_ >= failWriteFrom_) return failWriteStatus_;
-  std::string& bytes = nodes_[file->second.key].bytes;
+  Node& written = nodes_[file->second.key];
+  std::string& bytes = written.bytes;
+  if (written.device) file->second.position = static_cast<uint32_t>(bytes.size());
   uint32_t position = file->second.position;
   if (count == 0) {
+    if (written.device) return kOk;
     bytes.resize(position);
     return kOk;
   }
@@ -211,7 +302,7 @@ uint16_t FakeDos::Seek(Handle handle, int32_t offset, SeekOrigin origin, uint32_
                  : origin == kFromEnd ? static_cast<int64_t>(nodes_[file->second.key].bytes.size())
                                       : file->second.position;
   int64_t target = base + offset;
-  if (target < 0) return 25;  // seek error
+  if (target < 0) return kSeekError;
   file->second.position = static_cast<uint32_t>(target);
   *position = file->second.position;
   return kOk;
@@ -252,11 +343,11 @@ uint16_t FakeDos::GetEnvironment(const char* name, char* buffer, uint16_t capaci
   return n;
 }
 
-uint16_t FakeDos::ArgumentCount() {
-  return static_cast<uint16_t>(arguments_.size());
+uint32_t FakeDos::ArgumentCount() {
+  return static_cast<uint32_t>(arguments_.size());
 }
 
-uint16_t FakeDos::Argument(uint16_t index, char* buffer, uint16_t capacity) {
+uint16_t FakeDos::Argument(uint32_t index, char* buffer, uint16_t capacity) {
   if (index == 0 || index > arguments_.size()) return 0;
   const std::string& word = arguments_[index - 1];
   uint16_t n = static_cast<uint16_t>(std::min<size_t>(word.size(), capacity));

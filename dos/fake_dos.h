@@ -34,6 +34,9 @@ class FakeDos : public DosServices {
   /// to the current drive and directory.
   void AddFile(const std::string& name, const std::string& bytes, uint16_t attributes = kArchive);
   void AddDirectory(const std::string& name);
+  /// A device under `name` (as NUL or CON are): writes to it are kept in
+  /// order, whatever the file pointer, and reads give nothing.
+  void AddDevice(const std::string& name);
   void SetEnv(const std::string& name, const std::string& value);
   void SetArguments(const std::vector<std::string>& words);
   /// "C:" and "BBS\\DATA" give C:\BBS\DATA as the current directory.
@@ -65,6 +68,10 @@ class FakeDos : public DosServices {
   const std::vector<OpenCall>& Opens() const { return opens_; }
   const std::vector<std::string>& Creates() const { return creates_; }
   const std::vector<Handle>& Closes() const { return closes_; }
+  /// Every file name present, as full names in upper case, in order.
+  std::vector<std::string> FileNames() const;
+  /// Milliseconds the program asked to wait, in all.
+  uint32_t SleptMilliseconds() const { return slept_; }
   int AttributeQueries() const { return attributeQueries_; }
   /// What the program wrote to standard output (handle 1).
   const std::string& StandardOutput() const { return stdout_; }
@@ -79,11 +86,18 @@ class FakeDos : public DosServices {
   uint16_t Seek(Handle handle, int32_t offset, SeekOrigin origin, uint32_t* position) override;
   uint16_t Close(Handle handle) override;
   uint16_t GetAttributes(const char* name, uint16_t* attributes) override;
+  uint16_t CreateNew(const char* name, uint16_t attributes, Handle* handle) override;
+  uint16_t Delete(const char* name) override;
+  uint16_t Rename(const char* from, const char* to) override;
+  uint16_t TrueName(const char* name, char* buffer) override;
+  bool SameFile(const char* first, const char* second) override;
+  uint16_t IsDevice(Handle handle, bool* device) override;
+  void Sleep(uint16_t milliseconds) override { slept_ += milliseconds; }
   uint8_t CurrentDrive() override;
   uint16_t CurrentDirectory(uint8_t drive, char* buffer) override;
   uint16_t GetEnvironment(const char* name, char* buffer, uint16_t capacity) override;
-  uint16_t ArgumentCount() override;
-  uint16_t Argument(uint16_t index, char* buffer, uint16_t capacity) override;
+  uint32_t ArgumentCount() override;
+  uint16_t Argument(uint32_t index, char* buffer, uint16_t capacity) override;
   uint8_t ShareInstallCheck() override { return shareAl_; }
   uint16_t HandleCount() override { return kHandleTableSize; }
   uint8_t HandleEntry(uint16_t handle) override;
@@ -96,6 +110,7 @@ class FakeDos : public DosServices {
   struct Node {
     std::string bytes;
     uint16_t attributes = kArchive;
+    bool device = false;
   };
   struct OpenFile {
     std::string key;
@@ -104,6 +119,9 @@ class FakeDos : public DosServices {
 
   std::string Key(const std::string& name) const;
   bool ParentExists(const std::string& key) const;
+  /// 0 when a new file may be made under `key`: its directory exists and
+  /// is not read-only (a directory the program may not write to).
+  uint16_t MayMakeFile(const std::string& key) const;
   uint16_t Allocate(const std::string& key, Handle* handle);
 
   std::map<std::string, Node> nodes_;
@@ -131,6 +149,7 @@ class FakeDos : public DosServices {
   uint32_t poolLimit_ = UINT32_MAX;
   int attributeQueries_ = 0;
   bool breakPending_ = false;
+  uint32_t slept_ = 0;
 };
 
 }  // namespace dos

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <new>
 
 #include "dos/dos_name.h"
@@ -20,11 +21,6 @@ extern "C" const char __executable_start;
 
 namespace dos {
 namespace {
-
-// DOS statuses that only this layer gives.
-constexpr uint16_t kInvalidFunction = 1;
-constexpr uint16_t kInvalidAccessCode = 12;
-constexpr uint16_t kSeekError = 25;
 
 // The most a program gets from DOS: the conventional memory of a PC.
 constexpr uint32_t kConventionalMemory = 640 * 1024;
@@ -47,6 +43,12 @@ int HostAccessFlags(uint8_t access) {
 void MakeBlocking(int descriptor) {
   int flags = fcntl(descriptor, F_GETFL);
   if (flags >= 0) fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
+}
+
+// A regular file without a write bit is read-only, as DOS's attribute
+// makes it, for every user: the host's super-user could write it anyway.
+bool IsReadOnlyFile(const struct stat& status) {
+  return S_ISREG(status.st_mode) && (status.st_mode & 0222) == 0;
 }
 
 void CopyCut(const std::string& text, char* buffer, uint16_t capacity, uint16_t* copied) {
@@ -101,6 +103,9 @@ uint16_t HostDos::Create(const char* name, uint16_t attributes, Handle* handle) 
   std::string hostPath;
   uint16_t status = Resolve(name, &hostPath);
   if (status != kOk) return status;
+  // DOS refuses to empty a read-only file; the host's super-user would not.
+  struct stat existing;
+  if (stat(hostPath.c_str(), &existing) == 0 && IsReadOnlyFile(existing)) return kAccessDenied;
   int permissions = (attributes & kReadOnly) != 0 ? 0444 : 0666;
   return OpenHost(hostPath, O_RDWR | O_CREAT | O_TRUNC, permissions, kReadWriteAccess, 0, handle);
 }
@@ -111,9 +116,14 @@ uint16_t HostDos::OpenHost(const std::string& hostPath, int flags, int permissio
                            int lock, Handle* handle) {
   if (!handles_.HasFreeEntry()) return kTooManyOpenFiles;
   int descriptor = open(hostPath.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, permissions);
+  // A FIFO opened for writing while no reader has it open: busy, as a
+  // device that is not ready, so the sharing retry gives a reader time.
+  if (descriptor < 0 && errno == ENXIO) return kGeneralFailure;
+  if (descriptor < 0 && errno == EEXIST) return kFileExists;
   if (descriptor < 0) return StatusOfHostError(errno, hostPath);
   struct stat status;
-  if (fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
+  if (fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode) ||
+      (access != kReadAccess && IsReadOnlyFile(status) && (flags & O_CREAT) == 0)) {
     close(descriptor);
     return kAccessDenied;
   }
@@ -221,7 +231,11 @@ uint16_t HostDos::Write(Handle handle, FarBuffer far, uint16_t count, uint16_t* 
   while (*done < count) {
     ssize_t wrote = write(slot->descriptor, bytes + *done, count - *done);
     if (wrote < 0 && errno == EINTR) continue;
-    if (wrote < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) return kOk;
+    // A full disk, and a pipe whose reader has gone, end the write short,
+    // which the run time reports as a disk write error.
+    if (wrote < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG || errno == EPIPE)) {
+      return kOk;
+    }
     if (wrote < 0) return errno == EIO ? kWriteFault : kAccessDenied;
     if (wrote == 0) return kOk;
     *done = static_cast<uint16_t>(*done + wrote);
@@ -300,6 +314,121 @@ uint16_t HostDos::GetAttributes(const char* name, uint16_t* attributes) {
   return kOk;
 }
 
+// int 21h/5Bh.
+uint16_t HostDos::CreateNew(const char* name, uint16_t attributes, Handle* handle) {
+  if ((attributes & (kDirectory | kVolumeLabel)) != 0) return kAccessDenied;
+  std::string hostPath;
+  uint16_t status = Resolve(name, &hostPath);
+  if (status != kOk) return status;
+  int permissions = (attributes & kReadOnly) != 0 ? 0444 : 0666;
+  return OpenHost(hostPath, O_RDWR | O_CREAT | O_EXCL, permissions, kReadWriteAccess, 0, handle);
+}
+
+// int 21h/41h. A directory is not a file to delete.
+uint16_t HostDos::Delete(const char* name) {
+  std::string hostPath;
+  uint16_t status = Resolve(name, &hostPath);
+  if (status != kOk) return status;
+  struct stat host;
+  if (lstat(hostPath.c_str(), &host) != 0) return StatusOfHostError(errno, hostPath);
+  if (S_ISDIR(host.st_mode)) return kAccessDenied;
+  if (unlink(hostPath.c_str()) != 0) return StatusOfHostError(errno, hostPath);
+  return kOk;
+}
+
+// int 21h/56h, replacing in one rename(2). The file put in another's
+// place takes its permission bits, and its owner where the host lets us.
+uint16_t HostDos::Rename(const char* from, const char* to) {
+  std::string fromPath;
+  std::string toPath;
+  uint16_t status = Resolve(from, &fromPath);
+  if (status == kOk) status = Resolve(to, &toPath);
+  if (status != kOk) return status;
+  struct stat source;
+  if (lstat(fromPath.c_str(), &source) != 0) return StatusOfHostError(errno, fromPath);
+  if (S_ISDIR(source.st_mode)) return kAccessDenied;
+  struct stat replaced;
+  if (stat(toPath.c_str(), &replaced) == 0) {
+    if (S_ISDIR(replaced.st_mode)) return kAccessDenied;
+    if (S_ISREG(replaced.st_mode) && S_ISREG(source.st_mode)) {
+      (void)!chown(fromPath.c_str(), replaced.st_uid, replaced.st_gid);  // only where allowed
+      if (chmod(fromPath.c_str(), replaced.st_mode & 07777) != 0) {
+        return StatusOfHostError(errno, fromPath);
+      }
+    }
+  }
+  if (rename(fromPath.c_str(), toPath.c_str()) == 0) return kOk;
+  if (errno == EXDEV) return kNotSameDevice;
+  return StatusOfHostError(errno, toPath);
+}
+
+namespace {
+
+// The host path a chain of symbolic links ends at, followed even when its
+// last link leads nowhere; its directory with every link resolved.
+bool FollowLinks(std::string path, std::string* resolved) {
+  constexpr int kMaxLinks = 40;  // as the host's own limit
+  for (int hop = 0; hop < kMaxLinks; ++hop) {
+    char target[4096];
+    ssize_t length = readlink(path.c_str(), target, sizeof target - 1);
+    if (length < 0) break;
+    target[length] = '\0';
+    size_t slash = path.rfind('/');
+    std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    path = target[0] == '/' ? std::string(target) : directory + target;
+  }
+  size_t slash = path.rfind('/');
+  std::string directory = slash == 0 ? "/" : path.substr(0, slash);
+  std::string base = path.substr(slash + 1);
+  char* real = realpath(directory.c_str(), nullptr);
+  if (real == nullptr) return false;
+  *resolved = JoinHostPath(real, base);
+  free(real);
+  return true;
+}
+
+}  // namespace
+
+// int 21h/60h. The name in DOS form when a drive holds the file, else its
+// host path, which names it from every drive.
+uint16_t HostDos::TrueName(const char* name, char* buffer) {
+  std::string hostPath;
+  uint16_t status = Resolve(name, &hostPath);
+  if (status != kOk) return status;
+  std::string resolved;
+  if (!FollowLinks(hostPath, &resolved)) return kPathNotFound;
+  std::string canonical;
+  if (!drives_.ToDosPath(resolved, &canonical)) canonical = resolved;
+  if (canonical.size() > kMaxNameLength) return kPathNotFound;
+  memcpy(buffer, canonical.c_str(), canonical.size() + 1);
+  return kOk;
+}
+
+bool HostDos::SameFile(const char* first, const char* second) {
+  std::string firstPath;
+  std::string secondPath;
+  if (Resolve(first, &firstPath) != kOk || Resolve(second, &secondPath) != kOk) return false;
+  struct stat a;
+  struct stat b;
+  if (stat(firstPath.c_str(), &a) != 0 || stat(secondPath.c_str(), &b) != 0) return false;
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// int 21h/44h subfunction 00h: bit 7 of the device word.
+uint16_t HostDos::IsDevice(Handle handle, bool* device) {
+  HandleSlot* slot = handles_.Find(handle);
+  if (slot == nullptr) return kInvalidHandle;
+  *device = !slot->regularFile;
+  return kOk;
+}
+
+// int 15h/86h. A signal does not cut the wait short.
+void HostDos::Sleep(uint16_t milliseconds) {
+  struct timespec rest = {milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+  while (nanosleep(&rest, &rest) != 0 && errno == EINTR) {
+  }
+}
+
 uint16_t HostDos::Resolve(const char* name, std::string* hostPath) const {
   return ResolveDosName(drives_, current_, name, hostPath);
 }
@@ -345,11 +474,11 @@ uint16_t HostDos::GetEnvironment(const char* name, char* buffer, uint16_t capaci
   return copied;
 }
 
-uint16_t HostDos::ArgumentCount() {
-  return static_cast<uint16_t>(words_.size());
+uint32_t HostDos::ArgumentCount() {
+  return static_cast<uint32_t>(words_.size());
 }
 
-uint16_t HostDos::Argument(uint16_t index, char* buffer, uint16_t capacity) {
+uint16_t HostDos::Argument(uint32_t index, char* buffer, uint16_t capacity) {
   if (index == 0 || index > words_.size()) return 0;
   uint16_t copied = 0;
   CopyCut(words_[index - 1], buffer, capacity, &copied);

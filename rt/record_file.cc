@@ -1,20 +1,12 @@
 #include "rt/record_file.h"
 
+#include "rt/file_status.h"
 #include "rt/halt.h"
 #include "rt/io_status.h"
 #include "rt/runtime.h"
 
 namespace rt {
 namespace {
-
-bool Blocked() {
-  return PendingStatus() != 0;
-}
-
-bool Fail(uint16_t status) {
-  if (status != 0) SetIOStatus(status);
-  return status != 0;
-}
 
 bool RequireOpen(const RecordFile& file) {
   if (file.state == FileState::kRecords) return true;
@@ -26,7 +18,7 @@ bool RequireOpen(const RecordFile& file) {
 
 void AssignRecords(RecordFile& file, const char* name, size_t length) {
   file = RecordFile{};
-  file.name.Assign(name, length, kMaxKeptName);
+  file.name.Assign(name, length);
 }
 
 void ResetRecords(RecordFile& file, uint16_t recordSize) {

@@ -19,7 +19,8 @@ struct RecordFile {
   uint16_t recordSize = 0;
 };
 
-/// Names the file; it keeps the first 79 characters.
+/// Names the file; it keeps the whole name (up to 255 characters), so
+/// that no other file than the one named is opened.
 void AssignRecords(RecordFile& file, const char* name, size_t length);
 template <size_t N>
 void AssignRecords(RecordFile& file, const CountedString<N>& name) {

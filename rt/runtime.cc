@@ -7,14 +7,14 @@
 namespace rt {
 namespace {
 dos::DosServices* services = nullptr;
-uint8_t fileMode = 2;
+uint8_t fileMode = dos::kReadWriteCompatibility;
 }  // namespace
 
 void StartRunTime(dos::DosServices& dosServices, uint32_t poolBytes) {
   services = &dosServices;
   ResetHalt();
   SetIOStatus(0);
-  fileMode = 2;
+  fileMode = dos::kReadWriteCompatibility;
   uint32_t granted = 0;
   dos::FarBuffer arena = services->AllocateMemory(poolBytes, &granted);
   StartPool(arena, granted);

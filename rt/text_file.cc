@@ -1,5 +1,6 @@
 #include "rt/text_file.h"
 
+#include "rt/file_status.h"
 #include "rt/halt.h"
 #include "rt/io_status.h"
 #include "rt/runtime.h"
@@ -7,23 +8,12 @@
 namespace rt {
 namespace {
 
-constexpr uint8_t kReadOnlyCompatibility = 0x00;
-constexpr uint8_t kReadWriteCompatibility = 0x02;
-constexpr uint16_t kAppendScan = 128;
-
-bool Blocked() {
-  return PendingStatus() != 0;
-}
+constexpr uint16_t kAppendScan = kAppendScanSize;
 
 // Where the buffer lies: the attached block, asked of the pool, or the
 // built-in one.
 dos::FarBuffer BufferOf(TextFile& file) {
   return file.buffer.Valid() ? BlockBuffer(file.buffer) : dos::FarBuffer(file.builtIn);
-}
-
-bool Fail(uint16_t status) {
-  if (status != 0) SetIOStatus(status);
-  return status != 0;
 }
 
 bool RequireState(const TextFile& file, FileState state) {
@@ -71,16 +61,19 @@ bool FlushOutput(TextFile& file) {
 
 // Cuts the file at the first end-of-file mark among its last 128 bytes,
 // so that appended lines follow the old text directly; leaves the pointer
-// at the end of what remains.
-void CutAtEndOfFileMark(TextFile& file) {
+// at the end of what remains. `point` learns where that is and what the
+// cut took away.
+void CutAtEndOfFileMark(TextFile& file, AppendPoint* point) {
   uint32_t size = 0;
   if (Fail(Dos().Seek(file.handle, 0, dos::kFromEnd, &size))) return;
+  point->offset = size;
+  point->removedCount = 0;
   uint32_t start = size > kAppendScan ? size - kAppendScan : 0;
   uint32_t position = 0;
   if (Fail(Dos().Seek(file.handle, static_cast<int32_t>(start), dos::kFromStart, &position))) {
     return;
   }
-  uint8_t tail[kAppendScan];
+  uint8_t* tail = point->removed;
   uint16_t got = 0;
   if (Fail(Dos().Read(file.handle, tail, kAppendScan, &got))) return;
   for (uint16_t i = 0; i < got; ++i) {
@@ -89,6 +82,10 @@ void CutAtEndOfFileMark(TextFile& file) {
             Dos().Seek(file.handle, static_cast<int32_t>(start + i), dos::kFromStart, &position))) {
       return;
     }
+    // Keep the cut bytes at the front of `removed`.
+    __builtin_memmove(tail, tail + i, got - i);
+    point->offset = start + i;
+    point->removedCount = static_cast<uint16_t>(got - i);
     uint16_t written = 0;
     Fail(Dos().Write(file.handle, tail, 0, &written));  // a count of 0 truncates
     return;
@@ -104,7 +101,7 @@ void AssignText(TextFile& file, const char* name, size_t length) {
 
 void ResetText(TextFile& file) {
   if (Blocked()) return;
-  OpenWithMode(file, kReadOnlyCompatibility, FileState::kInput);
+  OpenWithMode(file, dos::kReadOnlyCompatibility, FileState::kInput);
 }
 
 void RewriteText(TextFile& file) {
@@ -117,12 +114,79 @@ void RewriteText(TextFile& file) {
 }
 
 void AppendText(TextFile& file) {
+  AppendPoint point;
+  AppendText(file, dos::kReadWriteCompatibility, &point);
+}
+
+void AppendText(TextFile& file, uint8_t mode, AppendPoint* point) {
   if (Blocked()) return;
-  OpenWithMode(file, kReadWriteCompatibility, FileState::kOutput);
+  OpenWithMode(file, mode, FileState::kOutput);
   if (file.state != FileState::kOutput) return;
   // A failure here leaves the file open and the status pending; the
   // caller's I/O check ends the run and the handle is closed at exit.
-  CutAtEndOfFileMark(file);
+  CutAtEndOfFileMark(file, point);
+}
+
+void OpenTextOutput(TextFile& file, uint8_t mode) {
+  if (Blocked()) return;
+  OpenWithMode(file, mode, FileState::kOutput);
+}
+
+void MakeNewText(TextFile& file) {
+  if (Blocked()) return;
+  dos::Handle handle = 0;
+  if (Fail(Dos().CreateNew(file.name.text, 0, &handle))) return;
+  file.handle = handle;
+  file.state = FileState::kOutput;
+  file.position = 0;
+}
+
+// Runs whatever status is pending: it serves the way out of a failed run.
+void UndoAppend(TextFile& file, const AppendPoint& point) {
+  if (file.state != FileState::kOutput) return;
+  file.position = 0;  // what the buffer holds is dropped
+  uint32_t position = 0;
+  uint16_t written = 0;
+  if (Dos().Seek(file.handle, static_cast<int32_t>(point.offset), dos::kFromStart, &position) !=
+      0) {
+    return;
+  }
+  if (point.removedCount > 0) {
+    (void)Dos().Write(file.handle, point.removed, point.removedCount, &written);
+  }
+  (void)Dos().Write(file.handle, point.removed, 0, &written);  // the end of the old text
+}
+
+// What the source's buffer holds goes straight to the target's handle.
+void CopyText(TextFile& source, TextFile& target) {
+  if (Blocked() || !RequireState(source, FileState::kInput)) return;
+  if (!RequireState(target, FileState::kOutput) || !FlushOutput(target)) return;
+  while (source.position < source.end || Refill(source)) {
+    uint16_t count = static_cast<uint16_t>(source.end - source.position);
+    uint16_t written = 0;
+    dos::FarBuffer bytes = dos::Advance(BufferOf(source), source.position);
+    source.position = source.end;
+    if (Fail(Dos().Write(target.handle, bytes, count, &written))) return;
+    PollBreak();
+    if (Fail(written < count ? kDiskWrite : 0)) return;
+  }
+}
+
+bool IsDeviceText(TextFile& file) {
+  bool device = false;
+  if (Blocked() || file.state == FileState::kClosed) return false;
+  Fail(Dos().IsDevice(file.handle, &device));
+  return device;
+}
+
+void EraseFile(const FileName& name) {
+  if (Blocked()) return;
+  Fail(Dos().Delete(name.text));
+}
+
+void RenameFile(const FileName& from, const FileName& to) {
+  if (Blocked()) return;
+  Fail(Dos().Rename(from.text, to.text));
 }
 
 void SetTextBuffer(TextFile& file, Block block, uint16_t size) {
@@ -182,6 +246,13 @@ void CloseText(TextFile& file) {
   if (!flushed) return;
   file.state = FileState::kClosed;
   Fail(Dos().Close(file.handle));
+}
+
+void AbandonText(TextFile& file) {
+  if (file.state == FileState::kClosed) return;
+  file.state = FileState::kClosed;
+  file.position = 0;
+  (void)Dos().Close(file.handle);  // nothing is left to report it to
 }
 
 }  // namespace rt

@@ -22,6 +22,8 @@ namespace rt {
 
 inline constexpr uint16_t kBuiltInTextBuffer = 128;
 inline constexpr uint8_t kEndOfFileMark = 26;
+/// How far back from its end an append looks for an end-of-file mark.
+inline constexpr uint16_t kAppendScanSize = 128;
 
 struct TextFile {
   dos::Handle handle = 0;
@@ -52,6 +54,44 @@ void RewriteText(TextFile& file);
 /// bytes hold an end-of-file mark, the file is cut at the first of them.
 void AppendText(TextFile& file);
 
+/// Where an append began and the bytes its cut at an end-of-file mark took
+/// away: enough to put the old text back as it was.
+struct AppendPoint {
+  uint32_t offset = 0;
+  uint16_t removedCount = 0;
+  uint8_t removed[kAppendScanSize] = {};
+};
+
+/// AppendText with the open mode `mode`; `*point` learns where the
+/// appended text begins.
+void AppendText(TextFile& file, uint8_t mode, AppendPoint* point);
+
+/// Puts back the text the file held before the append at `point` began:
+/// drops what the buffer holds, cuts what was appended and writes back
+/// the bytes the end-of-file mark cut took. Runs whatever status is
+/// pending, as a failed run's last step.
+void UndoAppend(TextFile& file, const AppendPoint& point);
+
+/// Opens the existing file for writing at its start, nothing cut, in the
+/// open mode `mode` (a device is written this way).
+void OpenTextOutput(TextFile& file, uint8_t mode);
+
+/// Creates the file for writing, only when no file has its name (int
+/// 21h/5Bh; status 80 when one has).
+void MakeNewText(TextFile& file);
+
+/// Copies the bytes of `source`, open for reading, to `target`, open for
+/// writing, exactly as they are: no line is read, no mark ends the copy.
+void CopyText(TextFile& source, TextFile& target);
+
+/// Whether the open file is a device rather than a file on a disk.
+bool IsDeviceText(TextFile& file);
+
+/// Deletes, and renames (replacing a file of the new name), a file that is
+/// not open.
+void EraseFile(const FileName& name);
+void RenameFile(const FileName& from, const FileName& to);
+
 /// Attaches a pool block of `size` bytes as the file's buffer. Called right
 /// after the open, before the first transfer.
 void SetTextBuffer(TextFile& file, Block block, uint16_t size);
@@ -72,5 +112,9 @@ void WriteLineEnd(TextFile& file);
 
 /// Writes out what the buffer holds (when writing) and closes the handle.
 void CloseText(TextFile& file);
+
+/// Closes the handle of an open file and drops what its buffer holds;
+/// runs whatever status is pending, as a failed run's last step.
+void AbandonText(TextFile& file);
 
 }  // namespace rt

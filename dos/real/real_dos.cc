@@ -162,6 +162,95 @@ uint16_t RealDos::GetAttributes(const char* name, uint16_t* attributes) {
   return status;
 }
 
+uint16_t RealDos::CreateNew(const char* name, uint16_t attributes, Handle* handle) {
+  Registers r;
+  r.ax = 0x5B00;
+  r.cx = attributes;
+  r.dx = OffsetOf(name);
+  uint16_t status = CallWithStatus(r);
+  if (status == kOk) *handle = r.ax;
+  return status;
+}
+
+uint16_t RealDos::Delete(const char* name) {
+  Registers r;
+  r.ax = 0x4100;
+  r.dx = OffsetOf(name);
+  return CallWithStatus(r);
+}
+
+namespace {
+
+uint16_t SetAttributes(const char* name, uint16_t attributes) {
+  Registers r;
+  r.ax = 0x4301;
+  r.cx = attributes;
+  r.dx = OffsetOf(name);
+  return CallWithStatus(r);
+}
+
+uint16_t RenameOnce(const char* from, const char* to) {
+  Registers r;
+  r.ax = 0x5600;
+  r.dx = OffsetOf(from);
+  r.di = OffsetOf(to);
+  return CallWithStatus(r);
+}
+
+}  // namespace
+
+// 56h refuses a name that is taken: the file under it is read, made
+// writable and deleted, and the renamed file takes on its attributes.
+uint16_t RealDos::Rename(const char* from, const char* to) {
+  uint16_t status = RenameOnce(from, to);
+  uint16_t attributes = 0;
+  if (status != kAccessDenied || GetAttributes(to, &attributes) != kOk) return status;
+  if ((attributes & (kDirectory | kVolumeLabel)) != 0) return status;
+  if ((status = SetAttributes(to, 0)) != kOk) return status;
+  if ((status = Delete(to)) != kOk) return status;
+  if ((status = RenameOnce(from, to)) != kOk) return status;
+  return SetAttributes(to, attributes);
+}
+
+uint16_t RealDos::TrueName(const char* name, char* buffer) {
+  Registers r;
+  r.ax = 0x6000;
+  r.si = OffsetOf(name);
+  r.di = OffsetOf(buffer);
+  return CallWithStatus(r);
+}
+
+// Two names of one file have one canonical name; 60h gives it in capitals.
+bool RealDos::SameFile(const char* first, const char* second) {
+  uint16_t attributes = 0;
+  if (GetAttributes(first, &attributes) != kOk) return false;
+  char a[256];
+  char b[256];
+  if (TrueName(first, a) != kOk || TrueName(second, b) != kOk) return false;
+  uint16_t i = 0;
+  while (a[i] != '\0' && a[i] == b[i]) ++i;
+  return a[i] == b[i];
+}
+
+// Bit 7 of the device information word.
+uint16_t RealDos::IsDevice(Handle handle, bool* device) {
+  Registers r;
+  r.ax = 0x4400;
+  r.bx = handle;
+  uint16_t status = CallWithStatus(r);
+  if (status == kOk) *device = (r.dx & 0x80) != 0;
+  return status;
+}
+
+// INT 15h/86h: CX:DX microseconds. A BIOS without it returns at once.
+void RealDos::Sleep(uint16_t milliseconds) {
+  uint32_t micro = static_cast<uint32_t>(milliseconds) * 1000;
+  uint16_t ax = 0x8600;
+  uint16_t cx = static_cast<uint16_t>(micro >> 16);
+  uint16_t dx = static_cast<uint16_t>(micro);
+  asm volatile("int $0x15" : "+a"(ax), "+c"(cx), "+d"(dx) : : "bx", "si", "di", "memory", "cc");
+}
+
 uint8_t RealDos::CurrentDrive() {
   Registers r;
   r.ax = 0x1900;
@@ -204,7 +293,7 @@ uint16_t RealDos::GetEnvironment(const char* name, char* buffer, uint16_t capaci
   return 0;
 }
 
-uint16_t RealDos::ArgumentCount() {
+uint32_t RealDos::ArgumentCount() {
   uint16_t count = 0;
   uint8_t length = TailLength();
   for (uint8_t i = 0; i < length; ++i) {
@@ -213,7 +302,7 @@ uint16_t RealDos::ArgumentCount() {
   return count;
 }
 
-uint16_t RealDos::Argument(uint16_t index, char* buffer, uint16_t capacity) {
+uint16_t RealDos::Argument(uint32_t index, char* buffer, uint16_t capacity) {
   uint8_t length = TailLength();
   uint16_t word = 0;
   for (uint8_t i = 0; i < length; ++i) {

@@ -85,23 +85,36 @@ INSTANTIATE_TEST_SUITE_P(
         ListFileCase{"OnlyAToZUpperCased", "\x84uml[a-z]\r\n", {"\x84UML[A-Z]"}}),
     [](const testing::TestParamInfo<ListFileCase>& info) { return info.param.name; });
 
-TEST_F(AreaFilterTest, AListThatCannotBeOpenedIsEmptyAndSilent) {
-  EXPECT_EQ(Halted([&] { arwalk::LoadAreaFilter(list, rt::MakeCounted("NONE\\X.LST")); }), -1);
-  EXPECT_EQ(list.count, 0);
-  EXPECT_EQ(rt::PendingStatus(), 0);
-  EXPECT_TRUE(ScreenLines().empty());
-  EXPECT_EQ(dos.Opens().back().mode, 0) << "list files open read-only, compatibility mode";
+// A list that cannot be read would publish what it keeps out: the run ends,
+// naming it, whatever kept it from being opened.
+TEST_F(AreaFilterTest, AListThatCannotBeOpenedEndsTheRunNamingIt) {
+  const struct {
+    const char* name;
+    uint16_t status;  // of the open; 0: the file is simply missing
+  } cases[] = {{"missing", 0}, {"no access", dos::kAccessDenied}, {"locked", dos::kGeneralFailure}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dos = dos::FakeDos();
+    StartLister();
+    dos.AddFile("C:\\X.LST", "ENTRY\r\n");
+    if (c.status != 0) dos.ScriptOpens({c.status});
+    const char* name = c.status == 0 ? "NONE\\X.LST" : "C:\\X.LST";
+    EXPECT_EQ(Halted([&] { arwalk::LoadAreaFilter(list, rt::MakeCounted(name)); }), 1);
+    EXPECT_EQ(ScreenLines(),
+              std::vector<std::string>{std::string("Unable to open the list file \"") + name + "\"!"});
+    EXPECT_EQ(dos.Opens().back().mode, 0) << "list files open read-only, compatibility mode";
+  }
 }
 
 TEST_F(AreaFilterTest, AThousandLinesFitAndOneMoreIsRefused) {
   std::string lines;
-  for (int i = 0; i < 1000; ++i) lines += "A" + std::to_string(i) + "\r\n";
+  for (int i = 0; i < 1000; ++i) lines.append("A").append(std::to_string(i)).append("\r\n");
   EXPECT_EQ(Load(lines), -1);
   EXPECT_EQ(list.count, 1000);
   EXPECT_EQ(Entries().back(), "A999");
 
   list.count = 0;
-  EXPECT_EQ(Load(lines + "EXTRA\r\n"), 0);
+  EXPECT_EQ(Load(lines + "EXTRA\r\n"), 1);
   EXPECT_EQ(ScreenLines(),
             std::vector<std::string>{"The list file \"LIST.LST\" holds more than 1000 entries!"});
 }
@@ -148,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(AreaFilterTest, TheFirstSelectingEntryEndsTheSearchAcrossChunks) {
   std::string lines;
-  for (int i = 0; i < 150; ++i) lines += "X" + std::to_string(i) + "\r\n";
+  for (int i = 0; i < 150; ++i) lines.append("X").append(std::to_string(i)).append("\r\n");
   lines += "#:42\r\n";
   ASSERT_EQ(Load(lines), -1);
   EXPECT_TRUE(Selects("X149", 0));

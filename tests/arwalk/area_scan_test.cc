@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(AreaScanTest, EmptyListFilesTakeNoPart) {
   AddBoard(Board());
   dos.AddFile("C:\\EMPTY.LST", "");
-  EXPECT_EQ(RunLister({kList, "/I:C:\\EMPTY.LST", "/X:C:\\MISSING.LST"}), 0);
+  EXPECT_EQ(RunLister({kList, "/I:C:\\EMPTY.LST", "/X:C:\\EMPTY.LST"}), 0);
   std::string list = List();
   EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 5);
 }
@@ -133,13 +133,14 @@ TEST_F(AreaScanTest, AMissingTableIsRunTimeError103) {
 
 TEST_F(AreaScanTest, ATableHeldByAnotherProgramTimesOut) {
   AddBoard(Board());
-  std::vector<uint16_t> opens = {0};  // CONFIG.TG opens at once
+  std::vector<uint16_t> opens = {0, 0};  // CONFIG.TG and the list open at once
   opens.insert(opens.end(), 101, dos::kGeneralFailure);
   dos.ScriptOpens(opens);
-  EXPECT_EQ(RunLister({kList}), 0);
+  EXPECT_EQ(RunLister({kList}), 1);
   EXPECT_EQ(ScreenLines(),
             std::vector<std::string>{"TIme-Out trying to open \"C:\\TG\\DATA\\FAREAS.DAT\""});
-  EXPECT_EQ(dos.Closes().front(), 5) << "the open list's handle is closed at exit";
+  EXPECT_EQ(dos.Closes().back(), 5) << "the open list's handle is closed at exit";
+  EXPECT_FALSE(dos.HasFile(kList));
 }
 
 TEST_F(AreaScanTest, AShortRecordReadIsRunTimeError100) {
@@ -161,7 +162,7 @@ TEST_F(AreaScanTest, AFullDiskIsRunTimeError101) {
   AddBoard(areas);
   dos.LimitWrites(1000);
   EXPECT_EQ(RunLister({kList}), 101);
-  EXPECT_EQ(List().size(), 1000u);
+  EXPECT_FALSE(dos.HasFile(kList)) << "no list is better than a cut one";
 }
 
 }  // namespace

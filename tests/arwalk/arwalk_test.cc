@@ -60,7 +60,7 @@ TEST_F(MainRoutineTest, NoArgumentsShowsBannerAndUsageCellByCell) {
 
 TEST_F(MainRoutineTest, OptionsOnlyGiveTheMissingNameMessageWithoutLookingForTheBoard) {
   dos.AddFile("CONFIG.TG", board_records::ConfigRecord("C:\\"));
-  EXPECT_EQ(RunLister({"/A", "/X:SKIP.LST"}), 0);
+  EXPECT_EQ(RunLister({"/A", "/X:SKIP.LST"}), 1);
   EXPECT_EQ(ScreenLines(),
             std::vector<std::string>{"There was no filename specified for the list!"});
   EXPECT_EQ(console::CurrentScreen().At(0, 0).attribute, 15);
@@ -134,7 +134,7 @@ TEST_F(MainRoutineTest, ALongArgumentIsKeptTo255Characters) {
 TEST_F(MainRoutineTest, AnOutputNameTooLongToKeepIsRefused) {
   AddBoard({AreaRecord("A", "X")});
   std::string name(256, 'N');
-  EXPECT_EQ(RunLister({name}), 0);
+  EXPECT_EQ(RunLister({name}), 1);
   EXPECT_EQ(ScreenLines(), std::vector<std::string>{"Unable to create output file!"});
   EXPECT_TRUE(dos.Creates().empty());
   EXPECT_EQ(RunLister({std::string(255, 'N'), "/A"}), 0);
@@ -180,7 +180,7 @@ TEST_F(OutputFileTest, AppendCreatesAListThatDoesNotExist) {
 TEST_F(OutputFileTest, AppendNeverReplacesAListItCannotOpen) {
   AddBoard({AreaRecord("A", "NEW")});
   dos.AddFile("LIST.TXT", "KEEP ME\r\n", dos::kReadOnly | dos::kArchive);
-  EXPECT_EQ(RunLister({"LIST.TXT", "/A"}), 0);
+  EXPECT_EQ(RunLister({"LIST.TXT", "/A"}), 1);
   EXPECT_EQ(ScreenLines(), std::vector<std::string>{"Unable to append/create output file!"});
   EXPECT_EQ(dos.FileBytes("LIST.TXT"), "KEEP ME\r\n");
   EXPECT_TRUE(dos.Creates().empty());
@@ -196,7 +196,7 @@ TEST_F(OutputFileTest, ADirectoryThatDoesNotExistGivesTheMessages) {
     SCOPED_TRACE(c.message);
     dos = dos::FakeDos();
     AddBoard({AreaRecord("A", "NEW")});
-    EXPECT_EQ(RunLister(c.arguments), 0);
+    EXPECT_EQ(RunLister(c.arguments), 1);
     EXPECT_EQ(ScreenLines(), std::vector<std::string>{c.message});
   }
 }

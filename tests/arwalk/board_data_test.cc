@@ -69,7 +69,7 @@ TEST_F(LocateBoardConfigTest, TelegardWithoutTheFileGivesTheReportAtOnce) {
   dos.SetEnv("TELEGARD", "C:\\EMPTY");
   dos.AddDirectory("C:\\EMPTY");
   dos.AddFile("CONFIG.TG", ConfigRecord("C:\\"));  // in the current directory
-  EXPECT_EQ(Locate(), 0);
+  EXPECT_EQ(Locate(), 1);
   EXPECT_EQ(ScreenLines(), kReport);
   EXPECT_EQ(dos.AttributeQueries(), 0);
 }
@@ -137,7 +137,7 @@ TEST_F(LocateBoardConfigTest, ADirectoryNamedConfigTgIsPassedOver) {
 TEST_F(LocateBoardConfigTest, NothingLeadingToTheFileGivesTheSevenLineReport) {
   dos.SetCurrentDirectory('C', "WORK");
   dos.SetEnv("PATH", "C:\\DOS;C:\\UTIL");
-  EXPECT_EQ(Locate(), 0);
+  EXPECT_EQ(Locate(), 1);
   EXPECT_EQ(ScreenLines(), kReport);
   EXPECT_EQ(OpenedName(), "C:\\WORK\\");  // the empty result expands to the directory
   for (int row = 0; row < 7; ++row) {
@@ -164,12 +164,48 @@ TEST_F(LocateBoardConfigTest, OfALongerConfigTheFirst7076BytesAreRead) {
             record.substr(0, 7076));
 }
 
-TEST_F(LocateBoardConfigTest, ALongTelegardNeverOverflows) {
-  dos.SetEnv("TELEGARD", std::string(255, 'T'));
-  EXPECT_EQ(Locate(), 0);
-  EXPECT_EQ(ScreenLines(), kReport);
-  // 255 characters of name, then nothing more fits; the file keeps 79.
-  EXPECT_EQ(OpenedName(), std::string(79, 'T'));
+// A name is never cut: a shorter one could be another file.
+TEST_F(LocateBoardConfigTest, ANameTooLongToHoldWholeIsRefused) {
+  const struct {
+    const char* name;
+    std::string telegard, path, dataDirectory;
+    const char* message;
+  } cases[] = {
+      {"TELEGARD and CONFIG.TG", std::string(250, 'T'), "", "", "CONFIG.TG"},
+      {"TELEGARD alone", std::string(256, 'T'), "", "", "CONFIG.TG"},
+      {"data directory and FAREAS.DAT", "C:\\TG", "", "C:\\" + std::string(243, 'D') + "\\",
+       "FAREAS.DAT"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dos = dos::FakeDos();
+    dos.SetEnv("TELEGARD", c.telegard);
+    dos.AddDirectory("C:\\TG");
+    dos.AddFile("C:\\TG\\CONFIG.TG", ConfigRecord(c.dataDirectory));
+    EXPECT_EQ(Locate(), 1);
+    EXPECT_EQ(ScreenLines(), std::vector<std::string>{std::string("The name of ") + c.message +
+                                                      " is longer than 255 characters!"});
+  }
+}
+
+TEST_F(LocateBoardConfigTest, ADataDirectoryThatJustFitsNamesFareasWhole) {
+  std::string directory = "C:\\" + std::string(241, 'D') + "\\";  // 245 + 10 characters
+  dos.AddFile("CONFIG.TG", ConfigRecord(directory));
+  EXPECT_EQ(Locate(), -1);
+  EXPECT_EQ(std::string(arwalk::AreaFileName().text), directory + "FAREAS.DAT");
+}
+
+TEST_F(LocateBoardConfigTest, APathEntryTooLongToHoldTheNameIsPassedOver) {
+  std::string longEntry = "C:\\" + std::string(245, 'P');
+  dos.AddDirectory(longEntry);
+  dos.AddDirectory("C:\\BBS");
+  dos.AddFile("C:\\BBS\\CONFIG.TG", ConfigRecord("C:\\DATA\\"));
+  dos.SetEnv("PATH", longEntry + ";C:\\BBS");
+  dos.SetCurrentDirectory('C', "EMPTY");
+  dos.AddDirectory("C:\\EMPTY");
+  EXPECT_EQ(Locate(), -1);
+  EXPECT_EQ(OpenedName(), "C:\\BBS\\CONFIG.TG");
+  EXPECT_EQ(dos.AttributeQueries(), 2) << "the name alone, then C:\\BBS; never a cut name";
 }
 
 class OpenSharedTest : public ListerFixture {
@@ -181,7 +217,7 @@ class OpenSharedTest : public ListerFixture {
     rt::AssignRecords(file, "C:\\TG\\FAREAS.DAT", 16);
   }
   int Open() {
-    return Halted([&] { arwalk::OpenShared(file, 411, arwalk::kDenyNoneReadOnly); });
+    return Halted([&] { arwalk::OpenShared(file, 411, dos::kReadOnlyDenyNone); });
   }
 };
 
@@ -191,6 +227,7 @@ TEST_F(OpenSharedTest, SucceedsAfter100FailuresWithStatus162) {
   EXPECT_EQ(Open(), -1);
   EXPECT_EQ(rt::IOResult(), 0);
   EXPECT_EQ(dos.Opens().size(), 101u);
+  EXPECT_EQ(dos.SleptMilliseconds(), 100 * arwalk::kSharingPauseMs) << "a pause between attempts";
   EXPECT_EQ(dos.Opens().back().mode, 0x40);
   EXPECT_EQ(rt::FileMode(), 0x22);
   EXPECT_EQ(rt::RecordCount(file), 2u);
@@ -199,8 +236,9 @@ TEST_F(OpenSharedTest, SucceedsAfter100FailuresWithStatus162) {
 
 TEST_F(OpenSharedTest, GivesUpAfter101AttemptsWithTheTimeOutLine) {
   dos.ScriptOpens(std::vector<uint16_t>(200, dos::kGeneralFailure));
-  EXPECT_EQ(Open(), 0);
+  EXPECT_EQ(Open(), 1);
   EXPECT_EQ(dos.Opens().size(), 101u);
+  EXPECT_GE(dos.SleptMilliseconds(), 1000u) << "a lock held for a second is waited out";
   EXPECT_EQ(ScreenLines(),
             std::vector<std::string>{"TIme-Out trying to open \"C:\\TG\\FAREAS.DAT\""});
   EXPECT_EQ(rt::FileMode(), 2);
@@ -210,6 +248,7 @@ TEST_F(OpenSharedTest, AnotherFailureIsNotRetriedAndStaysPending) {
   dos.ScriptOpens({dos::kFileNotFound});
   EXPECT_EQ(Open(), -1);
   EXPECT_EQ(dos.Opens().size(), 1u);
+  EXPECT_EQ(dos.SleptMilliseconds(), 0u);
   EXPECT_EQ(rt::IOResult(), dos::kFileNotFound);
 }
 
@@ -223,13 +262,15 @@ TEST_F(OpenSharedTest, WithoutSharingTheModeIsReadWriteCompatibility) {
   EXPECT_EQ(dos.Opens().size(), 1u);
 }
 
-TEST_F(OpenSharedTest, AKeptNameIsCutTo79Characters) {
-  std::string name = "C:\\" + std::string(100, 'N');
+TEST_F(OpenSharedTest, ANameIsKeptWhole) {
+  std::string name = "C:\\" + std::string(200, 'N');
   rt::AssignRecords(file, name.data(), name.size());
   dos.ScriptOpens(std::vector<uint16_t>(101, dos::kGeneralFailure));
-  EXPECT_EQ(Open(), 0);
-  EXPECT_EQ(dos.Opens()[0].name, name.substr(0, 79));
-  EXPECT_EQ(ScreenRow(0) + ScreenRow(1), "TIme-Out trying to open \"" + name.substr(0, 79) + "\"");
+  EXPECT_EQ(Open(), 1);
+  EXPECT_EQ(dos.Opens()[0].name, name);
+  std::string shown;
+  for (int row = 0; row < 3; ++row) shown += ScreenRow(row);
+  EXPECT_EQ(shown, "TIme-Out trying to open \"" + name + "\"");
 }
 
 }  // namespace

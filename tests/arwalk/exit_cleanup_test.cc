@@ -32,10 +32,10 @@ TEST_F(ExitCleanupTest, ANormalEndClosesNothing) {
 TEST_F(ExitCleanupTest, AHandledFailureClosesTheOpenList) {
   AddBoard({});
   dos.AddFile("C:\\TG\\DATA\\FAREAS.DAT", "");
-  std::vector<uint16_t> opens = {0};
+  std::vector<uint16_t> opens = {0, 0};  // CONFIG.TG and the list
   opens.insert(opens.end(), 101, dos::kGeneralFailure);
   dos.ScriptOpens(opens);
-  EXPECT_EQ(RunLister({"LIST.TXT"}), 0);
+  EXPECT_EQ(RunLister({"LIST.TXT"}), 1);
   EXPECT_EQ(dos.Closes().back(), 5);
   EXPECT_EQ(dos.HandleEntry(5), dos::kFreeHandle);
 }
@@ -49,18 +49,25 @@ TEST_F(ExitCleanupTest, HandlesZeroToFourAreNeverClosed) {
   }
 }
 
+// The earlier procedure runs after CloseStrayHandles, which gave it back
+// its slot; both run before the run-time error report is written.
 TEST_F(ExitCleanupTest, RunsBeforeTheErrorReportAndKeepsAnEarlierProcedure) {
+  static dos::FakeDos* fake;
   static std::vector<std::string>* events;
   std::vector<std::string> seen;
+  fake = &dos;
   events = &seen;
   rt::StartRunTime(dos, kListerPool);
-  rt::ExitProc() = [] { events->push_back("earlier procedure"); };
+  rt::ExitProc() = [] {
+    events->push_back("earlier procedure after " + std::to_string(fake->Closes().size()) +
+                      " close, report written: " + (fake->StandardOutput().empty() ? "no" : "yes"));
+  };
   output.SetStart(25, 0, 0);
   console::StartConsole(output);
   arwalk::StartModules();
   dos.SetHandleEntry(6, 0x10);
   EXPECT_EQ(Halted([] { rt::RunError(5); }), 5);
-  EXPECT_EQ(seen, std::vector<std::string>{"earlier procedure"});
+  EXPECT_EQ(seen, std::vector<std::string>{"earlier procedure after 1 close, report written: no"});
   EXPECT_EQ(dos.Closes(), std::vector<dos::Handle>{6});
   EXPECT_EQ(dos.StandardOutput().substr(0, 21), "Runtime error 005 at ");
 }

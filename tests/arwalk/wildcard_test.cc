@@ -25,7 +25,7 @@ std::string Printable(std::string_view bytes) {
   std::string out;
   for (unsigned char ch : bytes) {
     if (ch < 32 || ch > 126) {
-      out += "\\" + std::to_string(ch);
+      out.append("\\").append(std::to_string(ch));
     } else {
       out += static_cast<char>(ch);
     }

@@ -51,6 +51,9 @@ struct File {
 /// TELEGARD names the board unless `telegard` is false.
 struct DosCase {
   const char* folder;
+  /// ADSCREEN.EXE instead, with Enter put into the BIOS keyboard buffer
+  /// before it starts, for the key it waits for.
+  bool advertisement = false;
   std::vector<std::string> arguments = {};
   std::vector<Area> areas = {};
   std::vector<File> files = {};
@@ -91,6 +94,7 @@ std::vector<Area> ManyAreas(int count) {
 const std::vector<DosCase>& Cases() {
   static const std::vector<DosCase> cases = {
       {.folder = "USAGE", .arguments = {}},
+      {.folder = "ADVERT", .advertisement = true},
       {.folder = "NONAME", .arguments = {"/A", "/O:HEADER"}, .areas = {{"A", "X"}}},
       {.folder = "WHOLE",
        .arguments = {"LIST.TXT"},
@@ -247,10 +251,12 @@ std::string DosSearchPath(const DosCase& c) {
   return path;
 }
 
-RunResult RunOnHost(const char* program, const DosCase& c, const std::string& drive,
-                    const std::string& screen = "") {
+// The host build's program, or with `screen` named, the one whose console
+// is held in memory and kept in that file.
+RunResult RunOnHost(const DosCase& c, const std::string& drive, const std::string& screen = "") {
   ProgramRun run;
-  run.program = program;
+  run.program = !screen.empty() ? MEMORY_SCREEN_PATH : c.advertisement ? ADSCREEN_PATH : ARWALK_PATH;
+  if (c.advertisement) e2e::SetVariable(run.environment, "AREAWALK_SCREEN_PROGRAM", "adscreen");
   run.arguments = c.arguments;
   run.directory = drive + "/" + c.folder;
   e2e::SetVariable(run.environment, "PATH", HostSearchPath(c, drive));
@@ -282,7 +288,7 @@ std::string CaseBatch(const DosCase& c) {
   std::string text = "cd \\" + folder + "\r\n";
   text += c.telegard ? "set TELEGARD=C:\\" + folder + "\\BOARD\r\n" : "set TELEGARD=\r\n";
   if (!c.searchPath.empty()) text += "set PATH=" + DosSearchPath(c) + "\r\n";
-  text += "cls\r\nC:\\ARWALK.EXE";
+  text += c.advertisement ? "cls\r\nC:\\STUFFKEY.COM\r\nC:\\ADSCREEN.EXE" : "cls\r\nC:\\ARWALK.EXE";
   for (const std::string& argument : c.arguments) text += " " + argument;
   text += " > C:\\RESULTS\\" + folder + ".OUT\r\n";
   text += "call C:\\CODE.BAT C:\\RESULTS\\" + folder + ".COD\r\n";
@@ -334,14 +340,14 @@ class DosboxTest : public ::testing::TestWithParam<size_t> {
     batch += "exit\r\n";
     WriteFileAt(root + "/dos/RUN.BAT", batch);
     WriteFileAt(root + "/dos/CODE.BAT", ExitCodeBatch());
-    for (const char* program : {"ARWALK.EXE", "SCRDUMP.COM"}) {
+    for (const char* program : {"ARWALK.EXE", "ADSCREEN.EXE", "SCRDUMP.COM", "STUFFKEY.COM"}) {
       WriteFileAt(root + "/dos/" + program, ReadFileAt(std::string(build) + "/" + program));
     }
     for (size_t i = 0; i < Cases().size(); ++i) {
       const DosCase& c = Cases()[i];
-      outcomes_[i].host = RunOnHost(ARWALK_PATH, c, root + "/host");
+      outcomes_[i].host = RunOnHost(c, root + "/host");
       const std::string screen = root + "/screens/" + c.folder;
-      RunOnHost(MEMORY_SCREEN_PATH, c, root + "/memory", screen);
+      RunOnHost(c, root + "/memory", screen);
       outcomes_[i].memoryScreen = ReadFileAt(screen);
     }
     session_ = RunDosbox(root);
@@ -398,7 +404,7 @@ TEST_P(DosboxTest, SameOutcomeAsTheHostBuild) {
 
   EXPECT_EQ(outcome.dosCode, outcome.host.exitCode);
   EXPECT_EQ(MaskLocation(outcome.dosOutput), MaskLocation(outcome.host.standardOutput));
-  if (outcome.host.exitCode > 0) {
+  if (outcome.host.standardOutput.rfind("Runtime error ", 0) == 0) {
     EXPECT_NE(outcome.dosOutput, MaskLocation(outcome.dosOutput)) << "no code location";
   }
   for (const std::string& name : c.compared) {

@@ -171,7 +171,7 @@ TEST_F(ArwalkTest, OptionsWithoutOutputNameAreRefused) {
   MakeBoard({{"A", "X"}});
   RunResult result = Run({"/A", "/O:header"});
 
-  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.standardError, "There was no filename specified for the list!\n");
   EXPECT_FALSE(Exists(tree_.Path(kListName)));
 }
@@ -235,7 +235,8 @@ TEST_F(ArwalkTest, ListsAndHeaderChooseAndLeadTheList) {
        "Board list\r\nlast line\x1A"
        "dropped\r\n",
        ListOf({"Board list", "last line", "", "", "D0", "D1", "D2", "D3"})},
-      {"unreadable lists and header are passed over", "", "", "", ListOf({"D0", "D1", "D2", "D3"})},
+      {"a header that cannot be read is passed over", nullptr, nullptr, "",
+       ListOf({"D0", "D1", "D2", "D3"})},
   };
   MakeBoard(areas);
   for (const ListCase& c : cases) {
@@ -375,7 +376,7 @@ TEST_F(ArwalkTest, DataDirectoryWithoutBackslashJoinsTheName) {
 
 // Another board program holds a file: an exclusive flock makes every open
 // fail with status 162 until the retries run out; a shared one is no bar.
-// A time-out on FAREAS.DAT leaves the list created but empty.
+// A time-out on FAREAS.DAT makes no list.
 TEST_F(ArwalkTest, LockedBoardFiles) {
   const std::string flock = FindProgram("flock");
   if (flock.empty()) GTEST_SKIP() << "flock is not installed";
@@ -388,7 +389,7 @@ TEST_F(ArwalkTest, LockedBoardFiles) {
   } cases[] = {
       {"board/CONFIG.TG", "-x", true, nullptr},
       {"board/CONFIG.TG", "-s", false, "DIR\r\n"},
-      {"board/data/FAREAS.DAT", "-x", true, ""},
+      {"board/data/FAREAS.DAT", "-x", true, nullptr},
       {"board/data/FAREAS.DAT", "-s", false, "DIR\r\n"},
   };
   for (const auto& c : cases) {
@@ -404,7 +405,7 @@ TEST_F(ArwalkTest, LockedBoardFiles) {
     holder.Stop();
     ASSERT_TRUE(WaitUntilUnlocked(path));
 
-    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.exitCode, c.timesOut ? 1 : 0);
     EXPECT_EQ(result.standardOutput, "");
     const bool config = std::string(c.file).ends_with("CONFIG.TG");
     const std::string name = config ? ConfigName() : AreaFileName();
@@ -467,7 +468,7 @@ TEST_F(ArwalkTest, ConfigFoundInCurrentDirectoryOrAlongPath) {
   {
     SCOPED_TRACE("nowhere");
     RunResult result = Run({kListName}, WithoutTelegard(tree_.Path("empty")));
-    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.standardError, kConfigReport);
   }
 }
@@ -477,7 +478,7 @@ TEST_F(ArwalkTest, TelegardWithoutConfigGivesReportWithoutSearching) {
   WriteConfig(DataDirectory(), ".");  // in the current directory: not looked at
   RunResult result = Run({kListName}, {"TELEGARD=" + DosName(tree_.Path("elsewhere"))});
 
-  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.standardError, kConfigReport);
   EXPECT_FALSE(Exists(tree_.Path(kListName)));
 }
@@ -509,7 +510,7 @@ TEST_F(ArwalkTest, OutputInMissingDirectoryIsRefused) {
     std::vector<std::string> arguments = {"nowhere/list.txt"};
     if (c.append) arguments.push_back("/A");
     RunResult result = Run(arguments);
-    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.standardError, c.message);
     EXPECT_EQ(DirectoryEntries(tree_.Root()), before);
   }
@@ -548,14 +549,16 @@ TEST_F(ArwalkTest, ShortConfigIsRuntimeError100) {
   }
 }
 
-TEST_F(ArwalkTest, LongTelegardGivesReport) {
+// A name is never cut short, where a shorter one could be another file.
+TEST_F(ArwalkTest, LongTelegardIsRefused) {
   MakeBoard({{"A", "DIR"}});
   for (size_t length : {255u, 4000u}) {
     SCOPED_TRACE(length);
     RunResult result = Run({kListName}, {"TELEGARD=C:\\" + std::string(length - 3, 'T')});
-    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.standardOutput, "");
-    EXPECT_EQ(result.standardError, kConfigReport);
+    EXPECT_EQ(result.standardError, "The name of CONFIG.TG is longer than 255 characters!\n");
+    EXPECT_FALSE(Exists(tree_.Path(kListName)));
   }
 }
 

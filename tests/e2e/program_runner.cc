@@ -181,7 +181,7 @@ void SetVariable(std::vector<std::string>& environment, const std::string& name,
 
 BackgroundProcess::BackgroundProcess(const std::vector<std::string>& command) {
   std::vector<std::string> words = command;
-  std::vector<std::string> variables = {std::string("PATH=") + kDefaultSearchPath};
+  std::vector<std::string> variables = DefaultEnvironment();
   std::vector<char*> argv = PointerList(words);
   std::vector<char*> envp = PointerList(variables);
   pid_ = fork();

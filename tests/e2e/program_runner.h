@@ -16,6 +16,15 @@ namespace e2e {
 /// and holding no CONFIG.TG.
 inline constexpr char kDefaultSearchPath[] = "/usr/bin:/bin";
 
+/// The environment a child gets unless its test sets its own: the search
+/// path alone. (Built by append: GCC 12 with link-time optimisation warns
+/// falsely of an overflow in `std::string("PATH=") + ...`.)
+inline std::vector<std::string> DefaultEnvironment() {
+  std::string path("PATH=");
+  path.append(kDefaultSearchPath);
+  return {path};
+}
+
 /// Seconds a child may run before it is killed.
 inline constexpr int kTimeLimitSeconds = 10;
 
@@ -23,7 +32,7 @@ struct ProgramRun {
   std::string program;
   std::vector<std::string> arguments;
   /// "NAME=value" entries; nothing else is passed on.
-  std::vector<std::string> environment = {std::string("PATH=") + kDefaultSearchPath};
+  std::vector<std::string> environment = DefaultEnvironment();
   /// The child's working directory; empty keeps the test's.
   std::string directory;
 };

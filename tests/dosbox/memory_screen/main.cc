@@ -1,23 +1,28 @@
-// arwalk as the host builds it, but with its console held in memory: at
-// the end of the run the screen is written to the file that the
-// environment setting AREAWALK_SCREEN names, in the form SCRDUMP.COM gives
+// arwalk as the host builds it (adscreen when AREAWALK_SCREEN_PROGRAM is
+// "adscreen"), but with its console held in memory: at the end of the run
+// the screen is written to the file that the environment setting
+// AREAWALK_SCREEN names, in the form SCRDUMP.COM gives
 // in DOSBox (a character and an attribute byte for each cell, row by row,
 // then the cursor's column and row), so that the two screens can be
 // compared byte for byte.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
+#include "adscreen/adscreen.h"
 #include "arwalk/arwalk.h"
 #include "console/console.h"
 #include "console/console_output.h"
 #include "console/screen.h"
+#include "dos/drive_map.h"
 #include "dos/host_dos.h"
 #include "rt/runtime.h"
 
 namespace {
 
-constexpr uint32_t kPoolSize = 150000;
+constexpr uint32_t kArwalkPool = 150000;
+constexpr uint32_t kAdscreenPool = 1024;
 constexpr uint8_t kEnter = 0x0D;
 
 // A screen of 25 rows in 07 with the cursor in the top left corner, as
@@ -55,8 +60,20 @@ class ScreenFile final : public console::ConsoleOutput {
 
 }  // namespace
 
+[[noreturn]] void RunAdvertisement(console::ConsoleOutput& screen) {
+  static dos::HostDos services(dos::DriveMap(), {});
+  rt::StartRunTime(services, kAdscreenPool);
+  console::StartConsole(screen);
+  adscreen::RunAdscreen();
+}
+
 int main(int argc, char** argv) {
   const char* path = std::getenv("AREAWALK_SCREEN");
+  const char* program = std::getenv("AREAWALK_SCREEN_PROGRAM");
+  if (path != nullptr && program != nullptr && std::strcmp(program, "adscreen") == 0) {
+    static ScreenFile screen(path);
+    RunAdvertisement(screen);
+  }
   std::string error;
   std::unique_ptr<dos::HostDos> services = dos::MakeHostDos(argc, argv, &error);
   if (path == nullptr || !services) {
@@ -64,7 +81,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   static ScreenFile screen(path);
-  rt::StartRunTime(*services, kPoolSize);
+  rt::StartRunTime(*services, kArwalkPool);
   console::StartConsole(screen);
   arwalk::StartModules();
   arwalk::RunArwalk();

@@ -1,0 +1,12 @@
+// The advertisement screen: the board's advertisement painted from the
+// cursor as 22 rows of colour markup, then one key.
+#pragma once
+
+namespace adscreen {
+
+/// Paints the 22 rows below the cursor (no row is cleared and the cursor
+/// is not moved first), waits for one key and ends the program with exit
+/// code 0. Ctrl-C ends it with "^C" and 255.
+[[noreturn]] void RunAdscreen();
+
+}  // namespace adscreen
