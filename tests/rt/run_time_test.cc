@@ -126,19 +126,26 @@ TEST_F(RunTimeTest, OperationsOnAClosedFileAre103) {
 }
 
 TEST_F(RunTimeTest, HaltRunsTheExitChainThenClosesTheConsoleThenReports) {
+  // Each step notes what standard output held when it ran: the report
+  // must come after both.
   static std::vector<std::string>* events;
+  static const dos::FakeDos* fake;
   std::vector<std::string> seen;
   events = &seen;
+  fake = &dos;
   static rt::ExitProcedure saved;
   saved = rt::ExitProc();
   rt::ExitProc() = [] {
-    events->push_back("exit procedure, status " + std::to_string(rt::PendingStatus()));
+    events->push_back("exit procedure, status " + std::to_string(rt::PendingStatus()) +
+                      ", output \"" + fake->StandardOutput() + "\"");
     rt::ExitProc() = saved;
   };
-  rt::SetConsoleCloser([] { events->push_back("console closed"); });
+  rt::SetConsoleCloser(
+      [] { events->push_back("console closed, output \"" + fake->StandardOutput() + "\""); });
   rt::SetIOStatus(5);
   EXPECT_EQ(Halted([] { rt::CheckIO(); }), 5);
-  EXPECT_EQ(seen, (std::vector<std::string>{"exit procedure, status 0", "console closed"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"exit procedure, status 0, output \"\"",
+                                            "console closed, output \"\""}));
   EXPECT_THAT(dos.StandardOutput(),
               testing::MatchesRegex("Runtime error 005 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n"));
 }
