@@ -55,6 +55,9 @@ struct DosCase {
   /// before it starts, for the key it waits for.
   bool advertisement = false;
   bool ctrlC = false;  // the key put into the buffer is Ctrl-C
+  /// A video mode set before the program starts, in hexadecimal; the
+  /// program is to switch a graphics mode to text mode 3.
+  const char* videoMode = nullptr;
   std::vector<std::string> arguments = {};
   std::vector<Area> areas = {};
   std::vector<File> files = {};
@@ -95,6 +98,8 @@ std::vector<Area> ManyAreas(int count) {
 const std::vector<DosCase>& Cases() {
   static const std::vector<DosCase> cases = {
       {.folder = "USAGE", .arguments = {}},
+      {.folder = "GRAPHICS", .videoMode = "13"},
+      {.folder = "ADGRAPH", .advertisement = true, .videoMode = "12"},
       {.folder = "ADVERT", .advertisement = true},
       {.folder = "ADBREAK", .advertisement = true, .ctrlC = true},
       {.folder = "NONAME", .arguments = {"/A", "/O:HEADER"}, .areas = {{"A", "X"}}},
@@ -291,16 +296,19 @@ std::string CaseBatch(const DosCase& c) {
   std::string text = "cd \\" + folder + "\r\n";
   text += c.telegard ? "set TELEGARD=C:\\" + folder + "\\BOARD\r\n" : "set TELEGARD=\r\n";
   if (!c.searchPath.empty()) text += "set PATH=" + DosSearchPath(c) + "\r\n";
+  text += "cls\r\n";
+  if (c.videoMode != nullptr) text += std::string("C:\\VMODE.COM ") + c.videoMode + "\r\n";
   if (!c.advertisement) {
-    text += "cls\r\nC:\\ARWALK.EXE";
+    text += "C:\\ARWALK.EXE";
   } else {
-    text += std::string("cls\r\nC:\\STUFFKEY.COM") + (c.ctrlC ? " C" : "") + "\r\nC:\\ADSCREEN.EXE";
+    text += std::string("C:\\STUFFKEY.COM") + (c.ctrlC ? " C" : "") + "\r\nC:\\ADSCREEN.EXE";
   }
   for (const std::string& argument : c.arguments) text += " " + argument;
   text += " > C:\\RESULTS\\" + folder + ".OUT\r\n";
   text += "call C:\\CODE.BAT C:\\RESULTS\\" + folder + ".COD\r\n";
   text += "C:\\SCRDUMP.COM C:\\RESULTS\\" + folder + ".SCR\r\n";
   if (!c.searchPath.empty()) text += "set PATH=Z:\\\r\n";
+  if (c.videoMode != nullptr) text += "C:\\VMODE.COM 3\r\n";
   return text;
 }
 
@@ -348,7 +356,7 @@ class DosboxTest : public ::testing::TestWithParam<size_t> {
     batch += "exit\r\n";
     WriteFileAt(root + "/dos/RUN.BAT", batch);
     WriteFileAt(root + "/dos/CODE.BAT", ExitCodeBatch());
-    for (const char* program : {"ARWALK.EXE", "ADSCREEN.EXE", "SCRDUMP.COM", "STUFFKEY.COM"}) {
+    for (const char* program : {"ARWALK.EXE", "ADSCREEN.EXE", "SCRDUMP.COM", "STUFFKEY.COM", "VMODE.COM"}) {
       WriteFileAt(root + "/dos/" + program, ReadFileAt(std::string(build) + "/" + program));
     }
     for (size_t i = 0; i < Cases().size(); ++i) {
