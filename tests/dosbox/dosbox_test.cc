@@ -54,6 +54,7 @@ struct DosCase {
   /// ADSCREEN.EXE instead, with Enter put into the BIOS keyboard buffer
   /// before it starts, for the key it waits for.
   bool advertisement = false;
+  bool ctrlC = false;  // the key put into the buffer is Ctrl-C
   std::vector<std::string> arguments = {};
   std::vector<Area> areas = {};
   std::vector<File> files = {};
@@ -95,6 +96,7 @@ const std::vector<DosCase>& Cases() {
   static const std::vector<DosCase> cases = {
       {.folder = "USAGE", .arguments = {}},
       {.folder = "ADVERT", .advertisement = true},
+      {.folder = "ADBREAK", .advertisement = true, .ctrlC = true},
       {.folder = "NONAME", .arguments = {"/A", "/O:HEADER"}, .areas = {{"A", "X"}}},
       {.folder = "WHOLE",
        .arguments = {"LIST.TXT"},
@@ -257,6 +259,7 @@ RunResult RunOnHost(const DosCase& c, const std::string& drive, const std::strin
   ProgramRun run;
   run.program = !screen.empty() ? MEMORY_SCREEN_PATH : c.advertisement ? ADSCREEN_PATH : ARWALK_PATH;
   if (c.advertisement) e2e::SetVariable(run.environment, "AREAWALK_SCREEN_PROGRAM", "adscreen");
+  if (c.ctrlC) e2e::SetVariable(run.environment, "AREAWALK_SCREEN_KEY", "3");
   run.arguments = c.arguments;
   run.directory = drive + "/" + c.folder;
   e2e::SetVariable(run.environment, "PATH", HostSearchPath(c, drive));
@@ -288,7 +291,11 @@ std::string CaseBatch(const DosCase& c) {
   std::string text = "cd \\" + folder + "\r\n";
   text += c.telegard ? "set TELEGARD=C:\\" + folder + "\\BOARD\r\n" : "set TELEGARD=\r\n";
   if (!c.searchPath.empty()) text += "set PATH=" + DosSearchPath(c) + "\r\n";
-  text += c.advertisement ? "cls\r\nC:\\STUFFKEY.COM\r\nC:\\ADSCREEN.EXE" : "cls\r\nC:\\ARWALK.EXE";
+  if (!c.advertisement) {
+    text += "cls\r\nC:\\ARWALK.EXE";
+  } else {
+    text += std::string("cls\r\nC:\\STUFFKEY.COM") + (c.ctrlC ? " C" : "") + "\r\nC:\\ADSCREEN.EXE";
+  }
   for (const std::string& argument : c.arguments) text += " " + argument;
   text += " > C:\\RESULTS\\" + folder + ".OUT\r\n";
   text += "call C:\\CODE.BAT C:\\RESULTS\\" + folder + ".COD\r\n";
@@ -316,6 +323,7 @@ std::string ScreenText(const std::string& screen) {
 
 struct Outcome {
   RunResult host;
+  RunResult memory;
   std::string memoryScreen;
   int dosCode = -1;
   std::string dosOutput;
@@ -347,7 +355,7 @@ class DosboxTest : public ::testing::TestWithParam<size_t> {
       const DosCase& c = Cases()[i];
       outcomes_[i].host = RunOnHost(c, root + "/host");
       const std::string screen = root + "/screens/" + c.folder;
-      RunOnHost(c, root + "/memory", screen);
+      outcomes_[i].memory = RunOnHost(c, root + "/memory", screen);
       outcomes_[i].memoryScreen = ReadFileAt(screen);
     }
     session_ = RunDosbox(root);
@@ -402,7 +410,12 @@ TEST_P(DosboxTest, SameOutcomeAsTheHostBuild) {
   const Outcome& outcome = outcomes_[GetParam()];
   const std::string root = tree_->Root();
 
-  EXPECT_EQ(outcome.dosCode, outcome.host.exitCode);
+  // The host program reads no key without a terminal: a Ctrl-C case is
+  // matched by the run with the console in memory only.
+  if (!c.ctrlC) {
+    EXPECT_EQ(outcome.dosCode, outcome.host.exitCode);
+  }
+  EXPECT_EQ(outcome.dosCode, outcome.memory.exitCode);
   EXPECT_EQ(MaskLocation(outcome.dosOutput), MaskLocation(outcome.host.standardOutput));
   if (outcome.host.standardOutput.rfind("Runtime error ", 0) == 0) {
     EXPECT_NE(outcome.dosOutput, MaskLocation(outcome.dosOutput)) << "no code location";
