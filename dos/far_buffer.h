@@ -85,12 +85,13 @@ inline FarBuffer Advance(FarBuffer buffer, uint32_t bytes) {
   return FarBuffer(buffer.address + bytes);
 }
 
+// A copy of nothing touches neither side, which may then be null.
 inline void CopyToFar(FarBuffer to, const void* from, uint16_t count) {
-  __builtin_memcpy(to.address, from, count);
+  if (count != 0) __builtin_memcpy(to.address, from, count);
 }
 
 inline void CopyFromFar(void* to, FarBuffer from, uint16_t count) {
-  __builtin_memcpy(to, from.address, count);
+  if (count != 0) __builtin_memcpy(to, from.address, count);
 }
 
 /// Copies between two buffers that do not overlap.
