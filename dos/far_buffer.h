@@ -21,7 +21,8 @@ struct FarBuffer {
   FarBuffer(const void* near) {  // NOLINT: converts implicitly, as a near pointer does
     uint16_t segment;
     asm("movw %%ds, %0" : "=r"(segment));
-    far = (static_cast<uint32_t>(segment) << 16) | static_cast<uint16_t>(reinterpret_cast<uintptr_t>(near));
+    far = (static_cast<uint32_t>(segment) << 16) |
+          static_cast<uint16_t>(reinterpret_cast<uintptr_t>(near));
   }
   static constexpr FarBuffer At(uint16_t segment, uint16_t offset) {
     FarBuffer buffer;
