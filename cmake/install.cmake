@@ -5,11 +5,12 @@ install(TARGETS arwalk adscreen RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/man/arwalk.1 ${PROJECT_SOURCE_DIR}/man/adscreen.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-# A clean install into an empty prefix holds exactly those four files.
+# A clean install into an empty prefix holds exactly those four files,
+# and the programs it holds give the project's version.
 if(BUILD_TESTING)
   add_test(NAME Install.PutsTheProgramsAndTheirManualPagesOnly
            COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR}
-                   -DPREFIX=${CMAKE_BINARY_DIR}/install-check
+                   -DPREFIX=${CMAKE_BINARY_DIR}/install-check -DVERSION=${PROJECT_VERSION}
                    "-DEXPECTED=${CMAKE_INSTALL_BINDIR}/adscreen;${CMAKE_INSTALL_BINDIR}/arwalk;${CMAKE_INSTALL_MANDIR}/man1/adscreen.1;${CMAKE_INSTALL_MANDIR}/man1/arwalk.1"
                    -P ${PROJECT_SOURCE_DIR}/tests/install/install_layout.cmake)
   set_tests_properties(Install.PutsTheProgramsAndTheirManualPagesOnly PROPERTIES LABELS install)

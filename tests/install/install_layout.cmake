@@ -1,5 +1,7 @@
 # Installs the build into an empty prefix and compares what arrived with
-# EXPECTED (paths below the prefix). Inputs: BUILD_DIR, PREFIX, EXPECTED.
+# EXPECTED (paths below the prefix); each installed program answers
+# --version with its name and the project's VERSION. Inputs: BUILD_DIR,
+# PREFIX, EXPECTED, VERSION.
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
                 RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
@@ -15,9 +17,12 @@ if(NOT installed STREQUAL expected)
 endif()
 foreach(path IN LISTS expected)
   if(path MATCHES "/(arwalk|adscreen)$")
-    execute_process(COMMAND test -x ${PREFIX}/${path} RESULT_VARIABLE executable)
-    if(NOT executable EQUAL 0)
-      message(FATAL_ERROR "${path} is installed but not executable")
+    get_filename_component(name ${path} NAME)
+    execute_process(COMMAND ${PREFIX}/${path} --version RESULT_VARIABLE status
+                    OUTPUT_VARIABLE answer ERROR_VARIABLE answer)
+    if(NOT status EQUAL 0 OR NOT answer STREQUAL "${name} ${VERSION}\n")
+      message(FATAL_ERROR "${path} --version: status ${status}, \"${answer}\"; "
+                          "expected \"${name} ${VERSION}\"")
     endif()
   endif()
 endforeach()
