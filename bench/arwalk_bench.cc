@@ -626,8 +626,8 @@ void RegisterRuns(const Commands& commands, const MatcherSample& sample) {
     for (size_t k = 0; k <= std::size(kListSizes); ++k) {
       const Listing& listing = *commands.growth[at++];
       size_t entries = k == 0 ? 0 : kListSizes[k - 1];
-      std::string name = "Growth/areas_" + std::to_string(areas) + "/entries_" +
-                         std::to_string(entries);
+      std::string name =
+          "Growth/areas_" + std::to_string(areas) + "/entries_" + std::to_string(entries);
       RegisterRun(name, [&listing, name](benchmark::State& state) {
         TimeRuns(state, listing.command, name);
       });
