@@ -59,7 +59,9 @@ TEST_P(FailedRunTest, LeavesTheOldListAndNoFileOfItsOwn) {
   c.arrange(dos);
   const std::vector<std::string> before = dos.FileNames();
   EXPECT_EQ(Run(append), c.exitCode);
-  if (c.screen != nullptr) EXPECT_EQ(ScreenRow(0), c.screen);
+  if (c.screen != nullptr) {
+    EXPECT_EQ(ScreenRow(0), c.screen);
+  }
   EXPECT_EQ(dos.FileBytes(kList), kOldList);
   EXPECT_EQ(dos.FileNames(), before);
 }
