@@ -11,18 +11,29 @@
 namespace arwalk {
 namespace {
 
-FileAreaRecord areaRecord;
 rt::RecordFile areaFile;
+/// The MatchName of the area in question, copied out of its record only
+/// when a list is to decide.
+rt::String255 areaMatchName;
 
-bool Selects(const AreaFilter& list, const FileAreaRecord& record, uint32_t areaIndex) {
-  return MatchAreaFilter(list, record.MatchName(), record.MatchNameLength(), areaIndex);
+bool Selects(const AreaFilter& list, const rt::String255& matchName, uint32_t areaIndex) {
+  return MatchAreaFilter(list, matchName.Data(), matchName.Length(), areaIndex);
+}
+
+/// Writes the record's Directory and a line end in one step, straight
+/// from where the record lies.
+void WriteDirectory(const rt::RecordView& record) {
+  constexpr uint16_t kCharacters = FileAreaRecord::kDirectoryOffset + 1;
+  uint16_t length = rt::RecordByte(record, FileAreaRecord::kDirectoryOffset);
+  const uint16_t held = rt::RecordBytesLeft(record, kCharacters);
+  rt::WriteLine(OutputFile, rt::RecordBytesAt(record, kCharacters), length < held ? length : held);
 }
 
 // The decision for one area: included (when an include list has entries)
 // and not excluded (when an exclude list has entries).
-bool AreaBelongsInList(const FileAreaRecord& record, uint32_t areaIndex) {
-  if (IncludeList.count > 0 && !Selects(IncludeList, record, areaIndex)) return false;
-  if (ExcludeList.count > 0 && Selects(ExcludeList, record, areaIndex)) return false;
+bool AreaBelongsInList(const rt::String255& matchName, uint32_t areaIndex) {
+  if (IncludeList.count > 0 && !Selects(IncludeList, matchName, areaIndex)) return false;
+  if (ExcludeList.count > 0 && Selects(ExcludeList, matchName, areaIndex)) return false;
   return true;
 }
 
@@ -60,12 +71,18 @@ void ScanAreas() {
   // A failed open is not tested here: the count finds the file not open.
   uint32_t records = rt::RecordCount(areaFile);
   rt::CheckIO();
+  // The records are read ahead into ListBuffer, whose lists and header
+  // are done with by now.
+  rt::SetRecordBuffer(areaFile, ListBuffer, kListBufferSize);
+  const bool listsDecide = IncludeList.count > 0 || ExcludeList.count > 0;
   for (uint32_t areaIndex = 0; areaIndex < records; ++areaIndex) {
-    rt::ReadRecord(areaFile, areaRecord.bytes);
+    const rt::RecordView record = rt::ReadRecordInPlace(areaFile);
     rt::CheckIO();
-    if (!AreaBelongsInList(areaRecord, areaIndex)) continue;
-    rt::WriteChars(OutputFile, areaRecord.Directory(), areaRecord.DirectoryLength());
-    rt::WriteLineEnd(OutputFile);
+    if (listsDecide) {
+      rt::ReadRecordString(record, FileAreaRecord::kMatchNameOffset, areaMatchName);
+      if (!AreaBelongsInList(areaMatchName, areaIndex)) continue;
+    }
+    WriteDirectory(record);
     rt::CheckIO();
   }
   rt::CloseRecords(areaFile);

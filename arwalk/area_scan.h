@@ -5,13 +5,16 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "rt/counted_string.h"
+
 namespace arwalk {
 
 inline constexpr uint16_t kAreaRecordSize = 411;
 
 /// One record of FAREAS.DAT. Of it the lister uses two counted strings:
 /// MatchName at offset 41 and Directory at offset 59. Every length byte
-/// keeps its characters inside the record.
+/// keeps its characters inside the record. The scan reads the two fields
+/// where the record lies in the read-ahead block; this is their layout.
 struct FileAreaRecord {
   static constexpr size_t kMatchNameOffset = 41;
   static constexpr size_t kDirectoryOffset = 59;

@@ -43,3 +43,17 @@ endfunction()
 
 areawalk_dos_program(ARWALK ${arwalk_sources} ${root}/arwalk/dos/main.cc)
 areawalk_dos_program(ADSCREEN ${adscreen_sources} ${root}/adscreen/dos/main.cc)
+
+# The DOSBox cases' helpers: SCRDUMP.COM keeps the text screen in a file,
+# STUFFKEY.COM puts a key into the BIOS keyboard buffer.
+foreach(tool SCRDUMP STUFFKEY)
+  string(TOLOWER ${tool} source)
+  add_custom_command(
+    OUTPUT ${CMAKE_BINARY_DIR}/${tool}.COM
+    COMMAND ${NASM} -f bin -w+all -w+error -o ${CMAKE_BINARY_DIR}/${tool}.COM
+            ${root}/tests/dosbox/${source}.asm
+    DEPENDS ${root}/tests/dosbox/${source}.asm
+    VERBATIM)
+  list(APPEND dosbox_tools ${CMAKE_BINARY_DIR}/${tool}.COM)
+endforeach()
+add_custom_target(dosbox_tools ALL DEPENDS ${dosbox_tools})

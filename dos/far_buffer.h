@@ -52,6 +52,11 @@ inline void CopyFromFar(void* to, FarBuffer from, uint16_t count) {
   dos_far_copy(FarBuffer(to).far, from.far, count);
 }
 
+/// Copies between two buffers that do not overlap.
+inline void CopyFar(FarBuffer to, FarBuffer from, uint16_t count) {
+  dos_far_copy(to.far, from.far, count);
+}
+
 inline uint8_t FarByteAt(FarBuffer buffer, uint16_t index) {
   uint8_t value;
   asm volatile("movw %w1, %%fs\n\tmovb %%fs:(%w2), %0"
@@ -86,6 +91,11 @@ inline void CopyToFar(FarBuffer to, const void* from, uint16_t count) {
 
 inline void CopyFromFar(void* to, FarBuffer from, uint16_t count) {
   __builtin_memcpy(to, from.address, count);
+}
+
+/// Copies between two buffers that do not overlap.
+inline void CopyFar(FarBuffer to, FarBuffer from, uint16_t count) {
+  __builtin_memcpy(to.address, from.address, count);
 }
 
 inline uint8_t FarByteAt(FarBuffer buffer, uint16_t index) {

@@ -173,6 +173,16 @@ uint16_t HostDos::ReadAhead(Handle handle, const HandleSlot& slot, uint8_t* byte
     readAheadHandle_ = handle;
   }
   while (*done < count) {
+    // A large read with nothing read ahead goes straight into the caller's
+    // buffer: it would only be copied once more on its way through ours.
+    if (readAheadNext_ == readAheadEnd_ && static_cast<size_t>(count - *done) >= kDirectReadSize) {
+      ssize_t got = read(slot.descriptor, bytes + *done, count - *done);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) return errno == EIO ? kReadFault : kAccessDenied;
+      if (got == 0) break;
+      *done = static_cast<uint16_t>(*done + got);
+      continue;
+    }
     if (readAheadNext_ == readAheadEnd_) {
       errno = 0;
       if (!Refill(slot)) return errno == 0 ? kOk : (errno == EIO ? kReadFault : kAccessDenied);

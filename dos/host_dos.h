@@ -71,6 +71,8 @@ class HostDos : public DosServices {
   // one handle holds the buffer at a time; a seek or close of it, or a
   // read of another handle, gives the unread part back to the file.
   static constexpr size_t kReadAheadSize = 65536;
+  // Reads of at least this much bypass the read-ahead buffer.
+  static constexpr size_t kDirectReadSize = 8192;
   std::unique_ptr<uint8_t[]> readAhead_;
   Handle readAheadHandle_ = kHandleTableSize;  // none
   size_t readAheadNext_ = 0;

@@ -28,6 +28,8 @@ void ResetRecords(RecordFile& file, uint16_t recordSize) {
   file.handle = handle;
   file.recordSize = recordSize == 0 ? 1 : recordSize;
   file.state = FileState::kRecords;
+  file.position = file.end = 0;
+  file.drained = false;
 }
 
 // The size comes from a move to the end, and the pointer goes back to
@@ -53,6 +55,67 @@ void ReadRecord(RecordFile& file, void* record) {
   if (Fail(Dos().Read(file.handle, record, file.recordSize, &got))) return;
   PollBreak();
   Fail(got < file.recordSize ? kShortRecord : 0);
+}
+
+void SetRecordBuffer(RecordFile& file, Block block, uint16_t size) {
+  const uint32_t room = BlockSize(block);
+  const uint16_t usable = room < size ? static_cast<uint16_t>(room) : size;
+  file.buffer = block;
+  file.data = BlockBuffer(block);
+  file.bufferSize = static_cast<uint16_t>(usable - usable % file.recordSize);
+  file.position = file.end = 0;
+  file.drained = false;
+}
+
+// Brings the next record whole into the block. What is left of the
+// previous read (part of a record, after a read that came short of a
+// whole one) moves to the front first; records begin at multiples of the
+// record size, so it never overlaps where it goes. A read that brings less
+// than was asked for marks the end of the file, as it ends DOS's reads.
+bool FillRecords(RecordFile& file) {
+  if (file.bufferSize < file.recordSize) return !Fail(kShortRecord);
+  const dos::FarBuffer buffer = file.data;
+  const uint16_t kept = static_cast<uint16_t>(file.end - file.position);
+  if (file.position != 0 && kept != 0) {
+    dos::CopyFar(buffer, dos::Advance(buffer, file.position), kept);
+  }
+  file.position = 0;
+  file.end = kept;
+  while (file.end - file.position < file.recordSize) {
+    if (file.drained) return !Fail(kShortRecord);
+    const uint16_t room = static_cast<uint16_t>(file.bufferSize - file.end);
+    uint16_t got = 0;
+    if (Fail(Dos().Read(file.handle, dos::Advance(buffer, file.end), room, &got))) return false;
+    PollBreak();
+    file.end = static_cast<uint16_t>(file.end + got);
+    file.drained = got < room;
+  }
+  return true;
+}
+
+RecordView ReadRecordInPlace(RecordFile& file) {
+  if (Blocked() || !RequireOpen(file)) return {};
+  if (file.end - file.position < file.recordSize && !FillRecords(file)) return {};
+  RecordView record{dos::Advance(file.data, file.position), file.recordSize};
+  file.position = static_cast<uint16_t>(file.position + file.recordSize);
+  return record;
+}
+
+uint8_t RecordByte(const RecordView& record, uint16_t offset) {
+  return offset < record.size ? dos::FarByteAt(record.bytes, offset) : 0;
+}
+
+dos::FarBuffer RecordBytesAt(const RecordView& record, uint16_t offset) {
+  return dos::Advance(record.bytes, offset < record.size ? offset : record.size);
+}
+
+uint16_t RecordBytesLeft(const RecordView& record, uint16_t offset) {
+  return offset < record.size ? static_cast<uint16_t>(record.size - offset) : 0;
+}
+
+void CopyRecordBytes(const RecordView& record, uint16_t offset, char* to, uint16_t count) {
+  const uint16_t left = RecordBytesLeft(record, offset);
+  dos::CopyFromFar(to, RecordBytesAt(record, offset), count < left ? count : left);
 }
 
 void CloseRecords(RecordFile& file) {

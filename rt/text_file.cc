@@ -59,6 +59,22 @@ bool FlushOutput(TextFile& file) {
   return !Fail(written < count ? kDiskWrite : 0);
 }
 
+// Copies `count` bytes into the buffer, writing it out whenever it is
+// full; false when a write fails.
+bool CopyOut(TextFile& file, dos::FarBuffer text, size_t count) {
+  const dos::FarBuffer buffer = BufferOf(file);
+  while (count > 0) {
+    if (file.position == file.bufferSize && !FlushOutput(file)) return false;
+    size_t room = file.bufferSize - file.position;
+    uint16_t take = static_cast<uint16_t>(count < room ? count : room);
+    dos::CopyFar(dos::Advance(buffer, file.position), text, take);
+    file.position = static_cast<uint16_t>(file.position + take);
+    text = dos::Advance(text, take);
+    count -= take;
+  }
+  return true;
+}
+
 // Cuts the file at the first end-of-file mark among its last 128 bytes,
 // so that appended lines follow the old text directly; leaves the pointer
 // at the end of what remains. `point` learns where that is and what the
@@ -220,20 +236,25 @@ void ReadLine(TextFile& file, String255& line) {
 
 void WriteChars(TextFile& file, const char* text, size_t count) {
   if (Blocked() || !RequireState(file, FileState::kOutput)) return;
-  const dos::FarBuffer buffer = BufferOf(file);
-  while (count > 0) {
-    if (file.position == file.bufferSize && !FlushOutput(file)) return;
-    size_t room = file.bufferSize - file.position;
-    size_t take = count < room ? count : room;
-    dos::CopyToFar(dos::Advance(buffer, file.position), text, static_cast<uint16_t>(take));
-    file.position = static_cast<uint16_t>(file.position + take);
-    text += take;
-    count -= take;
-  }
+  CopyOut(file, dos::FarBuffer(text), count);
 }
 
 void WriteLineEnd(TextFile& file) {
   WriteChars(file, "\r\n", 2);
+}
+
+void WriteLine(TextFile& file, dos::FarBuffer text, uint16_t count) {
+  if (Blocked() || !RequireState(file, FileState::kOutput)) return;
+  if (file.bufferSize - file.position < count + 2) {
+    // No room for the whole line: it goes in pieces, the buffer written
+    // out as it fills.
+    if (CopyOut(file, text, count)) CopyOut(file, dos::FarBuffer("\r\n"), 2);
+    return;
+  }
+  const dos::FarBuffer at = dos::Advance(BufferOf(file), file.position);
+  dos::CopyFar(at, text, count);
+  dos::CopyToFar(dos::Advance(at, count), "\r\n", 2);
+  file.position = static_cast<uint16_t>(file.position + count + 2);
 }
 
 void CloseText(TextFile& file) {

@@ -110,6 +110,10 @@ void WriteString(TextFile& file, const CountedString<N>& text) {
 /// Writes CR LF.
 void WriteLineEnd(TextFile& file);
 
+/// Writes `count` bytes from `text`, which may lie in a pool block (a
+/// record read in place), and CR LF: one copy into the file's buffer.
+void WriteLine(TextFile& file, dos::FarBuffer text, uint16_t count);
+
 /// Writes out what the buffer holds (when writing) and closes the handle.
 void CloseText(TextFile& file);
 

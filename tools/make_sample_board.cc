@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "tools/board_records.h"
@@ -83,9 +84,19 @@ bool WriteFile(const std::string& path, const std::string& bytes) {
 
 }  // namespace
 
+constexpr char kUsage[] =
+    "Usage: make_sample_board FOLDER\n"
+    "Writes the sample board into FOLDER: TG/CONFIG.TG, TG/DATA/FAREAS.DAT,\n"
+    "INCLUDE.LST, EXCLUDE.LST and HEADER.TXT, the same bytes every time.\n";
+
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: make_sample_board FOLDER\n");
+    std::fprintf(stderr, "make_sample_board: %s\n%s",
+                 argc < 2 ? "the folder to write into is missing" : "give one folder only", kUsage);
     return 2;
   }
   std::string root = argv[1];

@@ -1,14 +1,20 @@
 // The entry point of ADSCREEN.EXE, called by the start-up code: DOS itself
 // under the run time, the console on the PC's screen, then the
-// advertisement, which ends the program itself.
+// advertisement, which ends the process itself.
 #include "adscreen/adscreen.h"
 #include "console/bios/bios_output.h"
 #include "console/console.h"
 #include "dos/real/real_dos.h"
 #include "rt/runtime.h"
 
+namespace {
+// The program takes nothing from the pool; the run time wants one all the
+// same.
+constexpr uint32_t kPoolSize = 1024;
+}  // namespace
+
 extern "C" [[noreturn]] void DosMain() {
-  rt::StartRunTime(dos::StartRealDos(), 0);
+  rt::StartRunTime(dos::StartRealDos(), kPoolSize);
   console::StartConsole(console::BiosScreen());
   adscreen::RunAdscreen();
 }

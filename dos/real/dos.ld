@@ -8,7 +8,7 @@ OUTPUT_FORMAT("elf32-i386")
 OUTPUT_ARCH(i386)
 ENTRY(_start)
 
-STACK_SIZE = 0x3000;
+STACK_SIZE = 0x2000;  /* a run of the lister uses about 3 KB */
 HEADER_SIZE = 32;
 
 SECTIONS

@@ -144,8 +144,10 @@ TEST_F(AreaScanTest, ATableHeldByAnotherProgramTimesOut) {
 }
 
 TEST_F(AreaScanTest, AShortRecordReadIsRunTimeError100) {
-  AddBoard(Board());
-  dos.ShortReadsFrom(3);  // CONFIG.TG, the first area, then short
+  // The table is read ahead many records at a time: the first read of it
+  // fills the block, the next comes short inside the table.
+  AddBoard(std::vector<std::string>(200, AreaRecord("A", "C:\\A\\")));
+  dos.ShortReadsFrom(3);  // CONFIG.TG, the first block of areas, then short
   EXPECT_EQ(RunLister({kList}), 100);
   EXPECT_EQ(List(), "") << "text still in the buffer is not written after a run-time error";
 }

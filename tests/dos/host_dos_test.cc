@@ -111,6 +111,29 @@ TEST_F(HostDosTest, ReadAheadKeepsBytesAndPointersExact) {
   EXPECT_EQ(dos_->Close(second), kOk);
 }
 
+// A large read with nothing read ahead goes straight to the caller; mixed
+// with small ones it still gives the file in order and leaves the pointer
+// where the bytes taken end.
+TEST_F(HostDosTest, LargeReadsBesideTheReadAheadKeepTheOrder) {
+  std::string table;
+  for (int i = 0; i < 100000; ++i) table += static_cast<char>('a' + i % 19);
+  ASSERT_TRUE(tree_.WriteFile("TABLE.DAT", table));
+  Handle handle = 0;
+  ASSERT_EQ(dos_->Open("E:\\TABLE.DAT", 0x40, &handle), kOk);
+  std::vector<char> buffer(65535);
+  std::string seen;
+  for (uint16_t count : {40000, 10, 20000, 9000, 65535, 100}) {
+    uint16_t done = 0;
+    ASSERT_EQ(dos_->Read(handle, buffer.data(), count, &done), kOk);
+    seen.append(buffer.data(), done);
+  }
+  EXPECT_EQ(seen, table);
+  uint32_t position = 0;
+  ASSERT_EQ(dos_->Seek(handle, -50000, kFromCurrent, &position), kOk);
+  EXPECT_EQ(position, 50000u);
+  EXPECT_EQ(dos_->Close(handle), kOk);
+}
+
 TEST_F(HostDosTest, CreateReplacesAFileFoundWithoutCase) {
   Handle handle = 0;
   ASSERT_EQ(dos_->Create("E:\\data.bin", 0, &handle), kOk);

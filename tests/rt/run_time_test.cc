@@ -10,6 +10,7 @@
 #include "rt/halt.h"
 #include "rt/io_status.h"
 #include "rt/memory_pool.h"
+#include "rt/record_file.h"
 #include "rt/runtime.h"
 #include "rt/text_file.h"
 #include "tests/common/run_to_halt.h"
@@ -116,6 +117,102 @@ TEST_F(RunTimeTest, ReadingTextStopsAtTheEndOfFileMark) {
   EXPECT_EQ(rt::IOResult(), 0);
 }
 
+/// Record `n` of a table of 7-byte records: its number and a varying tail.
+std::string SmallRecord(int n) {
+  std::string record = "R" + std::to_string(100 + n) + "...";
+  record[4] = static_cast<char>('a' + n % 26);
+  return record.substr(0, 7);
+}
+
+class RecordsInPlaceTest : public RunTimeTest {
+ protected:
+  rt::RecordFile file;
+
+  /// Opens TABLE.DAT of 7-byte records, reading ahead through a block of
+  /// `blockSize` bytes.
+  void Open(const std::string& bytes, uint16_t blockSize) {
+    dos.AddFile("TABLE.DAT", bytes);
+    rt::AssignRecords(file, "TABLE.DAT", 9);
+    rt::ResetRecords(file, 7);
+    rt::SetRecordBuffer(file, rt::GetMem(blockSize), blockSize);
+  }
+
+  std::string Next() {
+    rt::RecordView record = rt::ReadRecordInPlace(file);
+    std::string bytes(rt::RecordBytesLeft(record, 0), '\0');
+    rt::CopyRecordBytes(record, 0, bytes.data(), static_cast<uint16_t>(bytes.size()));
+    return bytes;
+  }
+};
+
+// Blocks that hold one record, a few, or the table with room to spare, and
+// a table that ends in part of a record: each record comes whole, in order,
+// and reading past the last whole one is 100.
+TEST_F(RecordsInPlaceTest, GivesEachRecordWholeWhateverTheBlockHolds) {
+  std::string table;
+  for (int n = 0; n < 10; ++n) table += SmallRecord(n);
+  for (uint16_t blockSize : {7, 10, 23, 70, 512}) {
+    SCOPED_TRACE(blockSize);
+    Open(table + "xyz", blockSize);
+    for (int n = 0; n < 10; ++n) ASSERT_EQ(Next(), SmallRecord(n));
+    EXPECT_EQ(rt::IOResult(), 0);
+    EXPECT_EQ(Next(), "");
+    EXPECT_EQ(rt::IOResult(), rt::kShortRecord);
+    rt::CloseRecords(file);
+    EXPECT_EQ(rt::IOResult(), 0);
+    rt::FreeMem(file.buffer);
+  }
+}
+
+// A read that comes short ends the file, as it ends a DOS read: the whole
+// records it brought are given, then 100.
+TEST_F(RecordsInPlaceTest, AShortReadEndsTheRecordsAfterTheWholeOnes) {
+  std::string table;
+  for (int n = 0; n < 12; ++n) table += SmallRecord(n);
+  Open(table, 28);        // four records a read
+  dos.ShortReadsFrom(2);  // the second read brings half of the 28 bytes asked
+  for (int n = 0; n < 6; ++n) ASSERT_EQ(Next(), SmallRecord(n));
+  EXPECT_EQ(rt::IOResult(), 0);
+  EXPECT_EQ(Next(), "");
+  EXPECT_EQ(rt::IOResult(), rt::kShortRecord);
+}
+
+TEST_F(RecordsInPlaceTest, CountedStringsAreCutToTheRecord) {
+  std::string record = std::string(
+                           "\x03"
+                           "ABC") +
+                       "\x09"
+                       "DE";  // the second claims 9
+  Open(record + "\x05", 7);
+  rt::RecordView view = rt::ReadRecordInPlace(file);
+  rt::CountedString<2> shortString;
+  rt::String255 text;
+  rt::ReadRecordString(view, 0, shortString);
+  EXPECT_EQ(std::string(shortString.Data(), shortString.Length()), "AB");
+  rt::ReadRecordString(view, 4, text);
+  EXPECT_EQ(std::string(text.Data(), text.Length()), "DE");
+  EXPECT_EQ(rt::RecordByte(view, 7), 0) << "nothing past the record is read";
+}
+
+// A line goes into the buffer whole with its line end, or, when it does
+// not fit, in pieces as the buffer is written out.
+TEST_F(RunTimeTest, WriteLinePutsTheLineEndBehindItsText) {
+  rt::TextFile file;
+  rt::AssignText(file, "OUT.TXT", 7);
+  rt::RewriteText(file);
+  rt::SetTextBuffer(file, rt::GetMem(16), 16);
+  rt::WriteLine(file, "0123456789", 10);
+  rt::WriteLine(file, "", 0);
+  EXPECT_EQ(dos.FileBytes("OUT.TXT"), "");
+  rt::WriteLine(file, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", 26);
+  EXPECT_EQ(dos.FileBytes("OUT.TXT"),
+            "0123456789\r\n\r\nAB"
+            "CDEFGHIJKLMNOPQR");
+  rt::CloseText(file);
+  EXPECT_EQ(rt::IOResult(), 0);
+  EXPECT_EQ(dos.FileBytes("OUT.TXT"), "0123456789\r\n\r\nABCDEFGHIJKLMNOPQRSTUVWXYZ\r\n");
+}
+
 TEST_F(RunTimeTest, OperationsOnAClosedFileAre103) {
   rt::TextFile file;
   rt::AssignText(file, "X", 1);
@@ -126,19 +223,26 @@ TEST_F(RunTimeTest, OperationsOnAClosedFileAre103) {
 }
 
 TEST_F(RunTimeTest, HaltRunsTheExitChainThenClosesTheConsoleThenReports) {
+  // Each step notes what standard output held when it ran: the report
+  // must come after both.
   static std::vector<std::string>* events;
+  static const dos::FakeDos* fake;
   std::vector<std::string> seen;
   events = &seen;
+  fake = &dos;
   static rt::ExitProcedure saved;
   saved = rt::ExitProc();
   rt::ExitProc() = [] {
-    events->push_back("exit procedure, status " + std::to_string(rt::PendingStatus()));
+    events->push_back("exit procedure, status " + std::to_string(rt::PendingStatus()) +
+                      ", output \"" + fake->StandardOutput() + "\"");
     rt::ExitProc() = saved;
   };
-  rt::SetConsoleCloser([] { events->push_back("console closed"); });
+  rt::SetConsoleCloser(
+      [] { events->push_back("console closed, output \"" + fake->StandardOutput() + "\""); });
   rt::SetIOStatus(5);
   EXPECT_EQ(Halted([] { rt::CheckIO(); }), 5);
-  EXPECT_EQ(seen, (std::vector<std::string>{"exit procedure, status 0", "console closed"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"exit procedure, status 0, output \"\"",
+                                            "console closed, output \"\""}));
   EXPECT_THAT(dos.StandardOutput(),
               testing::MatchesRegex("Runtime error 005 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n"));
 }

@@ -1,0 +1,429 @@
+// ARWALK.EXE in DOSBox beside the host build, on the same boards. Every
+// case is laid out three times under one temporary directory, each copy
+// serving as drive C: of one run: the host's arwalk (DOSDRIVES maps C:),
+// the host build with its console in memory (for the screen), and one
+// headless DOSBox session that runs all cases from one batch file, keeping
+// each exit code (through IF ERRORLEVEL), standard output and text screen
+// (SCRDUMP.COM) in C:\RESULTS. The lists must be equal byte for byte, the
+// exit codes and directory contents equal, the run-time error reports
+// equal apart from the code location, the screens equal cell for cell.
+//
+// The DOS build's folder comes from AREAWALK_DOS_BUILD; when it holds no
+// ARWALK.EXE the cases are skipped (a host-only build has none to run).
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "tests/dos/temp_tree.h"
+#include "tests/e2e/program_runner.h"
+#include "tools/board_records.h"
+
+namespace {
+
+using e2e::ProgramRun;
+using e2e::RunProgram;
+using e2e::RunResult;
+
+constexpr int kSessionTimeLimit = 120;
+constexpr size_t kScreenBytes = 25 * 80 * 2 + 2;
+
+struct Area {
+  std::string matchName;
+  std::string directory;
+};
+
+struct File {
+  std::string path;  // in the case's folder, "/" between steps, 8.3 names
+  std::string bytes;
+};
+
+/// One run of the lister. Its folder C:\<folder> is the current directory;
+/// the board is C:\<folder>\BOARD with its data in BOARD\DATA\, and
+/// TELEGARD names the board unless `telegard` is false.
+struct DosCase {
+  const char* folder;
+  /// ADSCREEN.EXE instead, with Enter put into the BIOS keyboard buffer
+  /// before it starts, for the key it waits for.
+  bool advertisement = false;
+  std::vector<std::string> arguments = {};
+  std::vector<Area> areas = {};
+  std::vector<File> files = {};
+  bool areaFile = true;
+  bool config = true;
+  bool telegard = true;
+  std::vector<std::string> searchPath = {};  // folders of the case, in order
+  std::vector<std::string> compared = {};    // files whose bytes must agree
+};
+
+std::string AreaFile(const std::vector<Area>& areas) {
+  std::string bytes;
+  for (const Area& area : areas) bytes += board_records::AreaRecord(area.matchName, area.directory);
+  return bytes;
+}
+
+std::string DataDirectory(const DosCase& c) {
+  return std::string("C:\\") + c.folder + "\\BOARD\\DATA\\";
+}
+
+std::string ManyLines(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += "AREA" + std::to_string(i) + "\r\n";
+  return text;
+}
+
+// Many areas with long directories: the table passes 64 KB, the list and
+// the header each pass their 32 KB buffers in the pool.
+std::vector<Area> ManyAreas(int count) {
+  std::vector<Area> areas;
+  for (int i = 0; i < count; ++i) {
+    areas.push_back({"AREA" + std::to_string(i),
+                     "C:\\FILES\\" + std::to_string(i) + "\\" + std::string(80, 'D')});
+  }
+  return areas;
+}
+
+const std::vector<DosCase>& Cases() {
+  static const std::vector<DosCase> cases = {
+      {.folder = "USAGE", .arguments = {}},
+      {.folder = "ADVERT", .advertisement = true},
+      {.folder = "NONAME", .arguments = {"/A", "/O:HEADER"}, .areas = {{"A", "X"}}},
+      {.folder = "WHOLE",
+       .arguments = {"LIST.TXT"},
+       .areas = {{"UTILS", "C:\\FILES\\UTILS\\"},
+                 {"games", "c:\\files\\games  "},
+                 {"EMPTY", ""},
+                 {"HIGH", "C:\\F\x81LES\\\xE9T\xE9\x7F\\"}},
+       .files = {{"BOARD/DATA/FAREAS.DAT", ""}},
+       .compared = {"LIST.TXT"}},
+      {.folder = "EMPTY", .arguments = {"LIST.TXT"}, .compared = {"LIST.TXT"}},
+      {.folder = "INCLUDE",
+       .arguments = {"LIST.TXT", "/I:INC.LST"},
+       .areas = {{"UTILS", "D0"}, {"GAMES", "D1"}, {"Utils", "D2"}, {"UPLOADS", "D3"}},
+       .files = {{"INC.LST", "ut*\r\n#:1\r\n"}},
+       .compared = {"LIST.TXT"}},
+      {.folder = "EXCLUDE",
+       .arguments = {"LIST.TXT", "-x:EXC.LST"},
+       .areas = {{"UTILS", "D0"}, {"GAMES", "D1"}, {"Utils", "D2"}, {"UPLOADS", "D3"}},
+       .files = {{"EXC.LST", "games\r\n#:3\r\n"}},
+       .compared = {"LIST.TXT"}},
+      {.folder = "BOTH",
+       .arguments = {"LIST.TXT", "/I:INC.LST", "/X:EXC.LST", "/o:HEADER.TXT"},
+       .areas = {{"UTILS", "D0"}, {"GAMES", "D1"}, {"Utils", "D2"}, {"UPLOADS", "D3"}},
+       .files = {{"INC.LST", "ut*\r\n#:1\r\n#:3\r\n"},
+                 {"EXC.LST", "#:1\r\nutils\r\n"},
+                 {"HEADER.TXT", "Board list\r\nlast line\x1A" "dropped\r\n"}},
+       .compared = {"LIST.TXT"}},
+      {.folder = "UNNAMED",
+       .arguments = {"LIST.TXT", "/I:NONE.LST", "/X:NONE.LST", "/O:NONE.TXT"},
+       .areas = {{"A", "D0"}, {"B", "D1"}},
+       .compared = {"LIST.TXT"}},
+      {.folder = "APPEND",
+       .arguments = {"LIST.TXT", "/A"},
+       .areas = {{"A", "NEW1"}, {"B", "NEW2"}},
+       .files = {{"LIST.TXT", "OLD1\r\nOLD2\r\n\x1A"}},
+       .compared = {"LIST.TXT"}},
+      {.folder = "APPNEW",
+       .arguments = {"-append", "LIST.TXT"},
+       .areas = {{"A", "NEW1"}},
+       .compared = {"LIST.TXT"}},
+      {.folder = "NOAREAS",
+       .arguments = {"LIST.TXT", "/A", "/O:HEADER.TXT"},
+       .files = {{"LIST.TXT", std::string(3000, 'o') + "\r\nOLD\r\n\x1A"},
+                 {"HEADER.TXT", "HEADER\r\n"}},
+       .areaFile = false,
+       .compared = {"LIST.TXT"}},
+      {.folder = "NOCONFIG", .arguments = {"LIST.TXT"}, .config = false},
+      {.folder = "SHORTCFG",
+       .arguments = {"LIST.TXT"},
+       .files = {{"BOARD/CONFIG.TG",
+                  board_records::ConfigRecord("C:\\SHORTCFG\\BOARD\\DATA\\")
+                      .substr(0, board_records::kConfigSize - 1)}}},
+      {.folder = "CURRENT",
+       .arguments = {"LIST.TXT"},
+       .files = {{"CONFIG.TG", board_records::ConfigRecord("C:\\CURRENT\\HERE\\")},
+                 {"HERE/FAREAS.DAT", AreaFile({{"A", "FROM CURRENT"}})}},
+       .config = false,
+       .telegard = false,
+       .compared = {"LIST.TXT"}},
+      {.folder = "ALONG",
+       .arguments = {"LIST.TXT"},
+       .files = {{"FIRST/CONFIG.TG", board_records::ConfigRecord("C:\\ALONG\\FIRST\\")},
+                 {"FIRST/FAREAS.DAT", AreaFile({{"A", "FROM FIRST"}})},
+                 {"SECOND/CONFIG.TG", board_records::ConfigRecord("C:\\ALONG\\SECOND\\")},
+                 {"SECOND/FAREAS.DAT", AreaFile({{"A", "FROM SECOND"}})},
+                 {"EMPTY/NOTHING.TXT", ""}},
+       .config = false,
+       .telegard = false,
+       .searchPath = {"EMPTY", "FIRST", "SECOND"},
+       .compared = {"LIST.TXT"}},
+      {.folder = "LONGLIST",
+       .arguments = {"LIST.TXT", "/I:INC.LST"},
+       .areas = {{"A", "D0"}},
+       .files = {{"INC.LST", ManyLines(1001)}}},
+      {.folder = "FULLLIST",
+       .arguments = {"LIST.TXT", "/X:EXC.LST"},
+       .areas = {{"AREA999", "D999"}, {"KEPT", "D1"}},
+       .files = {{"EXC.LST", ManyLines(1000)}},
+       .compared = {"LIST.TXT"}},
+      {.folder = "BIG",
+       .arguments = {"LIST.TXT", "/O:HEADER.TXT", "/X:EXC.LST"},
+       .areas = ManyAreas(400),
+       .files = {{"HEADER.TXT", ManyLines(4000)}, {"EXC.LST", "AREA1*\r\n#:7\r\n"}},
+       .compared = {"LIST.TXT"}},
+      {.folder = "NODIR", .arguments = {"NODIR\\LIST.TXT"}, .areas = {{"A", "D0"}}},
+  };
+  return cases;
+}
+
+bool WriteFileAt(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
+}
+
+std::string ReadFileAt(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "<missing>";
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void MakeDirectories(const std::string& path) {
+  for (size_t slash = path.find('/', 1); slash != std::string::npos;
+       slash = path.find('/', slash + 1)) {
+    mkdir(path.substr(0, slash).c_str(), 0777);
+  }
+  mkdir(path.c_str(), 0777);
+}
+
+std::set<std::string> Entries(const std::string& directory) {
+  std::set<std::string> names;
+  if (DIR* stream = opendir(directory.c_str())) {
+    while (dirent* entry = readdir(stream)) names.insert(entry->d_name);
+    closedir(stream);
+  }
+  return names;
+}
+
+// One copy of the case under `drive`, the folder that is drive C:.
+void LayOut(const DosCase& c, const std::string& drive) {
+  const std::string folder = drive + "/" + c.folder;
+  MakeDirectories(folder + "/BOARD/DATA");
+  if (c.config) {
+    WriteFileAt(folder + "/BOARD/CONFIG.TG", board_records::ConfigRecord(DataDirectory(c)));
+  }
+  if (c.areaFile) WriteFileAt(folder + "/BOARD/DATA/FAREAS.DAT", AreaFile(c.areas));
+  for (const File& file : c.files) {
+    const std::string path = folder + "/" + file.path;
+    MakeDirectories(path.substr(0, path.rfind('/')));
+    if (file.path == "BOARD/DATA/FAREAS.DAT") {
+      // The whole table and bytes after its last whole record.
+      WriteFileAt(path, AreaFile(c.areas) + std::string(100, 'Z'));
+    } else {
+      WriteFileAt(path, file.bytes);
+    }
+  }
+}
+
+std::string HostSearchPath(const DosCase& c, const std::string& drive) {
+  std::string path;
+  for (const std::string& step : c.searchPath) {
+    path += (path.empty() ? "" : ":") + drive + "/" + c.folder + "/" + step;
+  }
+  return path.empty() ? e2e::kDefaultSearchPath : path;
+}
+
+std::string DosSearchPath(const DosCase& c) {
+  std::string path;
+  for (const std::string& step : c.searchPath) {
+    path += (path.empty() ? "" : ";") + std::string("C:\\") + c.folder + "\\" + step;
+  }
+  return path;
+}
+
+// The host build's program, or with `screen` named, the one whose console
+// is held in memory and kept in that file.
+RunResult RunOnHost(const DosCase& c, const std::string& drive, const std::string& screen = "") {
+  ProgramRun run;
+  run.program = !screen.empty() ? MEMORY_SCREEN_PATH : c.advertisement ? ADSCREEN_PATH : ARWALK_PATH;
+  if (c.advertisement) e2e::SetVariable(run.environment, "AREAWALK_SCREEN_PROGRAM", "adscreen");
+  run.arguments = c.arguments;
+  run.directory = drive + "/" + c.folder;
+  e2e::SetVariable(run.environment, "PATH", HostSearchPath(c, drive));
+  e2e::SetVariable(run.environment, "DOSDRIVES", "C=" + drive);
+  if (c.telegard) {
+    e2e::SetVariable(run.environment, "TELEGARD", std::string("C:\\") + c.folder + "\\BOARD");
+  }
+  if (!screen.empty()) e2e::SetVariable(run.environment, "AREAWALK_SCREEN", screen);
+  return RunProgram(run);
+}
+
+// CODE.BAT <file>: writes the exit code of the program run last to <file>
+// in decimal. IF ERRORLEVEL n holds for every code from n up, so the
+// tests go from 255 down; each writing line is reached only by its jump,
+// since the shell opens a line's redirection before it tests the IF.
+std::string ExitCodeBatch() {
+  std::string text = "@echo off\r\n";
+  for (int n = 255; n >= 0; --n) {
+    text += "if errorlevel " + std::to_string(n) + " goto c" + std::to_string(n) + "\r\n";
+  }
+  for (int n = 255; n >= 0; --n) {
+    text += ":c" + std::to_string(n) + "\r\necho " + std::to_string(n) + ">%1\r\ngoto end\r\n";
+  }
+  return text + ":end\r\n";
+}
+
+std::string CaseBatch(const DosCase& c) {
+  std::string folder = c.folder;
+  std::string text = "cd \\" + folder + "\r\n";
+  text += c.telegard ? "set TELEGARD=C:\\" + folder + "\\BOARD\r\n" : "set TELEGARD=\r\n";
+  if (!c.searchPath.empty()) text += "set PATH=" + DosSearchPath(c) + "\r\n";
+  text += c.advertisement ? "cls\r\nC:\\STUFFKEY.COM\r\nC:\\ADSCREEN.EXE" : "cls\r\nC:\\ARWALK.EXE";
+  for (const std::string& argument : c.arguments) text += " " + argument;
+  text += " > C:\\RESULTS\\" + folder + ".OUT\r\n";
+  text += "call C:\\CODE.BAT C:\\RESULTS\\" + folder + ".COD\r\n";
+  text += "C:\\SCRDUMP.COM C:\\RESULTS\\" + folder + ".SCR\r\n";
+  if (!c.searchPath.empty()) text += "set PATH=Z:\\\r\n";
+  return text;
+}
+
+std::string MaskLocation(const std::string& report) {
+  static const std::regex location(" at [0-9A-F]{4}:[0-9A-F]{4}\\.");
+  return std::regex_replace(report, location, " at ....:.....");
+}
+
+// The screen as text rows, for a readable failure message.
+std::string ScreenText(const std::string& screen) {
+  std::string text;
+  for (size_t row = 0; row * 160 + 160 <= screen.size(); ++row) {
+    std::string line;
+    for (size_t column = 0; column < 80; ++column) line += screen[row * 160 + column * 2];
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    text += line + "\n";
+  }
+  return text;
+}
+
+struct Outcome {
+  RunResult host;
+  std::string memoryScreen;
+  int dosCode = -1;
+  std::string dosOutput;
+  std::string dosScreen;
+};
+
+class DosboxTest : public ::testing::TestWithParam<size_t> {
+ protected:
+  static void SetUpTestSuite() {
+    const char* build = std::getenv("AREAWALK_DOS_BUILD");
+    if (build == nullptr || ReadFileAt(std::string(build) + "/ARWALK.EXE") == "<missing>") return;
+    tree_ = new dos::TempTree;
+    const std::string root = tree_->Root();
+    for (const char* copy : {"host", "memory", "dos", "dos/RESULTS", "screens", "home"}) {
+      MakeDirectories(root + "/" + copy);
+    }
+    std::string batch = "@echo off\r\n";
+    for (const DosCase& c : Cases()) {
+      for (const char* copy : {"host", "memory", "dos"}) LayOut(c, root + "/" + copy);
+      batch += CaseBatch(c);
+    }
+    batch += "exit\r\n";
+    WriteFileAt(root + "/dos/RUN.BAT", batch);
+    WriteFileAt(root + "/dos/CODE.BAT", ExitCodeBatch());
+    for (const char* program : {"ARWALK.EXE", "ADSCREEN.EXE", "SCRDUMP.COM", "STUFFKEY.COM"}) {
+      WriteFileAt(root + "/dos/" + program, ReadFileAt(std::string(build) + "/" + program));
+    }
+    for (size_t i = 0; i < Cases().size(); ++i) {
+      const DosCase& c = Cases()[i];
+      outcomes_[i].host = RunOnHost(c, root + "/host");
+      const std::string screen = root + "/screens/" + c.folder;
+      RunOnHost(c, root + "/memory", screen);
+      outcomes_[i].memoryScreen = ReadFileAt(screen);
+    }
+    session_ = RunDosbox(root);
+    for (size_t i = 0; i < Cases().size(); ++i) {
+      const std::string results = root + "/dos/RESULTS/" + Cases()[i].folder;
+      std::string code = ReadFileAt(results + ".COD");
+      outcomes_[i].dosCode = code == "<missing>" ? -1 : std::atoi(code.c_str());
+      outcomes_[i].dosOutput = ReadFileAt(results + ".OUT");
+      outcomes_[i].dosScreen = ReadFileAt(results + ".SCR");
+    }
+  }
+
+  static void TearDownTestSuite() {
+    delete tree_;
+    tree_ = nullptr;
+  }
+
+  static RunResult RunDosbox(const std::string& root) {
+    WriteFileAt(root + "/dosbox.conf",
+                "[sdl]\noutput=surface\n[dosbox]\nmachine=svga_s3\n[cpu]\ncore=normal\n"
+                "cycles=max\n[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n"
+                "[midi]\nmpu401=none\n");
+    ProgramRun run;
+    run.program = e2e::FindProgram("dosbox");
+    if (run.program.empty()) return RunResult{};
+    run.arguments = {"-conf", root + "/dosbox.conf", "-c", "mount c " + root + "/dos",
+                     "-c", "c:", "-c", "RUN.BAT"};
+    run.directory = root;
+    e2e::SetVariable(run.environment, "HOME", root + "/home");
+    e2e::SetVariable(run.environment, "SDL_VIDEODRIVER", "dummy");
+    e2e::SetVariable(run.environment, "SDL_AUDIODRIVER", "dummy");
+    return RunProgram(run, kSessionTimeLimit);
+  }
+
+  void SetUp() override {
+    if (tree_ == nullptr) GTEST_SKIP() << "no ARWALK.EXE in AREAWALK_DOS_BUILD";
+    ASSERT_FALSE(session_.timedOut) << "DOSBox did not finish the cases in time";
+    ASSERT_EQ(session_.exitCode, 0) << "DOSBox: " << session_.standardError;
+  }
+
+  static dos::TempTree* tree_;
+  static RunResult session_;
+  static std::map<size_t, Outcome> outcomes_;
+};
+
+dos::TempTree* DosboxTest::tree_ = nullptr;
+RunResult DosboxTest::session_;
+std::map<size_t, Outcome> DosboxTest::outcomes_;
+
+TEST_P(DosboxTest, SameOutcomeAsTheHostBuild) {
+  const DosCase& c = Cases()[GetParam()];
+  const Outcome& outcome = outcomes_[GetParam()];
+  const std::string root = tree_->Root();
+
+  EXPECT_EQ(outcome.dosCode, outcome.host.exitCode);
+  EXPECT_EQ(MaskLocation(outcome.dosOutput), MaskLocation(outcome.host.standardOutput));
+  if (outcome.host.standardOutput.rfind("Runtime error ", 0) == 0) {
+    EXPECT_NE(outcome.dosOutput, MaskLocation(outcome.dosOutput)) << "no code location";
+  }
+  for (const std::string& name : c.compared) {
+    SCOPED_TRACE(name);
+    const std::string hostBytes = ReadFileAt(root + "/host/" + c.folder + "/" + name);
+    EXPECT_EQ(ReadFileAt(root + "/dos/" + c.folder + "/" + name), hostBytes);
+  }
+  EXPECT_EQ(Entries(root + "/dos/" + c.folder), Entries(root + "/host/" + c.folder));
+
+  ASSERT_EQ(outcome.memoryScreen.size(), kScreenBytes);
+  ASSERT_EQ(outcome.dosScreen.size(), kScreenBytes);
+  EXPECT_TRUE(outcome.dosScreen == outcome.memoryScreen)
+      << "DOS screen:\n" << ScreenText(outcome.dosScreen) << "in-memory screen:\n"
+      << ScreenText(outcome.memoryScreen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DosboxTest, ::testing::Range<size_t>(0, Cases().size()),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                           return std::string(Cases()[info.param].folder);
+                         });
+
+}  // namespace

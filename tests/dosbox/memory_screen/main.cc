@@ -1,0 +1,88 @@
+// arwalk as the host builds it (adscreen when AREAWALK_SCREEN_PROGRAM is
+// "adscreen"), but with its console held in memory: at the end of the run
+// the screen is written to the file that the environment setting
+// AREAWALK_SCREEN names, in the form SCRDUMP.COM gives
+// in DOSBox (a character and an attribute byte for each cell, row by row,
+// then the cursor's column and row), so that the two screens can be
+// compared byte for byte.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "adscreen/adscreen.h"
+#include "arwalk/arwalk.h"
+#include "console/console.h"
+#include "console/console_output.h"
+#include "console/screen.h"
+#include "dos/drive_map.h"
+#include "dos/host_dos.h"
+#include "rt/runtime.h"
+
+namespace {
+
+constexpr uint32_t kArwalkPool = 150000;
+constexpr uint32_t kAdscreenPool = 1024;
+constexpr uint8_t kEnter = 0x0D;
+
+// A screen of 25 rows in 07 with the cursor in the top left corner, as
+// DOS's CLS leaves it; a key read gets Enter.
+class ScreenFile final : public console::ConsoleOutput {
+ public:
+  explicit ScreenFile(const char* path) : path_(path) {}
+  void Begin(console::Screen&) override {}
+  void CellWritten(const console::Screen&, uint8_t, uint8_t) override {}
+  void CursorMoved(const console::Screen&) override {}
+  void ScrolledUp(const console::Screen&, uint8_t) override {}
+  void Flush() override {}
+  uint8_t ReadKey(uint8_t*) override { return kEnter; }
+  void DiscardKeys() override {}
+  void End() override {
+    const console::Screen& screen = console::CurrentScreen();
+    std::string bytes;
+    for (uint8_t row = 0; row < screen.rows; ++row) {
+      for (uint8_t column = 0; column < console::kColumns; ++column) {
+        bytes += static_cast<char>(screen.At(row, column).character);
+        bytes += static_cast<char>(screen.At(row, column).attribute);
+      }
+    }
+    bytes += static_cast<char>(screen.cursorColumn);
+    bytes += static_cast<char>(screen.cursorRow);
+    if (FILE* file = std::fopen(path_, "wb")) {
+      std::fwrite(bytes.data(), 1, bytes.size(), file);
+      std::fclose(file);
+    }
+  }
+
+ private:
+  const char* path_;
+};
+
+}  // namespace
+
+[[noreturn]] void RunAdvertisement(console::ConsoleOutput& screen) {
+  static dos::HostDos services(dos::DriveMap(), {});
+  rt::StartRunTime(services, kAdscreenPool);
+  console::StartConsole(screen);
+  adscreen::RunAdscreen();
+}
+
+int main(int argc, char** argv) {
+  const char* path = std::getenv("AREAWALK_SCREEN");
+  const char* program = std::getenv("AREAWALK_SCREEN_PROGRAM");
+  if (path != nullptr && program != nullptr && std::strcmp(program, "adscreen") == 0) {
+    static ScreenFile screen(path);
+    RunAdvertisement(screen);
+  }
+  std::string error;
+  std::unique_ptr<dos::HostDos> services = dos::MakeHostDos(argc, argv, &error);
+  if (path == nullptr || !services) {
+    std::fprintf(stderr, "memory screen: %s\n", path == nullptr ? "AREAWALK_SCREEN unset" : error.c_str());
+    return 1;
+  }
+  static ScreenFile screen(path);
+  rt::StartRunTime(*services, kArwalkPool);
+  console::StartConsole(screen);
+  arwalk::StartModules();
+  arwalk::RunArwalk();
+}
