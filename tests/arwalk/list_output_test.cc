@@ -23,6 +23,14 @@ std::vector<std::string> FourAreas() {
           AreaRecord("D", "D3")};
 }
 
+// A table of many blocks of records, so that later reads come during the
+// scan.
+void AddLargeTable(dos::FakeDos& dos) {
+  std::string table;
+  for (int i = 0; i < 400; ++i) table += AreaRecord("A", std::string(200, 'd'));
+  dos.AddFile("C:\\TG\\DATA\\FAREAS.DAT", table);
+}
+
 std::vector<uint16_t> Opens(std::vector<uint16_t> first, int conflicts) {
   first.insert(first.end(), conflicts, dos::kGeneralFailure);
   return first;
@@ -71,19 +79,27 @@ TEST_P(FailedRunTest, LeavesTheOldListAndNoFileOfItsOwn) {
 const FailureCase kFailures[] = {
     {"AreaFileMissing", [](dos::FakeDos& d) { d.ScriptOpens({0, 0, dos::kFileNotFound}); }, 103,
      ""},
-    {"ShortRecord", [](dos::FakeDos& d) { d.ShortReadsFrom(3); }, 100, ""},
+    {"ShortRecord",
+     [](dos::FakeDos& d) {
+       AddLargeTable(d);
+       d.ShortReadsFrom(3);
+     },
+     100, ""},
     {"FullDisk",
      [](dos::FakeDos& d) {
-       std::string table;
-       for (int i = 0; i < 200; ++i) table += AreaRecord("A", std::string(200, 'd'));
-       d.AddFile("C:\\TG\\DATA\\FAREAS.DAT", table);
+       AddLargeTable(d);
        d.LimitWrites(1000);
      },
      101, ""},
     {"WriteFault", [](dos::FakeDos& d) { d.FailWritesFrom(1, dos::kWriteFault); }, 160, ""},
     {"TimeOut", [](dos::FakeDos& d) { d.ScriptOpens(Opens({0, 0}, 101)); }, 1,
      "TIme-Out trying to open \"C:\\TG\\DATA\\FAREAS.DAT\""},
-    {"CtrlCDuringTheScan", [](dos::FakeDos& d) { d.RaiseBreakAtRead(3); }, 255, "^C"},
+    {"CtrlCDuringTheScan",
+     [](dos::FakeDos& d) {
+       AddLargeTable(d);
+       d.RaiseBreakAtRead(3);
+     },
+     255, "^C"},
     {"ListLocked", [](dos::FakeDos& d) { d.ScriptOpens(Opens({0}, 101)); }, 1, nullptr},
     {"ListReadOnly", [](dos::FakeDos& d) { d.AddFile(kList, kOldList, dos::kReadOnly); }, 1,
      nullptr},
@@ -199,7 +215,10 @@ TEST_F(ListKeepingTest, AListInADirectoryThatTakesNoNewFileIsWrittenInPlace) {
     AddBoard(FourAreas());
     dos.AddFile("C:\\RO", "", dos::kDirectory | dos::kReadOnly);
     if (c.listThere) dos.AddFile(kLockedList, kOldList);
-    if (c.fails) dos.ShortReadsFrom(4);
+    if (c.fails) {
+      AddLargeTable(dos);
+      dos.ShortReadsFrom(4);  // CONFIG.TG, the list's end, the first block, then short
+    }
     std::vector<std::string> arguments = {kLockedList};
     if (c.append) arguments.push_back("/A");
     EXPECT_EQ(RunLister(arguments), c.exitCode);
