@@ -42,7 +42,8 @@ struct Area {
 };
 
 struct File {
-  std::string path;  // in the case's folder, "/" between steps, 8.3 names
+  std::string path;  // in the case's folder, or from the root of C: after a
+                     // leading "/"; "/" between steps, 8.3 names
   std::string bytes;
 };
 
@@ -54,6 +55,10 @@ struct DosCase {
   /// ADSCREEN.EXE instead, with Enter put into the BIOS keyboard buffer
   /// before it starts, for the key it waits for.
   bool advertisement = false;
+  bool ctrlC = false;  // the key put into the buffer is Ctrl-C
+  /// A video mode set before the program starts, in hexadecimal; the
+  /// program is to switch a graphics mode to text mode 3.
+  const char* videoMode = nullptr;
   std::vector<std::string> arguments = {};
   std::vector<Area> areas = {};
   std::vector<File> files = {};
@@ -91,10 +96,21 @@ std::vector<Area> ManyAreas(int count) {
   return areas;
 }
 
+// A file of the repository's sample board.
+std::string SampleFile(const std::string& name) {
+  std::ifstream in(std::string(SOURCE_DIR) + "/sample/board/" + name, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
 const std::vector<DosCase>& Cases() {
   static const std::vector<DosCase> cases = {
       {.folder = "USAGE", .arguments = {}},
+      {.folder = "GRAPHICS", .videoMode = "13"},
+      {.folder = "ADGRAPH", .advertisement = true, .videoMode = "12"},
       {.folder = "ADVERT", .advertisement = true},
+      {.folder = "ADBREAK", .advertisement = true, .ctrlC = true},
       {.folder = "NONAME", .arguments = {"/A", "/O:HEADER"}, .areas = {{"A", "X"}}},
       {.folder = "WHOLE",
        .arguments = {"LIST.TXT"},
@@ -120,7 +136,9 @@ const std::vector<DosCase>& Cases() {
        .areas = {{"UTILS", "D0"}, {"GAMES", "D1"}, {"Utils", "D2"}, {"UPLOADS", "D3"}},
        .files = {{"INC.LST", "ut*\r\n#:1\r\n#:3\r\n"},
                  {"EXC.LST", "#:1\r\nutils\r\n"},
-                 {"HEADER.TXT", "Board list\r\nlast line\x1A" "dropped\r\n"}},
+                 {"HEADER.TXT",
+                  "Board list\r\nlast line\x1A"
+                  "dropped\r\n"}},
        .compared = {"LIST.TXT"}},
       {.folder = "UNNAMED",
        .arguments = {"LIST.TXT", "/I:NONE.LST", "/X:NONE.LST", "/O:NONE.TXT"},
@@ -144,9 +162,8 @@ const std::vector<DosCase>& Cases() {
       {.folder = "NOCONFIG", .arguments = {"LIST.TXT"}, .config = false},
       {.folder = "SHORTCFG",
        .arguments = {"LIST.TXT"},
-       .files = {{"BOARD/CONFIG.TG",
-                  board_records::ConfigRecord("C:\\SHORTCFG\\BOARD\\DATA\\")
-                      .substr(0, board_records::kConfigSize - 1)}}},
+       .files = {{"BOARD/CONFIG.TG", board_records::ConfigRecord("C:\\SHORTCFG\\BOARD\\DATA\\")
+                                         .substr(0, board_records::kConfigSize - 1)}}},
       {.folder = "CURRENT",
        .arguments = {"LIST.TXT"},
        .files = {{"CONFIG.TG", board_records::ConfigRecord("C:\\CURRENT\\HERE\\")},
@@ -179,6 +196,17 @@ const std::vector<DosCase>& Cases() {
        .areas = ManyAreas(400),
        .files = {{"HEADER.TXT", ManyLines(4000)}, {"EXC.LST", "AREA1*\r\n#:7\r\n"}},
        .compared = {"LIST.TXT"}},
+      {.folder = "SAMPLE",
+       .arguments = {"AREAS.LST", "/O:HEADER.TXT", "/I:INCLUDE.LST", "/X:EXCLUDE.LST"},
+       .files = {{"/TG/CONFIG.TG", SampleFile("TG/CONFIG.TG")},
+                 {"/TG/DATA/FAREAS.DAT", SampleFile("TG/DATA/FAREAS.DAT")},
+                 {"HEADER.TXT", SampleFile("HEADER.TXT")},
+                 {"INCLUDE.LST", SampleFile("INCLUDE.LST")},
+                 {"EXCLUDE.LST", SampleFile("EXCLUDE.LST")}},
+       .config = false,
+       .telegard = false,
+       .searchPath = {"/TG"},
+       .compared = {"AREAS.LST"}},
       {.folder = "NODIR", .arguments = {"NODIR\\LIST.TXT"}, .areas = {{"A", "D0"}}},
   };
   return cases;
@@ -224,7 +252,7 @@ void LayOut(const DosCase& c, const std::string& drive) {
   }
   if (c.areaFile) WriteFileAt(folder + "/BOARD/DATA/FAREAS.DAT", AreaFile(c.areas));
   for (const File& file : c.files) {
-    const std::string path = folder + "/" + file.path;
+    const std::string path = (file.path[0] == '/' ? drive : folder + "/") + file.path;
     MakeDirectories(path.substr(0, path.rfind('/')));
     if (file.path == "BOARD/DATA/FAREAS.DAT") {
       // The whole table and bytes after its last whole record.
@@ -238,7 +266,8 @@ void LayOut(const DosCase& c, const std::string& drive) {
 std::string HostSearchPath(const DosCase& c, const std::string& drive) {
   std::string path;
   for (const std::string& step : c.searchPath) {
-    path += (path.empty() ? "" : ":") + drive + "/" + c.folder + "/" + step;
+    path += (path.empty() ? "" : ":") + drive +
+            (step[0] == '/' ? step : "/" + std::string(c.folder) + "/" + step);
   }
   return path.empty() ? e2e::kDefaultSearchPath : path;
 }
@@ -246,7 +275,11 @@ std::string HostSearchPath(const DosCase& c, const std::string& drive) {
 std::string DosSearchPath(const DosCase& c) {
   std::string path;
   for (const std::string& step : c.searchPath) {
-    path += (path.empty() ? "" : ";") + std::string("C:\\") + c.folder + "\\" + step;
+    std::string dosStep = step[0] == '/' ? step : "/" + std::string(c.folder) + "/" + step;
+    for (char& character : dosStep) {
+      if (character == '/') character = '\\';
+    }
+    path += (path.empty() ? "" : ";") + std::string("C:") + dosStep;
   }
   return path;
 }
@@ -255,8 +288,11 @@ std::string DosSearchPath(const DosCase& c) {
 // is held in memory and kept in that file.
 RunResult RunOnHost(const DosCase& c, const std::string& drive, const std::string& screen = "") {
   ProgramRun run;
-  run.program = !screen.empty() ? MEMORY_SCREEN_PATH : c.advertisement ? ADSCREEN_PATH : ARWALK_PATH;
+  run.program = !screen.empty()   ? MEMORY_SCREEN_PATH
+                : c.advertisement ? ADSCREEN_PATH
+                                  : ARWALK_PATH;
   if (c.advertisement) e2e::SetVariable(run.environment, "AREAWALK_SCREEN_PROGRAM", "adscreen");
+  if (c.ctrlC) e2e::SetVariable(run.environment, "AREAWALK_SCREEN_KEY", "3");
   run.arguments = c.arguments;
   run.directory = drive + "/" + c.folder;
   e2e::SetVariable(run.environment, "PATH", HostSearchPath(c, drive));
@@ -288,12 +324,19 @@ std::string CaseBatch(const DosCase& c) {
   std::string text = "cd \\" + folder + "\r\n";
   text += c.telegard ? "set TELEGARD=C:\\" + folder + "\\BOARD\r\n" : "set TELEGARD=\r\n";
   if (!c.searchPath.empty()) text += "set PATH=" + DosSearchPath(c) + "\r\n";
-  text += c.advertisement ? "cls\r\nC:\\STUFFKEY.COM\r\nC:\\ADSCREEN.EXE" : "cls\r\nC:\\ARWALK.EXE";
+  text += "cls\r\n";
+  if (c.videoMode != nullptr) text += std::string("C:\\VMODE.COM ") + c.videoMode + "\r\n";
+  if (!c.advertisement) {
+    text += "C:\\ARWALK.EXE";
+  } else {
+    text += std::string("C:\\STUFFKEY.COM") + (c.ctrlC ? " C" : "") + "\r\nC:\\ADSCREEN.EXE";
+  }
   for (const std::string& argument : c.arguments) text += " " + argument;
   text += " > C:\\RESULTS\\" + folder + ".OUT\r\n";
   text += "call C:\\CODE.BAT C:\\RESULTS\\" + folder + ".COD\r\n";
   text += "C:\\SCRDUMP.COM C:\\RESULTS\\" + folder + ".SCR\r\n";
   if (!c.searchPath.empty()) text += "set PATH=Z:\\\r\n";
+  if (c.videoMode != nullptr) text += "C:\\VMODE.COM 3\r\n";
   return text;
 }
 
@@ -316,6 +359,7 @@ std::string ScreenText(const std::string& screen) {
 
 struct Outcome {
   RunResult host;
+  RunResult memory;
   std::string memoryScreen;
   int dosCode = -1;
   std::string dosOutput;
@@ -340,14 +384,15 @@ class DosboxTest : public ::testing::TestWithParam<size_t> {
     batch += "exit\r\n";
     WriteFileAt(root + "/dos/RUN.BAT", batch);
     WriteFileAt(root + "/dos/CODE.BAT", ExitCodeBatch());
-    for (const char* program : {"ARWALK.EXE", "ADSCREEN.EXE", "SCRDUMP.COM", "STUFFKEY.COM"}) {
+    for (const char* program :
+         {"ARWALK.EXE", "ADSCREEN.EXE", "SCRDUMP.COM", "STUFFKEY.COM", "VMODE.COM"}) {
       WriteFileAt(root + "/dos/" + program, ReadFileAt(std::string(build) + "/" + program));
     }
     for (size_t i = 0; i < Cases().size(); ++i) {
       const DosCase& c = Cases()[i];
       outcomes_[i].host = RunOnHost(c, root + "/host");
       const std::string screen = root + "/screens/" + c.folder;
-      RunOnHost(c, root + "/memory", screen);
+      outcomes_[i].memory = RunOnHost(c, root + "/memory", screen);
       outcomes_[i].memoryScreen = ReadFileAt(screen);
     }
     session_ = RunDosbox(root);
@@ -373,8 +418,9 @@ class DosboxTest : public ::testing::TestWithParam<size_t> {
     ProgramRun run;
     run.program = e2e::FindProgram("dosbox");
     if (run.program.empty()) return RunResult{};
-    run.arguments = {"-conf", root + "/dosbox.conf", "-c", "mount c " + root + "/dos",
-                     "-c", "c:", "-c", "RUN.BAT"};
+    run.arguments = {
+        "-conf",  root + "/dosbox.conf", "-c", "mount c " + root + "/dos", "-c", "c:", "-c",
+        "RUN.BAT"};
     run.directory = root;
     e2e::SetVariable(run.environment, "HOME", root + "/home");
     e2e::SetVariable(run.environment, "SDL_VIDEODRIVER", "dummy");
@@ -402,7 +448,12 @@ TEST_P(DosboxTest, SameOutcomeAsTheHostBuild) {
   const Outcome& outcome = outcomes_[GetParam()];
   const std::string root = tree_->Root();
 
-  EXPECT_EQ(outcome.dosCode, outcome.host.exitCode);
+  // The host program reads no key without a terminal: a Ctrl-C case is
+  // matched by the run with the console in memory only.
+  if (!c.ctrlC) {
+    EXPECT_EQ(outcome.dosCode, outcome.host.exitCode);
+  }
+  EXPECT_EQ(outcome.dosCode, outcome.memory.exitCode);
   EXPECT_EQ(MaskLocation(outcome.dosOutput), MaskLocation(outcome.host.standardOutput));
   if (outcome.host.standardOutput.rfind("Runtime error ", 0) == 0) {
     EXPECT_NE(outcome.dosOutput, MaskLocation(outcome.dosOutput)) << "no code location";
@@ -417,7 +468,8 @@ TEST_P(DosboxTest, SameOutcomeAsTheHostBuild) {
   ASSERT_EQ(outcome.memoryScreen.size(), kScreenBytes);
   ASSERT_EQ(outcome.dosScreen.size(), kScreenBytes);
   EXPECT_TRUE(outcome.dosScreen == outcome.memoryScreen)
-      << "DOS screen:\n" << ScreenText(outcome.dosScreen) << "in-memory screen:\n"
+      << "DOS screen:\n"
+      << ScreenText(outcome.dosScreen) << "in-memory screen:\n"
       << ScreenText(outcome.memoryScreen);
 }
 

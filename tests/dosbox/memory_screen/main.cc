@@ -26,7 +26,8 @@ constexpr uint32_t kAdscreenPool = 1024;
 constexpr uint8_t kEnter = 0x0D;
 
 // A screen of 25 rows in 07 with the cursor in the top left corner, as
-// DOS's CLS leaves it; a key read gets Enter.
+// DOS's CLS leaves it; a key read gets Enter, or the byte that
+// AREAWALK_SCREEN_KEY gives in decimal (3 for Ctrl-C).
 class ScreenFile final : public console::ConsoleOutput {
  public:
   explicit ScreenFile(const char* path) : path_(path) {}
@@ -35,7 +36,10 @@ class ScreenFile final : public console::ConsoleOutput {
   void CursorMoved(const console::Screen&) override {}
   void ScrolledUp(const console::Screen&, uint8_t) override {}
   void Flush() override {}
-  uint8_t ReadKey(uint8_t*) override { return kEnter; }
+  uint8_t ReadKey(uint8_t*) override {
+    const char* key = std::getenv("AREAWALK_SCREEN_KEY");
+    return key == nullptr ? kEnter : static_cast<uint8_t>(std::atoi(key));
+  }
   void DiscardKeys() override {}
   void End() override {
     const console::Screen& screen = console::CurrentScreen();
@@ -77,7 +81,8 @@ int main(int argc, char** argv) {
   std::string error;
   std::unique_ptr<dos::HostDos> services = dos::MakeHostDos(argc, argv, &error);
   if (path == nullptr || !services) {
-    std::fprintf(stderr, "memory screen: %s\n", path == nullptr ? "AREAWALK_SCREEN unset" : error.c_str());
+    std::fprintf(stderr, "memory screen: %s\n",
+                 path == nullptr ? "AREAWALK_SCREEN unset" : error.c_str());
     return 1;
   }
   static ScreenFile screen(path);
