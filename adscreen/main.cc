@@ -7,6 +7,7 @@
 
 #include "adscreen/adscreen.h"
 #include "console/console.h"
+#include "console/host_output.h"
 #include "dos/drive_map.h"
 #include "dos/host_dos.h"
 #include "dos/host_process.h"

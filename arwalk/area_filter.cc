@@ -36,8 +36,7 @@ struct AreaInQuestion {
   const AreaFilter& list;
   const char* matchName;
   size_t matchNameLength;
-  const char* number;
-  size_t numberLength;
+  int32_t number;
 };
 
 bool SameText(const char* a, const char* b, size_t length) {
@@ -56,8 +55,11 @@ bool EntrySelects(const void* context, uint16_t number, bool byNumber) {
   if (!byNumber) {
     return MatchWildcard(area.matchName, area.matchNameLength, entry.Data(), entry.Length());
   }
-  return IsNumberEntry(entry) && entry.Length() - 2 == area.numberLength &&
-         SameText(entry.Data() + 2, area.number, area.numberLength);
+  char digits[kLongestNumber];
+  const char* text = NumberDigits(area.number, digits + kLongestNumber);
+  const size_t length = static_cast<size_t>(digits + kLongestNumber - text);
+  return IsNumberEntry(entry) && entry.Length() - 2 == length &&
+         SameText(entry.Data() + 2, text, length);
 }
 
 [[noreturn]] void RefuseLongList(const rt::String255& name) {
@@ -73,7 +75,8 @@ void LoadAreaFilter(AreaFilter& list, const rt::String255& name) {
   rt::ResetText(file);
   // A list that cannot be read would let through every area it should keep
   // out (or let in none): the run ends before the output is touched.
-  if (rt::IOResult() != 0) StopNaming("Unable to open the list file ", name.Data(), name.Length(), "!");
+  if (rt::IOResult() != 0)
+    StopNaming("Unable to open the list file ", name.Data(), name.Length(), "!");
   rt::SetTextBuffer(file, ListBuffer, kListBufferSize);
   rt::CheckIO();
   while (!rt::EndOfText(file)) {
@@ -93,13 +96,9 @@ void LoadAreaFilter(AreaFilter& list, const rt::String255& name) {
 
 bool MatchAreaFilter(const AreaFilter& list, const char* matchName, size_t matchNameLength,
                      uint32_t areaIndex) {
-  char digits[kLongestNumber];
-  char* number = digits + kLongestNumber;
-  if (list.index.hasNumbers) number = NumberDigits(static_cast<int32_t>(areaIndex), number);
-  const AreaInQuestion area{list, matchName, matchNameLength, number,
-                            static_cast<size_t>(digits + kLongestNumber - number)};
-  return LookUpFilterIndex(list.index, matchName, matchNameLength, area.number, area.numberLength,
-                           EntrySelects, &area);
+  const AreaInQuestion area{list, matchName, matchNameLength, static_cast<int32_t>(areaIndex)};
+  return LookUpFilterIndex(list.index, matchName, matchNameLength, area.number, EntrySelects,
+                           &area);
 }
 
 rt::String255 NumberText(int32_t value) {

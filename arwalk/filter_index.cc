@@ -13,8 +13,9 @@ constexpr size_t kLongestWhole = 31;  // the bits of wholeLengths
 
 enum KeyKind : uint8_t { kWhole = 1, kHead = 2, kTail = 3, kNumber = 4 };
 
-// FNV-1a over the key's bytes, from a start that differs by kind, with a
-// final mix so that the low bits choose the bucket and the next ones the tag.
+// FNV-1a over the key's bytes, from a start that differs by kind. Its high
+// bits, which every byte stirs, choose the bucket, and the bits below them
+// the tag.
 constexpr uint32_t kFnvPrime = 0x01000193;
 
 constexpr uint32_t Seed(KeyKind kind) {
@@ -26,17 +27,17 @@ constexpr uint32_t Step(uint32_t hash, char c) {
 }
 
 constexpr uint32_t Finish(uint32_t hash) {
-  hash ^= hash >> 16;
-  hash *= 0x85EBCA6Bu;
-  return hash ^ (hash >> 13);
+  return hash;
 }
 
+constexpr unsigned kBucketBits = FilterIndex::kBucketBits;
+
 constexpr uint16_t BucketOf(uint32_t finished) {
-  return static_cast<uint16_t>(finished & (FilterIndex::kBuckets - 1));
+  return static_cast<uint16_t>(finished >> (32 - kBucketBits));
 }
 
 constexpr uint8_t TagOf(uint32_t finished) {
-  return static_cast<uint8_t>(finished >> 10);
+  return static_cast<uint8_t>(finished >> (32 - kBucketBits - 8));
 }
 
 uint32_t HashForward(KeyKind kind, const char* text, size_t length) {
@@ -67,28 +68,44 @@ constexpr uint16_t PairSlot(char outer, char next) {
                                (FilterIndex::kPairSlots - 1));
 }
 
-uint8_t* SinglesOf(FilterIndex& index, KeyKind side) {
-  return side == kHead ? index.headSingles : index.tailSingles;
+using Singles = uint8_t[32];
+
+Singles& SinglesOf(FilterIndex& index, KeyKind side, bool withOther) {
+  return side == kHead ? index.headSingles[withOther] : index.tailSingles[withOther];
 }
-const uint8_t* SinglesOf(const FilterIndex& index, KeyKind side) {
-  return side == kHead ? index.headSingles : index.tailSingles;
+const Singles& SinglesOf(const FilterIndex& index, KeyKind side, bool withOther) {
+  return side == kHead ? index.headSingles[withOther] : index.tailSingles[withOther];
 }
-uint8_t* LengthsOf(FilterIndex& index, KeyKind side) {
+uint16_t* LengthsOf(FilterIndex& index, KeyKind side) {
   return side == kHead ? index.headLengths : index.tailLengths;
 }
-const uint8_t* LengthsOf(const FilterIndex& index, KeyKind side) {
+const uint16_t* LengthsOf(const FilterIndex& index, KeyKind side) {
   return side == kHead ? index.headLengths : index.tailLengths;
 }
 
+constexpr unsigned kWithOtherShift = 8;
+
+bool HasSingle(const Singles& singles, uint8_t c) {
+  return ((singles[c >> 3] >> (c & 7)) & 1) != 0;
+}
+
 /// Notes that a key of `keyLength` characters exists at that end.
-void NoteKeyLength(FilterIndex& index, KeyKind side, const Ends& entry, size_t keyLength) {
+void NoteKeyLength(FilterIndex& index, KeyKind side, const Ends& entry, size_t keyLength,
+                   bool withOther) {
   const uint8_t outer = static_cast<uint8_t>(entry.At(side, 0));
   if (keyLength == 1) {
-    SinglesOf(index, side)[outer >> 3] |= static_cast<uint8_t>(1u << (outer & 7));
+    SinglesOf(index, side, withOther)[outer >> 3] |= static_cast<uint8_t>(1u << (outer & 7));
     return;
   }
   LengthsOf(index, side)[PairSlot(entry.At(side, 0), entry.At(side, 1))] |=
-      static_cast<uint8_t>(1u << (keyLength - 2));
+      static_cast<uint16_t>(1u << (keyLength - 2 + (withOther ? kWithOtherShift : 0)));
+}
+
+/// The key of a pattern with both ends: the key of the end it is filed
+/// under, mixed with the outermost character of the other end, which
+/// every name it matches has there too.
+constexpr uint32_t WithOuter(uint32_t finished, char outer) {
+  return Step(finished ^ 0x5Au, outer);
 }
 
 // The other end of a pattern: its length and 12 bits of its hash.
@@ -157,14 +174,41 @@ void AddPatternKey(FilterIndex& index, uint16_t node, const char* entry, size_t 
   const KeyKind other = side == kHead ? kTail : kHead;
   const size_t keyLength = side == kHead ? headKey : tailKey;
   const size_t otherLength = side == kHead ? tailKey : headKey;
-  NoteKeyLength(index, side, ends, keyLength);
-  Chain(index, node, ends.Hash(side, keyLength));
+  const bool withOther = otherLength != 0;
+  NoteKeyLength(index, side, ends, keyLength, withOther);
+  const uint32_t key = ends.Hash(side, keyLength);
+  Chain(index, node, withOther ? WithOuter(key, ends.At(other, 0)) : key);
   index.nodeOtherEnd[node] =
       otherLength == 0 ? 0 : OtherEnd(otherLength, ends.Hash(other, otherLength));
 }
 
 bool IsNumberEntry(const char* entry, size_t length) {
   return length >= 2 && entry[0] == '#' && entry[1] == ':';
+}
+
+/// The value of a number text as NumberText writes one: "0", or digits
+/// without a leading zero, "-" before them when negative, within 32 bits.
+/// False for every other text, which no area's NumberText equals.
+bool ReadNumberText(const char* text, size_t length, int32_t* value) {
+  const bool negative = length > 0 && text[0] == '-';
+  const size_t first = negative ? 1 : 0;
+  if (length == first || length - first > 10) return false;
+  if (text[first] == '0' && (length - first > 1 || negative)) return false;
+  uint32_t magnitude = 0;
+  for (size_t i = first; i < length; ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    const uint32_t digit = static_cast<uint32_t>(text[i] - '0');
+    if (magnitude > (0xFFFFFFFFu - digit) / 10) return false;
+    magnitude = magnitude * 10 + digit;
+  }
+  const uint32_t limit = negative ? 0x80000000u : 0x7FFFFFFFu;
+  if (magnitude > limit) return false;
+  *value = static_cast<int32_t>(negative ? 0u - magnitude : magnitude);
+  return true;
+}
+
+uint32_t HashNumber(int32_t value) {
+  return (Seed(kNumber) ^ static_cast<uint32_t>(value)) * 0x9E3779B1u;
 }
 
 /// One name asked about: tests the candidates its keys lead to.
@@ -185,23 +229,28 @@ class Probe {
   bool End(KeyKind side) {
     const size_t length = name_.length;
     if (length == 0) return false;
+    const char otherOuter = name_.At(side == kHead ? kTail : kHead, 0);
     const uint8_t outer = static_cast<uint8_t>(name_.At(side, 0));
     uint32_t hash = Step(Seed(side), name_.At(side, 0));
-    if (((SinglesOf(index_, side)[outer >> 3] >> (outer & 7)) & 1) != 0 &&
-        Candidates(Finish(hash), side)) {
-      return true;
-    }
+    const bool alone = HasSingle(SinglesOf(index_, side, false), outer);
+    const bool withOther = HasSingle(SinglesOf(index_, side, true), outer);
+    if ((alone || withOther) && Keys(alone, withOther, hash, otherOuter, side)) return true;
     if (length == 1) return false;
     unsigned lengths = LengthsOf(index_, side)[PairSlot(name_.At(side, 0), name_.At(side, 1))];
-    for (size_t keyLength = 2; lengths != 0 && keyLength <= length; ++keyLength, lengths >>= 1) {
+    const size_t longest = length < kLongestEnd ? length : kLongestEnd;
+    for (size_t keyLength = 2; lengths != 0 && keyLength <= longest; ++keyLength, lengths >>= 1) {
       hash = Step(hash, name_.At(side, keyLength - 1));
-      if ((lengths & 1) != 0 && Candidates(Finish(hash), side)) return true;
+      if ((lengths & (1u | 1u << kWithOtherShift)) != 0 &&
+          Keys((lengths & 1) != 0, ((lengths >> kWithOtherShift) & 1) != 0, hash, otherOuter,
+               side)) {
+        return true;
+      }
     }
     return false;
   }
 
-  bool Number(const char* text, size_t length) const {
-    return index_.hasNumbers && Candidates(HashForward(kNumber, text, length), kNumber);
+  bool Number(int32_t value) const {
+    return index_.hasNumbers && Candidates(HashNumber(value), kNumber);
   }
 
   /// The patterns with neither end, in list order.
@@ -215,6 +264,13 @@ class Probe {
   }
 
  private:
+  /// The keys of one end of the name at one length: alone, and mixed with
+  /// the outermost character of the other end.
+  bool Keys(bool alone, bool withOther, uint32_t finished, char otherOuter, KeyKind side) const {
+    if (alone && Candidates(finished, side)) return true;
+    return withOther && Candidates(WithOuter(finished, otherOuter), side);
+  }
+
   /// Tests the candidates filed under the key whose finished hash is given.
   bool Candidates(uint32_t finished, KeyKind kind) const {
     const uint8_t tag = TagOf(finished);
@@ -266,10 +322,14 @@ void ClearFilterIndex(FilterIndex& index) {
   index.selectsAll = false;
   index.hasNumbers = false;
   index.wholeLengths = 0;
-  for (uint8_t& bits : index.headSingles) bits = 0;
-  for (uint8_t& bits : index.tailSingles) bits = 0;
-  for (uint8_t& lengths : index.headLengths) lengths = 0;
-  for (uint8_t& lengths : index.tailLengths) lengths = 0;
+  for (Singles& singles : index.headSingles) {
+    for (uint8_t& bits : singles) bits = 0;
+  }
+  for (Singles& singles : index.tailSingles) {
+    for (uint8_t& bits : singles) bits = 0;
+  }
+  for (uint16_t& lengths : index.headLengths) lengths = 0;
+  for (uint16_t& lengths : index.tailLengths) lengths = 0;
   for (uint16_t& first : index.bucketFirst) first = FilterIndex::kNoLink;
   index.restFirst = index.restLast = FilterIndex::kNoLink;
 }
@@ -277,18 +337,18 @@ void ClearFilterIndex(FilterIndex& index) {
 void AddToFilterIndex(FilterIndex& index, uint16_t number, const char* entry, size_t length) {
   if (number >= kFilterIndexCapacity) return;
   AddPatternKey(index, number, entry, length);
-  if (!IsNumberEntry(entry, length)) return;
+  int32_t value = 0;
+  if (!IsNumberEntry(entry, length) || !ReadNumberText(entry + 2, length - 2, &value)) return;
   index.hasNumbers = true;
-  Chain(index, kFilterIndexCapacity + number, HashForward(kNumber, entry + 2, length - 2));
+  Chain(index, kFilterIndexCapacity + number, HashNumber(value));
 }
 
 bool LookUpFilterIndex(const FilterIndex& index, const char* name, size_t nameLength,
-                       const char* numberText, size_t numberLength, CandidateTest test,
-                       const void* context) {
+                       int32_t number, CandidateTest test, const void* context) {
   if (index.selectsAll) return true;
   Probe probe(index, name, nameLength, test, context);
-  return probe.Whole() || probe.End(kHead) || probe.End(kTail) ||
-         probe.Number(numberText, numberLength) || probe.Rest();
+  return probe.Whole() || probe.End(kHead) || probe.End(kTail) || probe.Number(number) ||
+         probe.Rest();
 }
 
 }  // namespace arwalk

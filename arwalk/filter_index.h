@@ -12,7 +12,8 @@
 //   - an entry of stars alone matches every name, and the list then
 //     selects every area;
 //   - the rest (`*GAMES*`, `?X?`) are tried on every name, in list order.
-// An entry that begins with "#:" is also keyed by its number text, which
+// An entry that begins with "#:" is also keyed by the number its number
+// text stands for, when that text is one NumberText could write: it
 // selects the area whose NumberText it equals.
 //
 // A key leads to a chain of candidate entries in a table of fixed size;
@@ -29,22 +30,34 @@ namespace arwalk {
 inline constexpr uint16_t kFilterIndexCapacity = 1000;  // entries of a list
 
 struct FilterIndex {
-  static constexpr uint16_t kBuckets = 1024;
+  // The tables' sizes only change how many candidates a name meets, never
+  // an answer. On DOS both lists' indexes share the one 64 KB data segment
+  // with the rest of the program's data and its stack, so they are kept
+  // small there (9 KB a list); on a host they are sized for speed (21 KB).
+#if defined(AREAWALK_REAL_MODE)
+  static constexpr unsigned kBucketBits = 9;
+  static constexpr uint16_t kPairSlots = 128;
+#else
+  static constexpr unsigned kBucketBits = 12;
+  static constexpr uint16_t kPairSlots = 1024;
+#endif
+  static constexpr uint16_t kBuckets = 1u << kBucketBits;
   static constexpr uint16_t kNodes = 2 * kFilterIndexCapacity;  // pattern, then number keys
   static constexpr uint16_t kNoLink = 0;                        // links hold a node's number + 1
-
-  static constexpr uint16_t kPairSlots = 1024;
 
   bool selectsAll;
   bool hasNumbers;
   uint32_t wholeLengths;  // bit n: an entry keyed whole has n characters
   // Which lengths of head and tail keys exist, so that a name is probed
-  // only at those: keys of one character in a bitmap by that character,
+  // only at those: keys of one character in bitmaps by that character,
   // longer ones by their two outer characters, bit n-2 for n characters.
-  uint8_t headSingles[32];
-  uint8_t tailSingles[32];
-  uint8_t headLengths[kPairSlots];
-  uint8_t tailLengths[kPairSlots];
+  // A pattern with both ends is filed under its key mixed with the
+  // outermost character of its other end; those lengths have a set of
+  // their own ([1], the high byte).
+  uint8_t headSingles[2][32];
+  uint8_t tailSingles[2][32];
+  uint16_t headLengths[kPairSlots];
+  uint16_t tailLengths[kPairSlots];
   uint16_t bucketFirst[kBuckets];
   uint16_t restFirst;
   uint16_t restLast;
@@ -66,11 +79,10 @@ void AddToFilterIndex(FilterIndex& index, uint16_t number, const char* entry, si
 /// by pattern, or (when `byNumber`) by its number text.
 using CandidateTest = bool (*)(const void* context, uint16_t number, bool byNumber);
 
-/// True when an entry selects the area of `name` whose NumberText is
-/// `numberText`, `test` deciding each candidate; false at once for a
-/// candidate-free name. The same answer as testing every entry.
+/// True when an entry selects the area of `name` whose NumberText is that
+/// of `number`, `test` deciding each candidate. The same answer as testing
+/// every entry.
 bool LookUpFilterIndex(const FilterIndex& index, const char* name, size_t nameLength,
-                       const char* numberText, size_t numberLength, CandidateTest test,
-                       const void* context);
+                       int32_t number, CandidateTest test, const void* context);
 
 }  // namespace arwalk

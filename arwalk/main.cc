@@ -6,6 +6,7 @@
 
 #include "arwalk/arwalk.h"
 #include "console/console.h"
+#include "console/host_output.h"
 #include "dos/host_dos.h"
 #include "dos/host_process.h"
 #include "rt/runtime.h"

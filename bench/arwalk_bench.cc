@@ -1,21 +1,22 @@
-// Whole-run timings of the lister. Every iteration starts the built program
+// Whole-run timings of the lister. Every iteration starts a built program
 // as a child in a session of its own, with standard input, output and error
 // on /dev/null (so the console falls back to standard error and never waits
 // on a terminal), and waits for it to end. Beside the time of a run each
 // benchmark reports the child's peak resident memory from wait4().
 //
-// The runs, in the order they execute:
+// The runs, in the order they execute, each set beside a floor run earlier
+// in the same run of the binary:
 //   /bin/true                      the floor of starting any process
-//   arwalk                         the usage screen
-//   arwalk OUT, empty FAREAS.DAT   a run that reaches the output file
+//   arwalk                         the usage screen (over /bin/true)
+//   arwalk OUT, empty FAREAS.DAT   a run that reaches the output file (over /bin/true)
 //   /bin/cat FAREAS.DAT            the floor of reading the 65536-area table
-//   arwalk OUT                     the 65536 areas with no lists
+//   stream_floor FAREAS.DAT OUT    the floor of reading it and writing the list
+//   arwalk OUT                     the 65536 areas with no lists (over both floors)
 //   MatchWildcard in-process       the matcher alone on the pairs of the next run
-//   arwalk OUT /I:inc /X:exc       the 65536 areas against 1000 + 1000 entries
-//
-// The last run is compared with the one without lists: the difference,
-// spread over every (area, entry) test it makes, is the cost of one test
-// inside the program, to be set beside the matcher's own time per call.
+//   arwalk OUT /I:inc /X:exc       the 65536 areas against 1000 + 1000 entries,
+//   arwalk OUT /X:exc              against 100 exclude entries, and against
+//   arwalk OUT /I:inc /X:exc       100 + 100 (each over the run without lists)
+//   Growth/...                     0 to 262144 areas, 0 to 1000 entries a list
 //
 // The fixtures are built once from the record layouts in a mkdtemp
 // directory and removed when the runs are over.
@@ -31,7 +32,9 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -44,6 +47,10 @@ namespace {
 
 constexpr size_t kAreaCount = 65536;
 constexpr size_t kEntriesPerList = 1000;
+// The growth curve: table sizes and entries per list.
+constexpr size_t kTableSizes[] = {0, 1024, 16384, 65536, 262144};
+constexpr size_t kListSizes[] = {1, 10, 100, 1000};
+constexpr size_t kLargestTable = 262144;
 constexpr size_t kMaxMatchName = 18;
 // Names of the sample the matcher is timed on, taken across the whole table.
 constexpr size_t kSampleNames = 256;
@@ -122,7 +129,7 @@ std::string CandidateEntry(size_t k) {
     case 8:
       return known + "[!A-Z]" + foreign;
     case 9:
-      return "#:" + std::to_string(kAreaCount + k);  // a number no area has
+      return "#:" + std::to_string(kLargestTable + k);  // a number no area has
     default:
       return known + "-" + foreign + "*";
   }
@@ -160,6 +167,16 @@ Lists MakeLists() {
   return lists;
 }
 
+/// The first `size` entries of each list, the include list still ending
+/// in "*" so that every area passes it.
+Lists FirstEntries(const Lists& lists, size_t size) {
+  Lists first;
+  first.include.assign(lists.include.begin(), lists.include.begin() + (size - 1));
+  first.include.push_back("*");
+  first.exclude.assign(lists.exclude.begin(), lists.exclude.begin() + size);
+  return first;
+}
+
 // ---------------------------------------------------------------------------
 // Fixture files
 
@@ -191,10 +208,20 @@ class Fixtures {
     char pattern[] = "/tmp/arwalk_bench.XXXXXX";
     if (mkdtemp(pattern) == nullptr) return false;
     root_ = pattern;
-    return MakeBoard("empty", 0) && MakeBoard("full", kAreaCount) &&
-           MakeFile(IncludePath(), ListText(lists.include)) &&
-           MakeFile(ExcludePath(), ListText(lists.exclude)) && MakeDirectory(OutputDirectory());
+    for (size_t areas : kTableSizes) {
+      if (!MakeBoard(BoardName(areas).c_str(), areas)) return false;
+    }
+    for (size_t size : kListSizes) {
+      Lists first = FirstEntries(lists, size);
+      if (!MakeFile(IncludePath(size), ListText(first.include)) ||
+          !MakeFile(ExcludePath(size), ListText(first.exclude))) {
+        return false;
+      }
+    }
+    return MakeDirectory(OutputDirectory());
   }
+
+  static std::string BoardName(size_t areas) { return "areas_" + std::to_string(areas); }
 
   /// Removes what Create made, newest first, then the root.
   void Remove() {
@@ -215,8 +242,12 @@ class Fixtures {
   std::string AreaTablePath(const char* board) const {
     return BoardPath(board) + "/data/FAREAS.DAT";
   }
-  std::string IncludePath() const { return root_ + "/INCLUDE.LST"; }
-  std::string ExcludePath() const { return root_ + "/EXCLUDE.LST"; }
+  std::string IncludePath(size_t size) const {
+    return root_ + "/INCLUDE" + std::to_string(size) + ".LST";
+  }
+  std::string ExcludePath(size_t size) const {
+    return root_ + "/EXCLUDE" + std::to_string(size) + ".LST";
+  }
   std::string OutputDirectory() const { return root_ + "/out"; }
 
  private:
@@ -342,6 +373,12 @@ std::map<std::string, double>& MeanSeconds() {
   return means;
 }
 
+/// The largest peak memory of a child, by benchmark.
+std::map<std::string, long>& PeakKiB() {
+  static std::map<std::string, long> peaks;
+  return peaks;
+}
+
 bool Measured(const std::string& key) {
   return MeanSeconds().count(key) != 0;
 }
@@ -362,6 +399,7 @@ void TimeRuns(benchmark::State& state, const Command& command, const std::string
   }
   state.counters["maxrss_KiB"] = static_cast<double>(peakKiB);
   MeanSeconds()[key] = total / static_cast<double>(state.iterations());
+  PeakKiB()[key] = peakKiB;
 }
 
 /// Adds the ratio of this run to an earlier one, when that one has run.
@@ -369,6 +407,13 @@ void ReportRatio(benchmark::State& state, const std::string& key, const std::str
                  const char* counter) {
   if (state.error_occurred() || !Measured(key) || !Measured(base)) return;
   state.counters[counter] = MeanSeconds()[key] / MeanSeconds()[base];
+}
+
+/// Adds how much more peak memory this run's children took than an
+/// earlier run's.
+void ReportMemoryOver(benchmark::State& state, const std::string& key, const std::string& base) {
+  if (state.error_occurred() || !Measured(key) || !Measured(base)) return;
+  state.counters["rss_over_true_KiB"] = static_cast<double>(PeakKiB()[key] - PeakKiB()[base]);
 }
 
 /// Mean seconds of `runs` runs, for a baseline that was filtered out.
@@ -420,29 +465,61 @@ void TimeMatcher(benchmark::State& state, const MatcherSample& sample) {
 // ---------------------------------------------------------------------------
 // Registration
 
-std::vector<std::string> BoardEnvironment(const Fixtures& fixtures, const char* board) {
-  return {"TELEGARD=" + fixtures.BoardPath(board), "PATH=/usr/bin:/bin"};
+std::vector<std::string> BoardEnvironment(const Fixtures& fixtures, size_t areas) {
+  return {"TELEGARD=" + fixtures.BoardPath(Fixtures::BoardName(areas).c_str()),
+          "PATH=/usr/bin:/bin"};
 }
 
 // The output list is named relative to the child's directory: a host path
 // would begin with "/" and be read as an option.
 constexpr char kOutputName[] = "AREAS.LST";
 
+/// A listing run over the table of `areas`, with include and exclude lists
+/// of `includeSize` and `excludeSize` entries (0: not given).
+std::vector<std::string> ListingWords(const Fixtures& f, size_t includeSize, size_t excludeSize) {
+  std::vector<std::string> words = {ARWALK_PATH, kOutputName};
+  if (includeSize > 0) words.push_back("/I:" + f.IncludePath(includeSize));
+  if (excludeSize > 0) words.push_back("/X:" + f.ExcludePath(excludeSize));
+  return words;
+}
+
+struct Listing {
+  Listing(const Fixtures& f, size_t areas, size_t includeSize, size_t excludeSize)
+      : areas(areas),
+        command(ListingWords(f, includeSize, excludeSize), BoardEnvironment(f, areas),
+                f.OutputDirectory()) {}
+  size_t areas;
+  Command command;
+};
+
 struct Commands {
   explicit Commands(const Fixtures& f)
       : processFloor({"/bin/true"}, {}),
-        usage({ARWALK_PATH}, BoardEnvironment(f, "empty")),
-        emptyTable({ARWALK_PATH, kOutputName}, BoardEnvironment(f, "empty"), f.OutputDirectory()),
-        readFloor({"/bin/cat", f.AreaTablePath("full")}, {}),
-        fullTable({ARWALK_PATH, kOutputName}, BoardEnvironment(f, "full"), f.OutputDirectory()),
-        filtered({ARWALK_PATH, kOutputName, "/I:" + f.IncludePath(), "/X:" + f.ExcludePath()},
-                 BoardEnvironment(f, "full"), f.OutputDirectory()) {}
+        usage({ARWALK_PATH}, BoardEnvironment(f, 0)),
+        emptyTable(f, 0, 0, 0),
+        readFloor({"/bin/cat", f.AreaTablePath(Fixtures::BoardName(kAreaCount).c_str())}, {}),
+        streamFloor({STREAM_FLOOR_PATH, f.AreaTablePath(Fixtures::BoardName(kAreaCount).c_str()),
+                     kOutputName},
+                    {}, f.OutputDirectory()),
+        fullTable(f, kAreaCount, 0, 0),
+        filtered(f, kAreaCount, kEntriesPerList, kEntriesPerList),
+        exclude100(f, kAreaCount, 0, 100),
+        filtered100(f, kAreaCount, 100, 100) {
+    for (size_t areas : kTableSizes) {
+      growth.emplace_back(new Listing(f, areas, 0, 0));
+      for (size_t size : kListSizes) growth.emplace_back(new Listing(f, areas, size, size));
+    }
+  }
   Command processFloor;
   Command usage;
-  Command emptyTable;
+  Listing emptyTable;
   Command readFloor;
-  Command fullTable;
-  Command filtered;
+  Command streamFloor;
+  Listing fullTable;
+  Listing filtered;
+  Listing exclude100;
+  Listing filtered100;
+  std::vector<std::unique_ptr<Listing>> growth;  // by table size, then list size (0 first)
 };
 
 std::string OutputPath(const Fixtures& fixtures) {
@@ -454,52 +531,58 @@ size_t FileSize(const std::string& path) {
   return stat(path.c_str(), &info) == 0 ? static_cast<size_t>(info.st_size) : SIZE_MAX;
 }
 
-/// Runs each command once and checks that it does what it is timed for.
+/// Runs each command once and checks that it does what it is timed for:
+/// every listing run writes every area, the lists keeping none out.
 bool CheckCommands(const Commands& commands, const Fixtures& fixtures) {
-  const size_t fullList = ListSizeOf(kAreaCount);
   struct Check {
     const Command& command;
     size_t listSize;  // SIZE_MAX: no list is written
-    const char* what;
-  } checks[] = {
+    std::string what;
+  };
+  std::vector<Check> checks = {
       {commands.processFloor, SIZE_MAX, "/bin/true"},
       {commands.usage, SIZE_MAX, "usage"},
-      {commands.emptyTable, 0, "empty table"},
       {commands.readFloor, SIZE_MAX, "cat"},
-      {commands.fullTable, fullList, "65536 areas"},
-      {commands.filtered, fullList, "65536 areas with lists"},
+      {commands.streamFloor, ListSizeOf(kAreaCount), "stream floor"},
   };
+  for (const Listing* listing : {&commands.emptyTable, &commands.fullTable, &commands.filtered,
+                                 &commands.exclude100, &commands.filtered100}) {
+    checks.push_back({listing->command, ListSizeOf(listing->areas), "listing"});
+  }
+  for (const auto& listing : commands.growth) {
+    checks.push_back({listing->command, ListSizeOf(listing->areas),
+                      "growth listing of " + std::to_string(listing->areas) + " areas"});
+  }
   for (const Check& check : checks) {
     unlink(OutputPath(fixtures).c_str());
     bool ok = RunToEnd(check.command).exitedWithZero;
     if (ok && check.listSize != SIZE_MAX) ok = FileSize(OutputPath(fixtures)) == check.listSize;
     if (!ok) {
       std::fprintf(stderr, "arwalk_bench: the %s run does not do what it is timed for\n",
-                   check.what);
+                   check.what.c_str());
       return false;
     }
   }
   return true;
 }
 
-constexpr double kTestsPerArea = 2.0 * kEntriesPerList;
-
-void BM_Filter(benchmark::State& state, const Commands& commands) {
-  TimeRuns(state, commands.filtered, "filtered");
+/// A run with lists, set beside the run without them.
+void TimeFiltered(benchmark::State& state, const Listing& listing, const Commands& commands,
+                  const std::string& key) {
+  TimeRuns(state, listing.command, key);
   if (state.error_occurred()) return;
-  if (!Measured("full")) MeanSeconds()["full"] = MeanOfRuns(commands.fullTable, 10);
-  double perTest = (MeanSeconds()["filtered"] - MeanSeconds()["full"]) /
-                   (static_cast<double>(kAreaCount) * kTestsPerArea);
-  state.counters["ns_per_test"] = perTest * 1e9;
-  if (Measured("matcher_call")) {
-    state.counters["test_vs_matcher"] = perTest / MeanSeconds()["matcher_call"];
-  }
+  if (!Measured("full")) MeanSeconds()["full"] = MeanOfRuns(commands.fullTable.command, 10);
+  state.counters["vs_no_lists"] = MeanSeconds()[key] / MeanSeconds()["full"];
+  state.counters["ns_per_area_of_lists"] =
+      (MeanSeconds()[key] - MeanSeconds()["full"]) / static_cast<double>(kAreaCount) * 1e9;
 }
 
 /// Registers a whole-run benchmark, timed by the wall clock in milliseconds.
 template <class Body>
-benchmark::internal::Benchmark* RegisterRun(const char* name, Body body) {
-  return benchmark::RegisterBenchmark(name, body)->UseRealTime()->Unit(benchmark::kMillisecond);
+benchmark::internal::Benchmark* RegisterRun(const std::string& name, Body body) {
+  return benchmark::RegisterBenchmark(name.c_str(), body)
+      ->UseRealTime()
+      ->Unit(benchmark::kMillisecond);
 }
 
 void RegisterRuns(const Commands& commands, const MatcherSample& sample) {
@@ -509,23 +592,47 @@ void RegisterRuns(const Commands& commands, const MatcherSample& sample) {
   RegisterRun("Run/arwalk_usage", [&commands](benchmark::State& state) {
     TimeRuns(state, commands.usage, "usage");
     ReportRatio(state, "usage", "true", "vs_true");
+    ReportMemoryOver(state, "usage", "true");
   });
   RegisterRun("Run/arwalk_empty_table", [&commands](benchmark::State& state) {
-    TimeRuns(state, commands.emptyTable, "empty");
+    TimeRuns(state, commands.emptyTable.command, "empty");
+    ReportRatio(state, "empty", "true", "vs_true");
+    ReportMemoryOver(state, "empty", "true");
   });
   RegisterRun("Run/cat_table_65536",
               [&commands](benchmark::State& state) { TimeRuns(state, commands.readFloor, "cat"); });
+  RegisterRun("Run/stream_floor_65536", [&commands](benchmark::State& state) {
+    TimeRuns(state, commands.streamFloor, "floor");
+  });
   RegisterRun("Run/arwalk_65536", [&commands](benchmark::State& state) {
-    TimeRuns(state, commands.fullTable, "full");
+    TimeRuns(state, commands.fullTable.command, "full");
     ReportRatio(state, "full", "cat", "vs_cat");
+    ReportRatio(state, "full", "floor", "vs_floor");
   });
   benchmark::RegisterBenchmark("InProcess/MatchWildcard_filter_pairs",
                                [&sample](benchmark::State& state) { TimeMatcher(state, sample); })
       ->Unit(benchmark::kMillisecond);
-  // One run makes 131 million tests and takes seconds: give it a few.
   RegisterRun("Run/arwalk_65536_include_exclude_1000", [&commands](benchmark::State& state) {
-    BM_Filter(state, commands);
-  })->MinTime(3.0);
+    TimeFiltered(state, commands.filtered, commands, "filtered");
+  });
+  RegisterRun("Run/arwalk_65536_exclude_100", [&commands](benchmark::State& state) {
+    TimeFiltered(state, commands.exclude100, commands, "exclude100");
+  });
+  RegisterRun("Run/arwalk_65536_include_exclude_100", [&commands](benchmark::State& state) {
+    TimeFiltered(state, commands.filtered100, commands, "filtered100");
+  });
+  size_t at = 0;
+  for (size_t areas : kTableSizes) {
+    for (size_t k = 0; k <= std::size(kListSizes); ++k) {
+      const Listing& listing = *commands.growth[at++];
+      size_t entries = k == 0 ? 0 : kListSizes[k - 1];
+      std::string name =
+          "Growth/areas_" + std::to_string(areas) + "/entries_" + std::to_string(entries);
+      RegisterRun(name, [&listing, name](benchmark::State& state) {
+        TimeRuns(state, listing.command, name);
+      });
+    }
+  }
 }
 
 }  // namespace

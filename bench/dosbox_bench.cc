@@ -66,8 +66,8 @@ class Drive {
     mkdir((root_ + "/TG").c_str(), 0777);
     mkdir((root_ + "/TG/DATA").c_str(), 0777);
     mkdir((root_ + "/HOME").c_str(), 0777);
-    for (const char* file : {"TG/CONFIG.TG", "TG/DATA/FAREAS.DAT", "HEADER.TXT", "INCLUDE.LST",
-                             "EXCLUDE.LST"}) {
+    for (const char* file :
+         {"TG/CONFIG.TG", "TG/DATA/FAREAS.DAT", "HEADER.TXT", "INCLUDE.LST", "EXCLUDE.LST"}) {
       WriteAll(root_ + "/" + file, ReadAll(board + "/" + file));
     }
     const std::string build = std::string(SOURCE_DIR) + "/build/dos";
@@ -113,11 +113,17 @@ void BM_DosboxSession(benchmark::State& state, bool advertisement) {
                            : std::string("ARWALK.EXE ") + kArwalkWords + "\r\n";
   }
   WriteAll(drive.Root() + "/RUN.BAT", batch + "exit\r\n");
-  const std::vector<std::string> command = {
-      "dosbox", "-conf", drive.Root() + "/dosbox.conf", "-c", "mount c " + drive.Root(),
-      "-c",     "c:",    "-c",                          "RUN.BAT"};
-  const std::vector<std::string> environment = {
-      "HOME=" + drive.Root() + "/HOME", "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
+  const std::vector<std::string> command = {"dosbox",
+                                            "-conf",
+                                            drive.Root() + "/dosbox.conf",
+                                            "-c",
+                                            "mount c " + drive.Root(),
+                                            "-c",
+                                            "c:",
+                                            "-c",
+                                            "RUN.BAT"};
+  const std::vector<std::string> environment = {"HOME=" + drive.Root() + "/HOME",
+                                                "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
   for (auto _ : state) {
     if (!Run(command, environment, drive.Root())) {
       state.SkipWithError("dosbox failed");
@@ -134,8 +140,7 @@ void BM_Native(benchmark::State& state, bool advertisement) {
     std::istringstream words(kArwalkWords);
     for (std::string word; words >> word;) command.push_back(word);
   }
-  const std::vector<std::string> environment = {"DOSDRIVES=C=" + drive.Root(),
-                                                "TELEGARD=C:\\TG"};
+  const std::vector<std::string> environment = {"DOSDRIVES=C=" + drive.Root(), "TELEGARD=C:\\TG"};
   for (auto _ : state) {
     if (!Run(command, environment, drive.Root())) {
       state.SkipWithError("the host program failed");
@@ -145,9 +150,18 @@ void BM_Native(benchmark::State& state, bool advertisement) {
 }
 
 BENCHMARK_CAPTURE(BM_DosboxSession, arwalk, false)
-    ->Arg(0)->Arg(1)->Arg(10)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(10)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(BM_DosboxSession, adscreen, true)
-    ->Arg(1)->Arg(10)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->Arg(1)
+    ->Arg(10)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(BM_Native, arwalk, false)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Native, adscreen, true)->Unit(benchmark::kMillisecond)->UseRealTime();
 

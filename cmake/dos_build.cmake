@@ -45,8 +45,9 @@ areawalk_dos_program(ARWALK ${arwalk_sources} ${root}/arwalk/dos/main.cc)
 areawalk_dos_program(ADSCREEN ${adscreen_sources} ${root}/adscreen/dos/main.cc)
 
 # The DOSBox cases' helpers: SCRDUMP.COM keeps the text screen in a file,
-# STUFFKEY.COM puts a key into the BIOS keyboard buffer.
-foreach(tool SCRDUMP STUFFKEY)
+# STUFFKEY.COM puts a key into the BIOS keyboard buffer, VMODE.COM sets a
+# video mode.
+foreach(tool SCRDUMP STUFFKEY VMODE)
   string(TOLOWER ${tool} source)
   add_custom_command(
     OUTPUT ${CMAKE_BINARY_DIR}/${tool}.COM

@@ -19,8 +19,18 @@ constexpr char kBreakText[] = "^C\r\n";
 
 Screen gScreen;
 ConsoleOutput* gOutput = nullptr;
+bool gActive = false;
 bool gHasPendingScan = false;
 uint8_t gPendingScan = 0;
+
+// The output takes hold of its device when the program first uses the
+// screen, and may then move the cursor to where the device has it.
+void Activate() {
+  if (gActive || gOutput == nullptr) return;
+  gActive = true;
+  gOutput->Activate(gScreen);
+  ClampScreen(gScreen);
+}
 
 void NotifyCursorMoved() {
   if (gOutput != nullptr) gOutput->CursorMoved(gScreen);
@@ -71,6 +81,7 @@ void PutByte(uint8_t byte) {
 }
 
 void PutBytes(const char* bytes, size_t count) {
+  Activate();
   for (size_t i = 0; i < count; ++i) PutByte(static_cast<uint8_t>(bytes[i]));
   if (gOutput != nullptr) gOutput->Flush();
 }
@@ -88,6 +99,7 @@ void WriteBreakAndHalt() {
 
 void StartConsole(ConsoleOutput& output) {
   gOutput = &output;
+  gActive = false;
   gHasPendingScan = false;
   FillScreen(gScreen, kStartAttribute);
   gScreen.rows = kDefaultRows;
@@ -128,6 +140,7 @@ void WriteLineEnd() {
 }
 
 void GotoXY(uint8_t column, uint8_t row) {
+  Activate();
   if (column < 1 || column > kColumns || row < 1 || row > gScreen.rows) return;
   gScreen.cursorColumn = column - 1;
   gScreen.cursorRow = row - 1;
@@ -136,10 +149,12 @@ void GotoXY(uint8_t column, uint8_t row) {
 }
 
 uint8_t WhereX() {
+  Activate();
   return gScreen.cursorColumn + 1;
 }
 
 uint8_t WhereY() {
+  Activate();
   return gScreen.cursorRow + 1;
 }
 
@@ -150,6 +165,7 @@ uint8_t ReadKey() {
   }
   rt::PollBreak();
   if (gOutput == nullptr) return kCarriageReturn;  // no keyboard after close
+  Activate();
   gOutput->Flush();
   uint8_t scan = 0;
   const uint8_t key = gOutput->ReadKey(&scan);

@@ -17,7 +17,9 @@ namespace console {
 /// current attribute becomes that of the cell under the cursor with the
 /// blink bit cleared (07 on a host terminal), and Ctrl-Break checking is
 /// on. Registers the console's closing and its Ctrl-Break handler with the
-/// run time. Calling it again starts afresh over the new output.
+/// run time. Calling it again starts afresh over the new output. The
+/// output is activated at the first write, cursor move or query, or key
+/// read.
 void StartConsole(ConsoleOutput& output);
 
 /// The screen model, for tests that assert on cells and cursor.
@@ -47,9 +49,5 @@ uint8_t ReadKey();
 /// Flushes and restores the terminal; the halt sequence calls it. Later
 /// writes still reach the model but no output.
 void CloseConsole();
-
-/// The host's output: the controlling terminal when there is one, else
-/// standard error as plain UTF-8 text.
-ConsoleOutput& HostOutput();
 
 }  // namespace console

@@ -21,6 +21,12 @@ class ConsoleOutput {
   /// cleared.
   virtual void Begin(Screen& screen) = 0;
 
+  /// Called once, before the program first writes, moves the cursor, asks
+  /// where it is or reads a key: the output takes hold of its device only
+  /// now, and may correct the cursor (a terminal is asked where its cursor
+  /// is). A program that never uses the screen leaves the device alone.
+  virtual void Activate(Screen&) {}
+
   /// A character was put into cell (row, column), counted from 0; the model
   /// has already stored it with its attribute. The model's cursor has not
   /// moved on yet: it is still on that cell.

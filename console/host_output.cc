@@ -4,10 +4,11 @@
 // not take the terminal's modes from the shell, and would be stopped by
 // the terminal if it tried.
 
+#include "console/host_output.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "console/console.h"
 #include "console/plain_output.h"
 #include "console/terminal_output.h"
 

@@ -24,6 +24,7 @@ void MemoryOutput::Begin(Screen& screen) {
   for (auto& row : screen.cells) {
     for (Cell& cell : row) cell.character = cellCharacter_;
   }
+  activations_ = 0;
   scrolls_ = 0;
   flushes_ = 0;
   ended_ = false;

@@ -32,11 +32,13 @@ class MemoryOutput final : public ConsoleOutput {
   void QueueKey(uint8_t key) { QueueKeys(&key, 1); }
   size_t QueuedKeys() const { return keyCount_ - keyNext_; }
 
+  size_t Activations() const { return activations_; }
   size_t Scrolls() const { return scrolls_; }
   size_t Flushes() const { return flushes_; }
   bool Ended() const { return ended_; }
 
   void Begin(Screen& screen) override;
+  void Activate(Screen&) override { ++activations_; }
   void CellWritten(const Screen&, uint8_t, uint8_t) override {}
   void CursorMoved(const Screen&) override {}
   void ScrolledUp(const Screen&, uint8_t) override { ++scrolls_; }
@@ -56,6 +58,7 @@ class MemoryOutput final : public ConsoleOutput {
   uint8_t keys_[kMaxKeys] = {};
   size_t keyCount_ = 0;
   size_t keyNext_ = 0;
+  size_t activations_ = 0;
   size_t scrolls_ = 0;
   size_t flushes_ = 0;
   bool ended_ = false;

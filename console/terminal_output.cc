@@ -5,97 +5,23 @@
 
 #include "console/terminal_output.h"
 
-#include <poll.h>
-#include <signal.h>
 #include <sys/ioctl.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "console/cp437.h"
+#include "console/terminal_mode.h"
 
 namespace console {
 namespace {
 
-constexpr char kEscape = 0x1B;
-constexpr uint8_t kCarriageReturn = 0x0D;
 constexpr char kResetSgr[] = "\x1b[0m";
+constexpr char kCursorQuery[] = "\x1b[6n";
 
 // PC colour numbers (blue in bit 0, red in bit 2) to ANSI colour numbers
 // (red in bit 0, blue in bit 2).
-static const uint8_t kAnsiColourOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-struct LetterKey {
-  char final;
-  uint8_t scan;
-};
-// ESC [ x and ESC O x keys, by their final byte.
-static const LetterKey kLetterKeys[] = {
-    {'A', 0x48}, {'B', 0x50}, {'C', 0x4D}, {'D', 0x4B}, {'E', 0x4C}, {'H', 0x47},
-    {'F', 0x4F}, {'P', 0x3B}, {'Q', 0x3C}, {'R', 0x3D}, {'S', 0x3E},
-};
-
-struct NumberKey {
-  unsigned number;
-  uint8_t scan;
-};
-// ESC [ n ~ keys, by their number.
-static const NumberKey kNumberKeys[] = {
-    {1, 0x47},  {2, 0x52},  {3, 0x53},  {4, 0x4F},  {5, 0x49},  {6, 0x51},  {7, 0x47},
-    {8, 0x4F},  {11, 0x3B}, {12, 0x3C}, {13, 0x3D}, {14, 0x3E}, {15, 0x3F}, {17, 0x40},
-    {18, 0x41}, {19, 0x42}, {20, 0x43}, {21, 0x44}, {23, 0x85}, {24, 0x86},
-};
-constexpr uint8_t kLinuxF1Scan = 0x3B;  // ESC [ [ A to E: F1 to F5 on the Linux console
-
-// What the signal handlers need to put the terminal back; set while a
-// TerminalOutput has begun and not ended.
-int gRestoreFd = -1;
-termios gRestoreMode;
-bool gRestoreModeValid = false;
-
-constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGQUIT};
-struct sigaction gPreviousActions[3];
-
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
-// Reads a run of 1 to 3 digits at bytes[*at]; false when there is none or
-// there are more.
-bool ReadSmallNumber(const char* bytes, size_t count, size_t* at, unsigned* number) {
-  size_t digits = 0;
-  *number = 0;
-  while (*at < count && IsDigit(bytes[*at])) {
-    if (++digits > 3) return false;
-    *number = *number * 10 + static_cast<unsigned>(bytes[*at] - '0');
-    ++*at;
-  }
-  return digits > 0 && *number > 0;
-}
-
-long MillisecondsNow() {
-  timespec now = {};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
-// Waits up to `milliseconds` for input; true when there is some.
-bool WaitForInput(int fd, int milliseconds) {
-  pollfd waiting = {fd, POLLIN, 0};
-  for (;;) {
-    const int ready = poll(&waiting, 1, milliseconds);
-    if (ready > 0) return (waiting.revents & POLLIN) != 0;
-    if (ready == 0 || errno != EINTR) return false;
-  }
-}
-
-ssize_t ReadSome(int fd, char* bytes, size_t count) {
-  for (;;) {
-    const ssize_t got = read(fd, bytes, count);
-    if (got >= 0 || errno != EINTR) return got;
-  }
-}
+const uint8_t kAnsiColourOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 void WriteAll(int fd, const char* bytes, size_t count) {
   while (count > 0) {
@@ -107,150 +33,51 @@ void WriteAll(int fd, const char* bytes, size_t count) {
   }
 }
 
-void RestoreTerminal() {
-  if (gRestoreFd < 0) return;
-  if (gRestoreModeValid) tcsetattr(gRestoreFd, TCSANOW, &gRestoreMode);
-  WriteAll(gRestoreFd, kResetSgr, sizeof(kResetSgr) - 1);
-}
-
-// SIGTERM, SIGHUP, SIGQUIT: put the terminal back, then die of the signal
-// as the default action would (SA_RESETHAND has restored it already).
-void OnFatalSignal(int signalNumber) {
-  const int savedErrno = errno;
-  RestoreTerminal();
-  raise(signalNumber);
-  errno = savedErrno;
-}
-
-void InstallSignalRestore(int fd, const termios* mode) {
-  gRestoreFd = fd;
-  gRestoreModeValid = mode != nullptr;
-  if (mode != nullptr) gRestoreMode = *mode;
-  struct sigaction action = {};
-  action.sa_handler = &OnFatalSignal;
-  action.sa_flags = SA_RESETHAND;
-  sigemptyset(&action.sa_mask);
-  for (size_t i = 0; i < 3; ++i) sigaction(kFatalSignals[i], &action, &gPreviousActions[i]);
-}
-
-void RemoveSignalRestore() {
-  for (size_t i = 0; i < 3; ++i) sigaction(kFatalSignals[i], &gPreviousActions[i], nullptr);
-  gRestoreFd = -1;
-  gRestoreModeValid = false;
-}
-
-// Looks for an exact cursor report anywhere in what came in: keys typed
-// before the query may stand ahead of it.
-bool FindCursorReport(const char* bytes, size_t count, unsigned* row, unsigned* column) {
-  for (size_t start = 0; start < count; ++start) {
-    if (bytes[start] != kEscape) continue;
-    for (size_t end = start + 1; end < count; ++end) {
-      if (bytes[end] != 'R') continue;
-      if (ParseCursorReport(bytes + start, end - start + 1, row, column)) return true;
-      break;
-    }
-  }
-  return false;
-}
-
-uint8_t ScanOfLetter(char final) {
-  for (const LetterKey& key : kLetterKeys) {
-    if (key.final == final) return key.scan;
-  }
-  return TerminalOutput::kUnknownScan;
-}
-
-uint8_t ScanOfNumber(unsigned number) {
-  for (const NumberKey& key : kNumberKeys) {
-    if (key.number == number) return key.scan;
-  }
-  return TerminalOutput::kUnknownScan;
-}
-
 }  // namespace
 
-bool ParseCursorReport(const char* bytes, size_t count, unsigned* row, unsigned* column) {
-  if (count < 6 || bytes[0] != kEscape || bytes[1] != '[') return false;
-  size_t at = 2;
-  if (!ReadSmallNumber(bytes, count, &at, row)) return false;
-  if (at >= count || bytes[at] != ';') return false;
-  ++at;
-  if (!ReadSmallNumber(bytes, count, &at, column)) return false;
-  return at + 1 == count && bytes[at] == 'R';
-}
-
-uint8_t ScanCodeOfSequence(const char* bytes, size_t count) {
-  if (count < 2 || (bytes[0] != '[' && bytes[0] != 'O')) return TerminalOutput::kUnknownScan;
-  const char final = bytes[count - 1];
-  if (bytes[0] == '[' && bytes[1] == '[') {
-    if (count == 3 && final >= 'A' && final <= 'E') return kLinuxF1Scan + (final - 'A');
-    return TerminalOutput::kUnknownScan;
-  }
-  // Parameters are digits and semicolons; the first is the key's number,
-  // the others (modifiers such as Ctrl or Shift) do not change the key.
-  unsigned number = 0;
-  bool inFirst = true;
-  for (size_t i = 1; i + 1 < count; ++i) {
-    if (bytes[i] == ';') {
-      inFirst = false;
-    } else if (!IsDigit(bytes[i])) {
-      return TerminalOutput::kUnknownScan;
-    } else if (inFirst && number < 1000) {
-      number = number * 10 + static_cast<unsigned>(bytes[i] - '0');
-    }
-  }
-  if (final == '~') return bytes[0] == '[' ? ScanOfNumber(number) : TerminalOutput::kUnknownScan;
-  if (number > 1) return TerminalOutput::kUnknownScan;
-  return ScanOfLetter(final);
-}
-
 TerminalOutput::TerminalOutput(int inputFd, int outputFd)
-    : inputFd_(inputFd), outputFd_(outputFd) {}
+    : inputFd_(inputFd), outputFd_(outputFd), keys_(inputFd) {}
 
+// Nothing is sent and no mode is changed yet: a run that never uses the
+// screen leaves the terminal as it found it. The cursor is taken to be at
+// the start of the bottom row until the terminal says otherwise.
 void TerminalOutput::Begin(Screen& screen) {
-  isTerminal_ = tcgetattr(inputFd_, &savedMode_) == 0;
-  InstallSignalRestore(outputFd_, isTerminal_ ? &savedMode_ : nullptr);
-  begun_ = true;
+  active_ = false;
   buffered_ = 0;
   attributeKnown_ = false;
+  positionKnown_ = false;
   winsize size = {};
   const bool sized =
       ioctl(inputFd_, TIOCGWINSZ, &size) == 0 || ioctl(outputFd_, TIOCGWINSZ, &size) == 0;
   screen.rows = (!sized || size.ws_row == 0) ? kDefaultRows
                 : size.ws_row > kMaxRows     ? kMaxRows
                                              : static_cast<uint8_t>(size.ws_row);
-  AskCursorPosition(screen);
-  if (isTerminal_) SetKeyboardMode(true);
-}
-
-// ESC [ 6 n, answered by ESC [ row ; column R. Without a usable answer the
-// cursor is taken to be at the start of the bottom row, where it stands
-// after a command typed on a full screen, and is moved there.
-void TerminalOutput::AskCursorPosition(Screen& screen) {
   screen.cursorRow = screen.rows - 1;
   screen.cursorColumn = 0;
-  positionKnown_ = false;
+}
+
+void TerminalOutput::Activate(Screen& screen) {
+  active_ = true;
+  isTerminal_ = tcgetattr(inputFd_, &savedMode_) == 0;
   if (!isTerminal_) return;
-  SetKeyboardMode(false);
-  PutText("\x1b[6n");
+  TakeTerminal(inputFd_, outputFd_, savedMode_);
+  SetKeyboardMode(true);
+  AskCursorPosition(screen);
+}
+
+// ESC [ 6 n, answered by ESC [ row ; column R, asked once and only when no
+// key waits: typed-ahead keys belong to the program's key read or, after
+// the run, to the shell. Without a usable answer the cursor stays at the
+// start of the bottom row, where it stands after a command typed on a full
+// screen, and is moved there.
+void TerminalOutput::AskCursorPosition(Screen& screen) {
+  if (keys_.InputPending()) return;
+  PutText(kCursorQuery);
   Flush();
-  char reply[64];
-  size_t got = 0;
   unsigned row = 0;
   unsigned column = 0;
-  bool found = false;
-  const long deadline = MillisecondsNow() + kReplyWaitMs;
-  while (!found) {
-    const long left = deadline - MillisecondsNow();
-    if (left <= 0 || !WaitForInput(inputFd_, static_cast<int>(left))) break;
-    if (got == sizeof(reply)) got = 0;  // junk ahead of the reply: start over
-    const ssize_t n = ReadSome(inputFd_, reply + got, sizeof(reply) - got);
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
-    found = FindCursorReport(reply, got, &row, &column);
-  }
-  tcflush(inputFd_, TCIFLUSH);
-  if (!found || row > screen.rows || column > kColumns) return;
+  if (!keys_.AwaitCursorReport(kReplyWaitMs, &row, &column)) return;
+  if (row > screen.rows || column > kColumns) return;
   screen.cursorRow = static_cast<uint8_t>(row - 1);
   screen.cursorColumn = static_cast<uint8_t>(column - 1);
   row_ = screen.cursorRow;
@@ -260,16 +87,27 @@ void TerminalOutput::AskCursorPosition(Screen& screen) {
 
 // While the program runs the terminal neither echoes nor edits lines, as
 // the PC keyboard does not; Ctrl-C raises SIGINT (`signals`) except during
-// a key read, where it is read as the byte 3.
+// a key read, where it is read as the byte 3. The interrupt flushes
+// nothing (NOFLSH): what was written stays on the screen before "^C", as
+// on the PC.
 void TerminalOutput::SetKeyboardMode(bool signals) {
   termios mode = savedMode_;
   mode.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
   mode.c_lflag &= ~(ECHO | ECHONL | ICANON | IEXTEN | ISIG);
+  mode.c_lflag |= NOFLSH;
   if (signals) mode.c_lflag |= ISIG;
   mode.c_cflag |= CS8;
   mode.c_cc[VMIN] = 1;
   mode.c_cc[VTIME] = 0;
-  tcsetattr(inputFd_, TCSANOW, &mode);
+  SetProgramMode(mode);
+}
+
+// After a stop the shell has had the terminal: the colours were reset and
+// the cursor may have moved, so both are sent in full again.
+void TerminalOutput::ForgetWhatIsShownAfterAStop() {
+  if (!TakeTerminalReset()) return;
+  attributeKnown_ = false;
+  positionKnown_ = false;
 }
 
 void TerminalOutput::Put(const char* bytes, size_t count) {
@@ -342,6 +180,7 @@ void TerminalOutput::MoveCursor(uint8_t row, uint8_t column) {
 }
 
 void TerminalOutput::CellWritten(const Screen& screen, uint8_t row, uint8_t column) {
+  ForgetWhatIsShownAfterAStop();
   const Cell& cell = screen.At(row, column);
   MoveCursor(row, column);
   ShowAttribute(cell.attribute);
@@ -351,6 +190,7 @@ void TerminalOutput::CellWritten(const Screen& screen, uint8_t row, uint8_t colu
 }
 
 void TerminalOutput::CursorMoved(const Screen& screen) {
+  ForgetWhatIsShownAfterAStop();
   MoveCursor(screen.cursorRow, screen.cursorColumn);
 }
 
@@ -358,6 +198,7 @@ void TerminalOutput::CursorMoved(const Screen& screen) {
 // painted with blanks in the attribute, since not every terminal erases in
 // the current background colour.
 void TerminalOutput::ScrolledUp(const Screen& screen, uint8_t attribute) {
+  ForgetWhatIsShownAfterAStop();
   const uint8_t bottom = screen.rows - 1;
   if (!positionKnown_ || row_ != bottom) MoveCursorAbsolute(bottom, 0);
   PutText("\r\n");
@@ -379,51 +220,29 @@ void TerminalOutput::Flush() {
 uint8_t TerminalOutput::ReadKey(uint8_t* pendingScan) {
   Flush();
   if (isTerminal_) SetKeyboardMode(false);
-  char key = 0;
-  uint8_t result = kCarriageReturn;  // no keyboard left: as if Enter was pressed
-  if (ReadSome(inputFd_, &key, 1) == 1) {
-    result = static_cast<uint8_t>(key);
-    if (key == kEscape) {
-      const uint8_t scan = ReadEscapeSequence();
-      if (scan != 0) {
-        *pendingScan = scan;
-        result = 0;
-      }
-    }
-  }
+  const uint8_t key = keys_.ReadKey(pendingScan);
   if (isTerminal_) SetKeyboardMode(true);
-  return result;
+  return key;
 }
 
-// Reads what follows an ESC until the input is quiet, so that the whole
-// sequence is taken as one key; 0 when the ESC came alone (the Esc key).
-uint8_t TerminalOutput::ReadEscapeSequence() {
-  char sequence[16];
-  size_t count = 0;
-  while (WaitForInput(inputFd_, kKeyQuietMs)) {
-    char discard[16];
-    const bool room = count < sizeof(sequence);
-    const ssize_t got = room ? ReadSome(inputFd_, sequence + count, sizeof(sequence) - count)
-                             : ReadSome(inputFd_, discard, sizeof(discard));
-    if (got <= 0) break;
-    if (room) count += static_cast<size_t>(got);
-  }
-  if (count == 0) return 0;
-  return ScanCodeOfSequence(sequence, count);
-}
-
+// The break empties the keyboard buffer, as on the PC; nothing is thrown
+// away before the program has taken the terminal.
 void TerminalOutput::DiscardKeys() {
-  if (isTerminal_) tcflush(inputFd_, TCIFLUSH);
+  if (active_ && isTerminal_) keys_.Discard();
 }
 
 void TerminalOutput::End() {
-  if (!begun_) return;
-  begun_ = false;
+  if (!active_) return;
+  active_ = false;
   Flush();
-  WriteAll(outputFd_, kResetSgr, sizeof(kResetSgr) - 1);
-  if (isTerminal_) tcsetattr(inputFd_, TCSADRAIN, &savedMode_);
-  RemoveSignalRestore();
   attributeKnown_ = false;
+  if (!isTerminal_) {
+    WriteAll(outputFd_, kResetSgr, sizeof kResetSgr - 1);
+    return;
+  }
+  keys_.SettleLateReport(kLateReplyMs);
+  ReleaseTerminal();
+  keys_.HandBack();
 }
 
 }  // namespace console

@@ -1,6 +1,7 @@
 // The console drawn on a host terminal: every cell as its code-page-437
 // glyph in UTF-8, attributes as SGR colours, the cursor moved by the model
-// (never by the terminal's own wrapping), keys read in raw mode.
+// (never by the terminal's own wrapping). The terminal is left alone until
+// the program first uses the screen; keys come from the key reader.
 #pragma once
 
 #include <termios.h>
@@ -9,18 +10,18 @@
 #include <cstdint>
 
 #include "console/console_output.h"
+#include "console/key_reader.h"
 #include "console/screen.h"
 
 namespace console {
 
 class TerminalOutput final : public ConsoleOutput {
  public:
-  /// How long Begin waits for the reply to the cursor-position query.
+  /// How long the first use waits for the answer to the cursor query.
   static constexpr int kReplyWaitMs = 300;
-  /// An escape sequence has ended once the input has been quiet this long.
-  static constexpr int kKeyQuietMs = 30;
-  /// The scan code given for an escape sequence no PC key matches.
-  static constexpr uint8_t kUnknownScan = 0xFF;
+  /// How long after the query the end of a run still waits for an answer
+  /// that did not come in time, so that it does not reach the shell.
+  static constexpr int kLateReplyMs = 600;
 
   /// Reads keys and terminal replies from `inputFd` and draws on
   /// `outputFd`; on a host both are one descriptor of /dev/tty. The
@@ -28,6 +29,7 @@ class TerminalOutput final : public ConsoleOutput {
   TerminalOutput(int inputFd, int outputFd);
 
   void Begin(Screen& screen) override;
+  void Activate(Screen& screen) override;
   void CellWritten(const Screen& screen, uint8_t row, uint8_t column) override;
   void CursorMoved(const Screen& screen) override;
   void ScrolledUp(const Screen& screen, uint8_t attribute) override;
@@ -35,6 +37,9 @@ class TerminalOutput final : public ConsoleOutput {
   uint8_t ReadKey(uint8_t* pendingScan) override;
   void DiscardKeys() override;
   void End() override;
+
+  /// The keys read ahead and not yet used (for tests).
+  const KeyReader& Keys() const { return keys_; }
 
  private:
   static constexpr size_t kBufferSize = 4096;
@@ -47,11 +52,12 @@ class TerminalOutput final : public ConsoleOutput {
   void MoveCursorAbsolute(uint8_t row, uint8_t column);
   void SetKeyboardMode(bool signals);
   void AskCursorPosition(Screen& screen);
-  uint8_t ReadEscapeSequence();
+  void ForgetWhatIsShownAfterAStop();
 
   int inputFd_;
   int outputFd_;
-  bool begun_ = false;
+  KeyReader keys_;
+  bool active_ = false;
   bool isTerminal_ = false;
   termios savedMode_ = {};
   char buffer_[kBufferSize];
@@ -65,15 +71,5 @@ class TerminalOutput final : public ConsoleOutput {
   uint8_t row_ = 0;
   uint8_t column_ = 0;
 };
-
-/// Parses a cursor-position report, accepted only in its exact form ESC [
-/// row ; column R, with both numbers from 1 to 999. Returns false for
-/// anything else.
-bool ParseCursorReport(const char* bytes, size_t count, unsigned* row, unsigned* column);
-
-/// The PC scan code of the key whose escape sequence follows the ESC in
-/// `bytes` (arrows, Home, End, PgUp, PgDn, Ins, Del, F1-F12, with or
-/// without modifiers); TerminalOutput::kUnknownScan for any other.
-uint8_t ScanCodeOfSequence(const char* bytes, size_t count);
 
 }  // namespace console

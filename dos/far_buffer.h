@@ -21,7 +21,8 @@ struct FarBuffer {
   FarBuffer(const void* near) {  // NOLINT: converts implicitly, as a near pointer does
     uint16_t segment;
     asm("movw %%ds, %0" : "=r"(segment));
-    far = (static_cast<uint32_t>(segment) << 16) | static_cast<uint16_t>(reinterpret_cast<uintptr_t>(near));
+    far = (static_cast<uint32_t>(segment) << 16) |
+          static_cast<uint16_t>(reinterpret_cast<uintptr_t>(near));
   }
   static constexpr FarBuffer At(uint16_t segment, uint16_t offset) {
     FarBuffer buffer;
@@ -85,12 +86,13 @@ inline FarBuffer Advance(FarBuffer buffer, uint32_t bytes) {
   return FarBuffer(buffer.address + bytes);
 }
 
+// A copy of nothing touches neither side, which may then be null.
 inline void CopyToFar(FarBuffer to, const void* from, uint16_t count) {
-  __builtin_memcpy(to.address, from, count);
+  if (count != 0) __builtin_memcpy(to.address, from, count);
 }
 
 inline void CopyFromFar(void* to, FarBuffer from, uint16_t count) {
-  __builtin_memcpy(to, from.address, count);
+  if (count != 0) __builtin_memcpy(to, from.address, count);
 }
 
 /// Copies between two buffers that do not overlap.

@@ -72,8 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const std::string matchName(name.get(), nameLength);
   Area area{&entries, name.get(), nameLength, arwalk_test::ModelNumberText(areaIndex)};
-  bool actual = arwalk::LookUpFilterIndex(index, name.get(), nameLength, area.number.data(),
-                                          area.number.size(), CandidateSelects, &area);
+  bool actual = arwalk::LookUpFilterIndex(index, name.get(), nameLength,
+                                          static_cast<int32_t>(areaIndex), CandidateSelects, &area);
   bool expected = arwalk_test::ModelListSelects(entries, matchName, areaIndex);
   if (actual != expected) {
     std::fprintf(stderr, "the index gives %d, the plain test %d (%zu entries, name %zu bytes)\n",

@@ -91,8 +91,7 @@ void BiosOutput::Begin(Screen& screen) {
   for (uint8_t row = 0; row < screen.rows; ++row) {
     for (uint8_t column = 0; column < columns_; ++column) {
       uint16_t word = dos::PeekWord(segment_, pageStart_ + 2 * (row * columns_ + column));
-      screen.At(row, column) =
-          Cell{static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8)};
+      screen.At(row, column) = Cell{static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8)};
     }
   }
   ReadCursor(page_, &screen.cursorRow, &screen.cursorColumn);

@@ -284,7 +284,8 @@ uint16_t RealDos::GetEnvironment(const char* name, char* buffer, uint16_t capaci
       uint16_t value = at + i + 1;
       uint16_t length = next - value;
       if (length > capacity) length = capacity;
-      for (uint16_t k = 0; k < length; ++k) buffer[k] = static_cast<char>(PeekByte(segment, value + k));
+      for (uint16_t k = 0; k < length; ++k)
+        buffer[k] = static_cast<char>(PeekByte(segment, value + k));
       return length;
     }
     at = next + 1;

@@ -100,8 +100,8 @@ TEST_F(AreaFilterTest, AListThatCannotBeOpenedEndsTheRunNamingIt) {
     if (c.status != 0) dos.ScriptOpens({c.status});
     const char* name = c.status == 0 ? "NONE\\X.LST" : "C:\\X.LST";
     EXPECT_EQ(Halted([&] { arwalk::LoadAreaFilter(list, rt::MakeCounted(name)); }), 1);
-    EXPECT_EQ(ScreenLines(),
-              std::vector<std::string>{std::string("Unable to open the list file \"") + name + "\"!"});
+    EXPECT_EQ(ScreenLines(), std::vector<std::string>{
+                                 std::string("Unable to open the list file \"") + name + "\"!"});
     EXPECT_EQ(dos.Opens().back().mode, 0) << "list files open read-only, compatibility mode";
   }
 }
@@ -236,7 +236,8 @@ class ListGenerator {
       if (entry.size() > 2)
         return static_cast<uint32_t>(std::strtoul(entry.c_str() + 2, nullptr, 10));
     }
-    return static_cast<uint32_t>(Next());  // past 2^31 the number text is negative
+    // Past 2^31 the number text is negative.
+    return Below(2) == 0 ? 0u - SmallIndex() : static_cast<uint32_t>(Next());
   }
 
   /// A name that the entry could well select: its wildcards filled in, now

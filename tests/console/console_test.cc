@@ -11,6 +11,7 @@
 #include "dos/fake_dos.h"
 #include "rt/halt.h"
 #include "rt/runtime.h"
+#include "tests/common/run_to_halt.h"
 
 namespace {
 
@@ -51,17 +52,6 @@ class ConsoleTest : public ::testing::Test {
       EXPECT_EQ(CurrentScreen().At(row, column).character, ' ');
       EXPECT_EQ(CurrentScreen().At(row, column).attribute, attribute);
     }
-  }
-
-  // Runs `step` and returns the exit code the halt ended it with, or -1.
-  template <typename Step>
-  static int ExitCodeOf(Step step) {
-    try {
-      step();
-    } catch (const dos::FakeExit& exit) {
-      return exit.code;
-    }
-    return -1;
   }
 
   dos::FakeDos dos_;
@@ -211,7 +201,7 @@ TEST_F(ConsoleTest, BreakAfterAWriteShowsCaretCAndEndsWith255) {
   output_.QueueKey('q');
   console::SetTextAttr(0x1E);
   dos_.RaiseBreak();
-  EXPECT_EQ(ExitCodeOf([] { console::WriteText("ab"); }), 255);
+  EXPECT_EQ(test_support::RunToHalt([] { console::WriteText("ab"); }), 255);
   EXPECT_EQ(RowText(0), Padded("ab^C"));
   EXPECT_EQ(CurrentScreen().At(0, 3).attribute, 0x1E);
   ExpectCursor(1, 0);
@@ -222,10 +212,38 @@ TEST_F(ConsoleTest, BreakAfterAWriteShowsCaretCAndEndsWith255) {
 TEST_F(ConsoleTest, CtrlCAtAKeyReadIsABreak) {
   Start(25, 2, 5);
   output_.QueueKey(0x03);
-  EXPECT_EQ(ExitCodeOf([] { console::ReadKey(); }), 255);
+  EXPECT_EQ(test_support::RunToHalt([] { console::ReadKey(); }), 255);
   EXPECT_EQ(RowText(2), Padded("     ^C"));
   ExpectCursor(3, 0);
   EXPECT_TRUE(output_.Ended());
+}
+
+// The output takes hold of its device only when the program first uses
+// the screen, and only once.
+TEST_F(ConsoleTest, TheOutputIsActivatedAtTheFirstUse) {
+  struct Case {
+    const char* name;
+    void (*use)();
+  };
+  const Case cases[] = {
+      {"a write", [] { console::WriteText("a"); }},
+      {"an empty write", [] { console::WriteBytes("", 0); }},
+      {"a cursor move", [] { console::GotoXY(3, 4); }},
+      {"a cursor query", [] { (void)console::WhereY(); }},
+      {"a key read", [] { (void)console::ReadKey(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start();
+    console::SetTextAttr(0x1E);
+    (void)console::TextAttr();
+    EXPECT_EQ(output_.Activations(), 0u);
+    c.use();
+    EXPECT_EQ(output_.Activations(), 1u);
+    Write("bc");
+    console::GotoXY(1, 1);
+    EXPECT_EQ(output_.Activations(), 1u);
+  }
 }
 
 TEST_F(ConsoleTest, WritesAfterCloseReachOnlyTheModel) {

@@ -6,11 +6,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/ioctl.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <thread>
@@ -18,23 +17,18 @@
 #include "console/console.h"
 #include "dos/fake_dos.h"
 #include "rt/runtime.h"
+#include "tests/common/run_to_halt.h"
+#include "tests/console/pseudo_terminal.h"
 
 namespace {
+
+constexpr int kReadStartLimitMs = 5000;
 
 class TerminalOutputTest : public ::testing::Test {
  protected:
   void SetUp() override {
     rt::StartRunTime(dos_, 1024);
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master_, 0);
-    ASSERT_EQ(grantpt(master_), 0);
-    ASSERT_EQ(unlockpt(master_), 0);
-    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
-    ASSERT_GE(slave_, 0);
-    termios mode = {};
-    ASSERT_EQ(tcgetattr(slave_, &mode), 0);
-    cfmakeraw(&mode);  // the reply typed in below must not be echoed or held for a line
-    ASSERT_EQ(tcsetattr(slave_, TCSANOW, &mode), 0);
+    ASSERT_TRUE(terminal_.Open());
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     drawn_ = fds[0];
@@ -44,42 +38,77 @@ class TerminalOutputTest : public ::testing::Test {
 
   void TearDown() override {
     console::CloseConsole();
-    for (int fd : {master_, slave_, drawn_, drawing_}) {
+    for (int fd : {drawn_, drawing_}) {
       if (fd >= 0) close(fd);
     }
   }
 
-  void SetRows(unsigned short rows) {
-    winsize size = {};
-    size.ws_row = rows;
-    size.ws_col = 80;
-    ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &size), 0);
-  }
+  void Type(const std::string& bytes) { terminal_.Type(bytes); }
 
-  // What the user's terminal sends: a key, or its answer to a query.
-  void Type(const std::string& bytes) {
-    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  termios Mode() const {
+    termios mode = {};
+    EXPECT_EQ(tcgetattr(terminal_.Slave(), &mode), 0);
+    return mode;
   }
 
   // Types `bytes` once the console reads a key: typed earlier, a Ctrl-C
   // would be taken by the line discipline as an interrupt, not as a byte.
+  // When the read has not begun in time the case fails, and an ordinary
+  // key ends the read all the same, so the test cannot hang.
   std::thread TypeDuringKeyRead(const std::string& bytes) {
     return std::thread([this, bytes] {
-      for (int attempt = 0; attempt < 5000; ++attempt) {
+      for (int waited = 0; waited < kReadStartLimitMs; ++waited) {
         termios mode = {};
-        if (tcgetattr(slave_, &mode) == 0 && (mode.c_lflag & ISIG) == 0) break;
+        if (tcgetattr(terminal_.Slave(), &mode) == 0 && (mode.c_lflag & ISIG) == 0) {
+          Type(bytes);
+          return;
+        }
         usleep(1000);
       }
-      Type(bytes);
+      ADD_FAILURE() << "the key read did not begin within " << kReadStartLimitMs << " ms";
+      Type("x");
     });
   }
 
-  // Starts the console on a terminal that answers the cursor query with
-  // `reply` (nothing when it is empty).
+  // Starts the console with `typed` waiting on the terminal; the terminal
+  // is not used yet.
+  void StartIdle(const std::string& typed = "") {
+    Type(typed);
+    output_.emplace(terminal_.Slave(), drawing_);
+    console::StartConsole(*output_);
+  }
+
+  // The user's terminal: once the query comes, it sends `reply` (nothing
+  // when it is empty). What was drawn up to the query is kept in
+  // `*before`. Runs while the console waits for the answer.
+  std::thread AnswerTheQuery(const std::string& reply, std::string* before) {
+    return std::thread([this, reply, before] {
+      const std::string query = "\x1b[6n";
+      for (int waited = 0; waited < kReadStartLimitMs; ++waited) {
+        char chunk[512];
+        const ssize_t got = read(drawn_, chunk, sizeof chunk);
+        if (got > 0) before->append(chunk, got);
+        if (before->size() >= query.size() &&
+            before->compare(before->size() - query.size(), query.size(), query) == 0) {
+          Type(reply);
+          return;
+        }
+        if (got <= 0) usleep(1000);
+      }
+      ADD_FAILURE() << "the terminal was not asked where its cursor is";
+    });
+  }
+
+  // Starts the console and has it take the terminal, which is asked where
+  // the cursor is and answers `reply`.
   void Start(const std::string& reply) {
-    Type(reply);
-    terminal_.emplace(slave_, drawing_);
-    console::StartConsole(*terminal_);
+    StartIdle();
+    std::string asked;
+    std::thread terminal = AnswerTheQuery(reply, &asked);
+    (void)console::WhereX();
+    terminal.join();
+    EXPECT_EQ(asked, "\x1b[6n");
+    EXPECT_EQ(Drawn(), "");
   }
 
   // Everything drawn since the last call.
@@ -94,37 +123,86 @@ class TerminalOutputTest : public ::testing::Test {
   static void Write(const std::string& bytes) { console::WriteBytes(bytes.data(), bytes.size()); }
 
   dos::FakeDos dos_;
-  int master_ = -1;
-  int slave_ = -1;
+  console_test::PseudoTerminal terminal_;
   int drawn_ = -1;
   int drawing_ = -1;
-  std::optional<console::TerminalOutput> terminal_;
+  std::optional<console::TerminalOutput> output_;
 };
 
-TEST_F(TerminalOutputTest, StartAsksForTheCursorAndTakesTheHeight) {
-  SetRows(30);
-  Start("\x1b[7;12R");
-  EXPECT_EQ(Drawn(), "\x1b[6n");
+TEST_F(TerminalOutputTest, TheTerminalIsLeftAloneUntilTheFirstWrite) {
+  terminal_.SetRows(30);
+  const termios before = Mode();
+  StartIdle();
+  console::SetTextAttr(0x1E);
+  EXPECT_EQ(Drawn(), "");
+  EXPECT_EQ(Mode().c_lflag, before.c_lflag);
+  std::string asked;
+  std::thread terminal = AnswerTheQuery("\x1b[7;12R", &asked);
+  Write("a");
+  terminal.join();
+  EXPECT_EQ(asked, "\x1b[6n");
+  EXPECT_EQ(Drawn(), "\x1b[0;93;44ma");
   EXPECT_EQ(console::CurrentScreen().rows, 30);
   EXPECT_EQ(console::WhereY(), 7);
-  EXPECT_EQ(console::WhereX(), 12);
-  EXPECT_EQ(console::TextAttr(), 0x07);
+  EXPECT_EQ(console::WhereX(), 13);
 }
 
-TEST_F(TerminalOutputTest, WithoutAReplyTheCursorIsPlacedOnTheBottomRow) {
-  SetRows(24);
-  Start("\x1b[7;12x");
-  EXPECT_EQ(console::WhereY(), 24);
-  EXPECT_EQ(console::WhereX(), 1);
-  Drawn();
+TEST_F(TerminalOutputTest, ACloseBeforeAnyUseSendsNothing) {
+  const termios before = Mode();
+  StartIdle();
+  console::CloseConsole();
+  EXPECT_EQ(Drawn(), "");
+  EXPECT_EQ(Mode().c_lflag, before.c_lflag);
+}
+
+// A key typed ahead waits for the program's key read; the terminal is not
+// asked, since its answer would come behind the key. The cursor is taken
+// to be at the start of the bottom row.
+TEST_F(TerminalOutputTest, WithAKeyWaitingTheCursorIsNotAsked) {
+  terminal_.SetRows(24);
+  StartIdle("k");
+  ASSERT_TRUE(terminal_.InputLeft(5000));
   Write("a");
   EXPECT_EQ(Drawn(), "\x1b[24;1H\x1b[0;37;40ma");
+  EXPECT_EQ(console::ReadKey(), 'k');
+}
+
+TEST_F(TerminalOutputTest, KeysTypedAroundTheReplyAreKeptForTheKeyRead) {
+  terminal_.SetRows(25);
+  StartIdle();
+  std::string asked;
+  std::thread terminal = AnswerTheQuery("ab\x1b[3;4Rc", &asked);
+  Write("z");
+  terminal.join();
+  EXPECT_EQ(console::CurrentScreen().cursorRow, 2);
+  EXPECT_EQ(console::CurrentScreen().cursorColumn, 4);
+  EXPECT_EQ(console::ReadKey(), 'a');
+  EXPECT_EQ(console::ReadKey(), 'b');
+  EXPECT_EQ(console::ReadKey(), 'c');
+}
+
+// No answer in time: the cursor is placed on the bottom row; the answer
+// that comes later never counts as a key.
+TEST_F(TerminalOutputTest, ALateReplyIsDroppedAndNeverReadAsAKey) {
+  terminal_.SetRows(24);
+  StartIdle();
+  Write("a");  // asks, and gives up after the time limit
+  EXPECT_EQ(Drawn(), "\x1b[6n\x1b[24;1H\x1b[0;37;40ma");
+  Type("\x1b[5;1Rq");
+  EXPECT_EQ(console::ReadKey(), 'q');
+}
+
+TEST_F(TerminalOutputTest, ALateReplyAtTheEndIsTakenOffTheTerminal) {
+  StartIdle();
+  Write("a");
+  Type("\x1b[5;1R");
+  console::CloseConsole();
+  EXPECT_FALSE(terminal_.InputLeft());
 }
 
 TEST_F(TerminalOutputTest, SgrIsSentOnlyWhenTheAttributeChanges) {
-  SetRows(25);
+  terminal_.SetRows(25);
   Start("\x1b[1;1R");
-  Drawn();
   Write("ab");
   EXPECT_EQ(Drawn(), "\x1b[0;37;40mab");
   console::SetTextAttr(0x1E);
@@ -148,9 +226,8 @@ TEST_F(TerminalOutputTest, PcColoursBecomeAnsiColours) {
       {0x0D, "\x1b[0;95;40m"},    // light magenta on black
       {0x87, "\x1b[0;37;40;5m"},  // blinking light grey on black
   };
-  SetRows(25);
+  terminal_.SetRows(25);
   Start("\x1b[1;1R");
-  Drawn();
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << int{c.attribute});
     console::SetTextAttr(c.attribute);
@@ -160,9 +237,8 @@ TEST_F(TerminalOutputTest, PcColoursBecomeAnsiColours) {
 }
 
 TEST_F(TerminalOutputTest, DataBytesAreSentAsGlyphsNeverAsControls) {
-  SetRows(25);
+  terminal_.SetRows(25);
   Start("\x1b[1;1R");
-  Drawn();
   Write("a");
   Drawn();
   Write("\x1b[2J\x01\x7F");
@@ -170,9 +246,8 @@ TEST_F(TerminalOutputTest, DataBytesAreSentAsGlyphsNeverAsControls) {
 }
 
 TEST_F(TerminalOutputTest, TheLastColumnIsFollowedByAnExplicitLineBreak) {
-  SetRows(25);
+  terminal_.SetRows(25);
   Start("\x1b[3;1R");
-  Drawn();
   Write(std::string(80, 'x'));
   EXPECT_EQ(Drawn(), "\x1b[0;37;40m" + std::string(80, 'x') + "\r\n");
   Write("y");
@@ -180,9 +255,8 @@ TEST_F(TerminalOutputTest, TheLastColumnIsFollowedByAnExplicitLineBreak) {
 }
 
 TEST_F(TerminalOutputTest, ScrollPaintsTheNewRowInTheAttribute) {
-  SetRows(25);
+  terminal_.SetRows(25);
   Start("\x1b[25;1R");
-  Drawn();
   Write("ab");
   console::SetTextAttr(0x1E);
   Write("\n");
@@ -190,9 +264,8 @@ TEST_F(TerminalOutputTest, ScrollPaintsTheNewRowInTheAttribute) {
 }
 
 TEST_F(TerminalOutputTest, CursorMovesUseCrOrAnAbsoluteMove) {
-  SetRows(25);
+  terminal_.SetRows(25);
   Start("\x1b[5;1R");
-  Drawn();
   Write("ab\r");
   EXPECT_EQ(Drawn(), "\x1b[0;37;40mab\r");
   console::GotoXY(10, 2);
@@ -200,7 +273,7 @@ TEST_F(TerminalOutputTest, CursorMovesUseCrOrAnAbsoluteMove) {
 }
 
 TEST_F(TerminalOutputTest, AnEscapeSequenceIsReadAsOneExtendedKey) {
-  SetRows(25);
+  terminal_.SetRows(25);
   Start("\x1b[1;1R");
   Type("\x1b[1;5A");
   EXPECT_EQ(console::ReadKey(), 0);
@@ -212,106 +285,48 @@ TEST_F(TerminalOutputTest, AnEscapeSequenceIsReadAsOneExtendedKey) {
 }
 
 TEST_F(TerminalOutputTest, CtrlCAtAKeyReadWritesCaretCAndEndsWith255) {
-  SetRows(25);
+  terminal_.SetRows(25);
   Start("\x1b[1;1R");
-  Drawn();
   std::thread typist = TypeDuringKeyRead("\x03");
-  int code = -1;
-  try {
-    console::ReadKey();
-  } catch (const dos::FakeExit& exit) {
-    code = exit.code;
-  }
+  const int code = test_support::RunToHalt([] { console::ReadKey(); });
   typist.join();
   EXPECT_EQ(code, 255);
   EXPECT_EQ(Drawn(), "\x1b[0;37;40m^C\r\n\x1b[0m");
 }
 
 TEST_F(TerminalOutputTest, TheTerminalModeIsChangedWhileRunningAndRestoredAtTheEnd) {
-  termios before = {};
-  ASSERT_EQ(tcgetattr(slave_, &before), 0);
+  termios before = Mode();
   before.c_lflag |= ECHO | ICANON | ISIG;
-  ASSERT_EQ(tcsetattr(slave_, TCSANOW, &before), 0);
-  SetRows(25);
+  ASSERT_EQ(tcsetattr(terminal_.Slave(), TCSANOW, &before), 0);
+  terminal_.SetRows(25);
   Start("");
-  termios running = {};
-  ASSERT_EQ(tcgetattr(slave_, &running), 0);
+  const termios running = Mode();
   EXPECT_EQ(running.c_lflag & (ECHO | ICANON), 0u);
   EXPECT_NE(running.c_lflag & ISIG, 0u);
   console::CloseConsole();
-  termios after = {};
-  ASSERT_EQ(tcgetattr(slave_, &after), 0);
+  const termios after = Mode();
   EXPECT_EQ(after.c_lflag, before.c_lflag);
   EXPECT_EQ(after.c_iflag, before.c_iflag);
-  const std::string drawn = Drawn();
-  EXPECT_EQ(drawn.substr(drawn.size() - 4), "\x1b[0m");
+  EXPECT_EQ(Drawn(), "\x1b[0m");
 }
 
-TEST(CursorReportTest, OnlyTheExactFormIsAccepted) {
-  struct Case {
-    std::string bytes;
-    bool accepted;
-    unsigned row;
-    unsigned column;
-  };
-  const Case cases[] = {
-      {"\x1b[24;1R", true, 24, 1},   {"\x1b[1;80R", true, 1, 80}, {"\x1b[999;999R", true, 999, 999},
-      {"\x1b[24;1", false, 0, 0},    {"\x1b[;1R", false, 0, 0},   {"\x1b[24R", false, 0, 0},
-      {"\x1b[24;1;1R", false, 0, 0}, {"[24;1R", false, 0, 0},     {"\x1b[1000;1R", false, 0, 0},
-      {"\x1b[0;1R", false, 0, 0},    {"\x1b[2a;1R", false, 0, 0}, {"\x1b[24;1Rx", false, 0, 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.bytes));
-    unsigned row = 0;
-    unsigned column = 0;
-    ASSERT_EQ(console::ParseCursorReport(c.bytes.data(), c.bytes.size(), &row, &column),
-              c.accepted);
-    if (!c.accepted) continue;
-    EXPECT_EQ(row, c.row);
-    EXPECT_EQ(column, c.column);
-  }
-}
-
-TEST(ScanCodeTest, CommonSequencesGiveThePcScanCodes) {
-  struct Case {
-    std::string afterEscape;
-    uint8_t scan;
-  };
-  const Case cases[] = {
-      {"[A", 0x48},
-      {"OA", 0x48},
-      {"[B", 0x50},
-      {"[C", 0x4D},
-      {"[D", 0x4B},
-      {"[1;5D", 0x4B},
-      {"[H", 0x47},
-      {"[1~", 0x47},
-      {"[F", 0x4F},
-      {"[4~", 0x4F},
-      {"[5~", 0x49},
-      {"[6~", 0x51},
-      {"[2~", 0x52},
-      {"[3~", 0x53},
-      {"[3;2~", 0x53},
-      {"OP", 0x3B},
-      {"OS", 0x3E},
-      {"[11~", 0x3B},
-      {"[15~", 0x3F},
-      {"[21~", 0x44},
-      {"[23~", 0x85},
-      {"[24~", 0x86},
-      {"[[A", 0x3B},
-      {"[[E", 0x3F},
-      {"[99~", console::TerminalOutput::kUnknownScan},
-      {"x", console::TerminalOutput::kUnknownScan},
-      {"[Z", console::TerminalOutput::kUnknownScan},
-      {"[2A", console::TerminalOutput::kUnknownScan},
-      {"[1$~", console::TerminalOutput::kUnknownScan},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.afterEscape);
-    EXPECT_EQ(console::ScanCodeOfSequence(c.afterEscape.data(), c.afterEscape.size()), c.scan);
-  }
+// After a stop the shell has had the terminal in its own mode; on SIGCONT
+// the program's mode is set again, and colours and cursor are sent anew.
+TEST_F(TerminalOutputTest, AContinueSetsTheProgramsModeAgain) {
+  termios cooked = Mode();
+  cooked.c_lflag |= ECHO | ICANON | ISIG;
+  ASSERT_EQ(tcsetattr(terminal_.Slave(), TCSANOW, &cooked), 0);
+  terminal_.SetRows(25);
+  Start("\x1b[4;1R");
+  Write("a");
+  Drawn();
+  ASSERT_EQ(tcsetattr(terminal_.Slave(), TCSANOW, &cooked), 0);  // as the shell leaves it
+  ASSERT_EQ(raise(SIGCONT), 0);
+  EXPECT_EQ(Mode().c_lflag & (ECHO | ICANON), 0u);
+  Write("b");
+  EXPECT_EQ(Drawn(), "\x1b[4;2H\x1b[0;37;40mb");
+  console::CloseConsole();
+  EXPECT_EQ(Mode().c_lflag, cooked.c_lflag);
 }
 
 }  // namespace

@@ -42,7 +42,8 @@ struct Area {
 };
 
 struct File {
-  std::string path;  // in the case's folder, "/" between steps, 8.3 names
+  std::string path;  // in the case's folder, or from the root of C: after a
+                     // leading "/"; "/" between steps, 8.3 names
   std::string bytes;
 };
 
@@ -55,6 +56,9 @@ struct DosCase {
   /// before it starts, for the key it waits for.
   bool advertisement = false;
   bool ctrlC = false;  // the key put into the buffer is Ctrl-C
+  /// A video mode set before the program starts, in hexadecimal; the
+  /// program is to switch a graphics mode to text mode 3.
+  const char* videoMode = nullptr;
   std::vector<std::string> arguments = {};
   std::vector<Area> areas = {};
   std::vector<File> files = {};
@@ -92,9 +96,19 @@ std::vector<Area> ManyAreas(int count) {
   return areas;
 }
 
+// A file of the repository's sample board.
+std::string SampleFile(const std::string& name) {
+  std::ifstream in(std::string(SOURCE_DIR) + "/sample/board/" + name, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
 const std::vector<DosCase>& Cases() {
   static const std::vector<DosCase> cases = {
       {.folder = "USAGE", .arguments = {}},
+      {.folder = "GRAPHICS", .videoMode = "13"},
+      {.folder = "ADGRAPH", .advertisement = true, .videoMode = "12"},
       {.folder = "ADVERT", .advertisement = true},
       {.folder = "ADBREAK", .advertisement = true, .ctrlC = true},
       {.folder = "NONAME", .arguments = {"/A", "/O:HEADER"}, .areas = {{"A", "X"}}},
@@ -122,7 +136,9 @@ const std::vector<DosCase>& Cases() {
        .areas = {{"UTILS", "D0"}, {"GAMES", "D1"}, {"Utils", "D2"}, {"UPLOADS", "D3"}},
        .files = {{"INC.LST", "ut*\r\n#:1\r\n#:3\r\n"},
                  {"EXC.LST", "#:1\r\nutils\r\n"},
-                 {"HEADER.TXT", "Board list\r\nlast line\x1A" "dropped\r\n"}},
+                 {"HEADER.TXT",
+                  "Board list\r\nlast line\x1A"
+                  "dropped\r\n"}},
        .compared = {"LIST.TXT"}},
       {.folder = "UNNAMED",
        .arguments = {"LIST.TXT", "/I:NONE.LST", "/X:NONE.LST", "/O:NONE.TXT"},
@@ -146,9 +162,8 @@ const std::vector<DosCase>& Cases() {
       {.folder = "NOCONFIG", .arguments = {"LIST.TXT"}, .config = false},
       {.folder = "SHORTCFG",
        .arguments = {"LIST.TXT"},
-       .files = {{"BOARD/CONFIG.TG",
-                  board_records::ConfigRecord("C:\\SHORTCFG\\BOARD\\DATA\\")
-                      .substr(0, board_records::kConfigSize - 1)}}},
+       .files = {{"BOARD/CONFIG.TG", board_records::ConfigRecord("C:\\SHORTCFG\\BOARD\\DATA\\")
+                                         .substr(0, board_records::kConfigSize - 1)}}},
       {.folder = "CURRENT",
        .arguments = {"LIST.TXT"},
        .files = {{"CONFIG.TG", board_records::ConfigRecord("C:\\CURRENT\\HERE\\")},
@@ -181,6 +196,17 @@ const std::vector<DosCase>& Cases() {
        .areas = ManyAreas(400),
        .files = {{"HEADER.TXT", ManyLines(4000)}, {"EXC.LST", "AREA1*\r\n#:7\r\n"}},
        .compared = {"LIST.TXT"}},
+      {.folder = "SAMPLE",
+       .arguments = {"AREAS.LST", "/O:HEADER.TXT", "/I:INCLUDE.LST", "/X:EXCLUDE.LST"},
+       .files = {{"/TG/CONFIG.TG", SampleFile("TG/CONFIG.TG")},
+                 {"/TG/DATA/FAREAS.DAT", SampleFile("TG/DATA/FAREAS.DAT")},
+                 {"HEADER.TXT", SampleFile("HEADER.TXT")},
+                 {"INCLUDE.LST", SampleFile("INCLUDE.LST")},
+                 {"EXCLUDE.LST", SampleFile("EXCLUDE.LST")}},
+       .config = false,
+       .telegard = false,
+       .searchPath = {"/TG"},
+       .compared = {"AREAS.LST"}},
       {.folder = "NODIR", .arguments = {"NODIR\\LIST.TXT"}, .areas = {{"A", "D0"}}},
   };
   return cases;
@@ -226,7 +252,7 @@ void LayOut(const DosCase& c, const std::string& drive) {
   }
   if (c.areaFile) WriteFileAt(folder + "/BOARD/DATA/FAREAS.DAT", AreaFile(c.areas));
   for (const File& file : c.files) {
-    const std::string path = folder + "/" + file.path;
+    const std::string path = (file.path[0] == '/' ? drive : folder + "/") + file.path;
     MakeDirectories(path.substr(0, path.rfind('/')));
     if (file.path == "BOARD/DATA/FAREAS.DAT") {
       // The whole table and bytes after its last whole record.
@@ -240,7 +266,8 @@ void LayOut(const DosCase& c, const std::string& drive) {
 std::string HostSearchPath(const DosCase& c, const std::string& drive) {
   std::string path;
   for (const std::string& step : c.searchPath) {
-    path += (path.empty() ? "" : ":") + drive + "/" + c.folder + "/" + step;
+    path += (path.empty() ? "" : ":") + drive +
+            (step[0] == '/' ? step : "/" + std::string(c.folder) + "/" + step);
   }
   return path.empty() ? e2e::kDefaultSearchPath : path;
 }
@@ -248,7 +275,11 @@ std::string HostSearchPath(const DosCase& c, const std::string& drive) {
 std::string DosSearchPath(const DosCase& c) {
   std::string path;
   for (const std::string& step : c.searchPath) {
-    path += (path.empty() ? "" : ";") + std::string("C:\\") + c.folder + "\\" + step;
+    std::string dosStep = step[0] == '/' ? step : "/" + std::string(c.folder) + "/" + step;
+    for (char& character : dosStep) {
+      if (character == '/') character = '\\';
+    }
+    path += (path.empty() ? "" : ";") + std::string("C:") + dosStep;
   }
   return path;
 }
@@ -257,7 +288,9 @@ std::string DosSearchPath(const DosCase& c) {
 // is held in memory and kept in that file.
 RunResult RunOnHost(const DosCase& c, const std::string& drive, const std::string& screen = "") {
   ProgramRun run;
-  run.program = !screen.empty() ? MEMORY_SCREEN_PATH : c.advertisement ? ADSCREEN_PATH : ARWALK_PATH;
+  run.program = !screen.empty()   ? MEMORY_SCREEN_PATH
+                : c.advertisement ? ADSCREEN_PATH
+                                  : ARWALK_PATH;
   if (c.advertisement) e2e::SetVariable(run.environment, "AREAWALK_SCREEN_PROGRAM", "adscreen");
   if (c.ctrlC) e2e::SetVariable(run.environment, "AREAWALK_SCREEN_KEY", "3");
   run.arguments = c.arguments;
@@ -291,16 +324,19 @@ std::string CaseBatch(const DosCase& c) {
   std::string text = "cd \\" + folder + "\r\n";
   text += c.telegard ? "set TELEGARD=C:\\" + folder + "\\BOARD\r\n" : "set TELEGARD=\r\n";
   if (!c.searchPath.empty()) text += "set PATH=" + DosSearchPath(c) + "\r\n";
+  text += "cls\r\n";
+  if (c.videoMode != nullptr) text += std::string("C:\\VMODE.COM ") + c.videoMode + "\r\n";
   if (!c.advertisement) {
-    text += "cls\r\nC:\\ARWALK.EXE";
+    text += "C:\\ARWALK.EXE";
   } else {
-    text += std::string("cls\r\nC:\\STUFFKEY.COM") + (c.ctrlC ? " C" : "") + "\r\nC:\\ADSCREEN.EXE";
+    text += std::string("C:\\STUFFKEY.COM") + (c.ctrlC ? " C" : "") + "\r\nC:\\ADSCREEN.EXE";
   }
   for (const std::string& argument : c.arguments) text += " " + argument;
   text += " > C:\\RESULTS\\" + folder + ".OUT\r\n";
   text += "call C:\\CODE.BAT C:\\RESULTS\\" + folder + ".COD\r\n";
   text += "C:\\SCRDUMP.COM C:\\RESULTS\\" + folder + ".SCR\r\n";
   if (!c.searchPath.empty()) text += "set PATH=Z:\\\r\n";
+  if (c.videoMode != nullptr) text += "C:\\VMODE.COM 3\r\n";
   return text;
 }
 
@@ -348,7 +384,8 @@ class DosboxTest : public ::testing::TestWithParam<size_t> {
     batch += "exit\r\n";
     WriteFileAt(root + "/dos/RUN.BAT", batch);
     WriteFileAt(root + "/dos/CODE.BAT", ExitCodeBatch());
-    for (const char* program : {"ARWALK.EXE", "ADSCREEN.EXE", "SCRDUMP.COM", "STUFFKEY.COM"}) {
+    for (const char* program :
+         {"ARWALK.EXE", "ADSCREEN.EXE", "SCRDUMP.COM", "STUFFKEY.COM", "VMODE.COM"}) {
       WriteFileAt(root + "/dos/" + program, ReadFileAt(std::string(build) + "/" + program));
     }
     for (size_t i = 0; i < Cases().size(); ++i) {
@@ -381,8 +418,9 @@ class DosboxTest : public ::testing::TestWithParam<size_t> {
     ProgramRun run;
     run.program = e2e::FindProgram("dosbox");
     if (run.program.empty()) return RunResult{};
-    run.arguments = {"-conf", root + "/dosbox.conf", "-c", "mount c " + root + "/dos",
-                     "-c", "c:", "-c", "RUN.BAT"};
+    run.arguments = {
+        "-conf",  root + "/dosbox.conf", "-c", "mount c " + root + "/dos", "-c", "c:", "-c",
+        "RUN.BAT"};
     run.directory = root;
     e2e::SetVariable(run.environment, "HOME", root + "/home");
     e2e::SetVariable(run.environment, "SDL_VIDEODRIVER", "dummy");
@@ -430,7 +468,8 @@ TEST_P(DosboxTest, SameOutcomeAsTheHostBuild) {
   ASSERT_EQ(outcome.memoryScreen.size(), kScreenBytes);
   ASSERT_EQ(outcome.dosScreen.size(), kScreenBytes);
   EXPECT_TRUE(outcome.dosScreen == outcome.memoryScreen)
-      << "DOS screen:\n" << ScreenText(outcome.dosScreen) << "in-memory screen:\n"
+      << "DOS screen:\n"
+      << ScreenText(outcome.dosScreen) << "in-memory screen:\n"
       << ScreenText(outcome.memoryScreen);
 }
 

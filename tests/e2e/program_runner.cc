@@ -160,7 +160,8 @@ RunResult RunProgram(const ProgramRun& run, int timeLimitSeconds) {
 
 std::string FindProgram(const std::string& name) {
   const char* searchPath = getenv("PATH");
-  for (const std::string& entry : dos::SplitAt(searchPath != nullptr ? searchPath : kDefaultSearchPath, ":")) {
+  for (const std::string& entry :
+       dos::SplitAt(searchPath != nullptr ? searchPath : kDefaultSearchPath, ":")) {
     std::string candidate = entry + "/" + name;
     if (!entry.empty() && access(candidate.c_str(), X_OK) == 0) return candidate;
   }

@@ -81,7 +81,8 @@ int main(int argc, char** argv) {
   std::string error;
   std::unique_ptr<dos::HostDos> services = dos::MakeHostDos(argc, argv, &error);
   if (path == nullptr || !services) {
-    std::fprintf(stderr, "memory screen: %s\n", path == nullptr ? "AREAWALK_SCREEN unset" : error.c_str());
+    std::fprintf(stderr, "memory screen: %s\n",
+                 path == nullptr ? "AREAWALK_SCREEN unset" : error.c_str());
     return 1;
   }
   static ScreenFile screen(path);

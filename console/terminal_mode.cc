@@ -1,0 +1,176 @@
+// Everything here may run in a signal handler: the state is plain data set
+// with the signals blocked, and the handlers call only functions that are
+// safe there (tcsetattr, write, raise, sigaction, sigprocmask, tcgetpgrp).
+
+#include "console/terminal_mode.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+
+namespace console {
+namespace {
+
+constexpr char kResetSgr[] = "\x1b[0m";
+constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGQUIT};
+constexpr size_t kEndingCount = sizeof kEndingSignals / sizeof kEndingSignals[0];
+
+int gModeFd = -1;
+int gDrawFd = -1;
+termios gSavedMode;
+termios gProgramMode;
+bool gProgramModeSet = false;
+volatile sig_atomic_t gTerminalReset = 0;
+struct sigaction gPreviousEnding[kEndingCount];
+struct sigaction gPreviousStop;
+struct sigaction gPreviousContinue;
+
+void WriteAll(int fd, const char* bytes, size_t count) {
+  while (count > 0) {
+    const ssize_t done = write(fd, bytes, count);
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) return;
+    bytes += done;
+    count -= static_cast<size_t>(done);
+  }
+}
+
+// Only a program in the terminal's foreground may set its modes; from the
+// background the attempt would stop it (SIGTTOU). A terminal that is not
+// the controlling one has no foreground to ask about.
+bool InForeground() {
+  const pid_t foreground = tcgetpgrp(gModeFd);
+  return foreground < 0 || foreground == getpgrp();
+}
+
+void PutSavedModeBack() {
+  if (gModeFd < 0) return;
+  WriteAll(gDrawFd, kResetSgr, sizeof kResetSgr - 1);
+  tcsetattr(gModeFd, TCSANOW, &gSavedMode);
+}
+
+void SetProgramModeAgain() {
+  if (gModeFd >= 0 && gProgramModeSet && InForeground()) {
+    tcsetattr(gModeFd, TCSANOW, &gProgramMode);
+  }
+}
+
+// SIGTERM, SIGHUP, SIGQUIT: the terminal is put back, then the process
+// dies of the signal as its default action would (SA_RESETHAND has put the
+// default back already).
+void OnEndingSignal(int signalNumber) {
+  const int savedErrno = errno;
+  PutSavedModeBack();
+  raise(signalNumber);
+  errno = savedErrno;
+}
+
+void OnContinue(int);
+
+// SIGTSTP (Ctrl-Z): the shell gets its terminal as it left it; the stop
+// itself is the default action's, taken with the handler out of the way.
+void OnStop(int) {
+  const int savedErrno = errno;
+  PutSavedModeBack();
+  gTerminalReset = 1;
+  struct sigaction standard = {};
+  standard.sa_handler = SIG_DFL;
+  sigemptyset(&standard.sa_mask);
+  struct sigaction ours;
+  sigaction(SIGTSTP, &standard, &ours);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  raise(SIGTSTP);
+  // Here the process has been continued.
+  sigaction(SIGTSTP, &ours, nullptr);
+  SetProgramModeAgain();
+  errno = savedErrno;
+}
+
+// SIGCONT: after `fg`, or after a stop that no handler saw (SIGSTOP), the
+// shell's modes are in force; the program's are set again.
+void OnContinue(int) {
+  const int savedErrno = errno;
+  gTerminalReset = 1;
+  SetProgramModeAgain();
+  errno = savedErrno;
+}
+
+void Install(int signalNumber, void (*handler)(int), int flags, struct sigaction* previous) {
+  struct sigaction action = {};
+  action.sa_handler = handler;
+  action.sa_flags = flags;
+  sigfillset(&action.sa_mask);  // no other of these handlers runs inside one
+  sigaction(signalNumber, &action, previous);
+}
+
+// Blocks the handled signals while the state they read changes.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int signalNumber : kEndingSignals) sigaddset(&held, signalNumber);
+    sigaddset(&held, SIGTSTP);
+    sigaddset(&held, SIGCONT);
+    sigprocmask(SIG_BLOCK, &held, &previous_);
+  }
+  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
+}  // namespace
+
+void TakeTerminal(int modeFd, int drawFd, const termios& saved) {
+  {
+    SignalsHeld held;
+    gModeFd = modeFd;
+    gDrawFd = drawFd;
+    gSavedMode = saved;
+    gProgramModeSet = false;
+    gTerminalReset = 0;
+  }
+  for (size_t i = 0; i < kEndingCount; ++i) {
+    Install(kEndingSignals[i], &OnEndingSignal, SA_RESETHAND, &gPreviousEnding[i]);
+  }
+  Install(SIGTSTP, &OnStop, SA_RESTART, &gPreviousStop);
+  Install(SIGCONT, &OnContinue, SA_RESTART, &gPreviousContinue);
+}
+
+void SetProgramMode(const termios& mode) {
+  SignalsHeld held;
+  gProgramMode = mode;
+  gProgramModeSet = true;
+  if (gModeFd >= 0 && InForeground()) tcsetattr(gModeFd, TCSANOW, &gProgramMode);
+}
+
+void ReleaseTerminal() {
+  if (gModeFd < 0) return;
+  {
+    SignalsHeld held;
+    WriteAll(gDrawFd, kResetSgr, sizeof kResetSgr - 1);
+    tcsetattr(gModeFd, TCSADRAIN, &gSavedMode);
+    gModeFd = -1;
+    gProgramModeSet = false;
+  }
+  for (size_t i = 0; i < kEndingCount; ++i)
+    sigaction(kEndingSignals[i], &gPreviousEnding[i], nullptr);
+  sigaction(SIGTSTP, &gPreviousStop, nullptr);
+  sigaction(SIGCONT, &gPreviousContinue, nullptr);
+}
+
+bool TakeTerminalReset() {
+  if (gTerminalReset == 0) return false;
+  gTerminalReset = 0;
+  return true;
+}
+
+}  // namespace console

@@ -1,0 +1,28 @@
+// The modes of the host terminal while a program has it: the mode found
+// at the start is put back on every way out (the end of the run, and the
+// signals that end a process: SIGTERM, SIGHUP, SIGQUIT), also while the
+// program is stopped (SIGTSTP), and the program's own mode is set again
+// when it continues (SIGCONT) in the foreground.
+#pragma once
+
+#include <termios.h>
+
+namespace console {
+
+/// Takes the terminal: `saved` is the mode to put back on `modeFd`, and
+/// `drawFd` gets the SGR reset; installs the signal handlers. The
+/// descriptors stay the caller's.
+void TakeTerminal(int modeFd, int drawFd, const termios& saved);
+
+/// Sets `mode` now, and again whenever the program continues after a stop.
+void SetProgramMode(const termios& mode);
+
+/// Puts the saved mode back once what was written has been sent, and
+/// removes the signal handlers.
+void ReleaseTerminal();
+
+/// True once after each time the terminal was handed back during a stop:
+/// what it shows (colours, cursor) may then differ from what was drawn.
+bool TakeTerminalReset();
+
+}  // namespace console
