@@ -87,11 +87,14 @@ void TerminalOutput::AskCursorPosition(Screen& screen) {
 
 // While the program runs the terminal neither echoes nor edits lines, as
 // the PC keyboard does not; Ctrl-C raises SIGINT (`signals`) except during
-// a key read, where it is read as the byte 3.
+// a key read, where it is read as the byte 3. The interrupt flushes
+// nothing (NOFLSH): what was written stays on the screen before "^C", as
+// on the PC.
 void TerminalOutput::SetKeyboardMode(bool signals) {
   termios mode = savedMode_;
   mode.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
   mode.c_lflag &= ~(ECHO | ECHONL | ICANON | IEXTEN | ISIG);
+  mode.c_lflag |= NOFLSH;
   if (signals) mode.c_lflag |= ISIG;
   mode.c_cflag |= CS8;
   mode.c_cc[VMIN] = 1;

@@ -54,7 +54,8 @@ bool OneClearLine(const std::string& text) {
 // has no drive.
 std::string EveryLetterOn(const std::string& directory) {
   std::string drives = "C=" + directory;
-  for (char letter = 'D'; letter <= 'Z'; ++letter) drives += std::string(";") + letter + "=" + directory;
+  for (char letter = 'D'; letter <= 'Z'; ++letter)
+    drives += std::string(";") + letter + "=" + directory;
   return drives;
 }
 
@@ -66,11 +67,12 @@ class HostNamesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_FALSE(tree_.Root().empty());
-    for (const char* directory : {"board", "board/data", "lists", "drive", "drive/sub", "elsewhere"}) {
+    for (const char* directory :
+         {"board", "board/data", "lists", "drive", "drive/sub", "elsewhere"}) {
       ASSERT_TRUE(tree_.MakeDirectory(directory));
     }
-    ASSERT_TRUE(tree_.WriteFile("board/CONFIG.TG",
-                                board_records::ConfigRecord(tree_.Path("board/data/"))));
+    ASSERT_TRUE(
+        tree_.WriteFile("board/CONFIG.TG", board_records::ConfigRecord(tree_.Path("board/data/"))));
     std::string areas = board_records::AreaRecord("KEEP1", "C:\\K1\\") +
                         board_records::AreaRecord("HIDE", "C:\\H\\") +
                         board_records::AreaRecord("KEEP2", "C:\\K2\\") +
@@ -144,7 +146,8 @@ TEST_F(HostNamesTest, AbsoluteHostNamesGiveTheSameListFromEveryDirectory) {
   };
   for (const PlaceCase& c : kCases) {
     SCOPED_TRACE(c.where);
-    std::string output = c.output.empty() ? tree_.Path(c.directory + "/list.txt") : c.output.substr(2);
+    std::string output =
+        c.output.empty() ? tree_.Path(c.directory + "/list.txt") : c.output.substr(2);
     unlink(output.c_str());
     std::vector<std::string> arguments = {c.output.empty() ? "list.txt" : c.output};
     for (const std::string& option : ListOptions()) arguments.push_back(option);
@@ -211,7 +214,10 @@ TEST_F(HostNamesTest, CurrentDirectoryGoneOrOnNoDriveEndsTheRun) {
       {"gone", "C=" + drive, {unique}, 1, "arwalk: the current directory cannot be found"},
       {"gone", "", {absolute}, 1, "arwalk: the current directory cannot be found"},
       {"gone", "", {}, 0, ""},
-      {"on no drive", EveryLetterOn(drive), {unique}, 1,
+      {"on no drive",
+       EveryLetterOn(drive),
+       {unique},
+       1,
        "arwalk: the current directory \"" + tree_.Path("elsewhere") + "\" lies on no drive"},
       {"on no drive", EveryLetterOn(drive), {absolute}, 1, "lies on no drive"},
   };
@@ -273,7 +279,8 @@ TEST_F(HostNamesTest, ClosedStandardErrorKeepsTheListClean) {
 
   RunResult clean = Finish(ThroughShell(Arwalk({"list.txt"}, "", "elsewhere"), "exec \"$@\" 2>&-"));
   EXPECT_EQ(clean.exitCode, 0);
-  EXPECT_EQ(tree_.ReadFile("elsewhere/list.txt"), ListOf({"C:\\K1\\", "C:\\H\\", "C:\\K2\\", "C:\\S\\"}));
+  EXPECT_EQ(tree_.ReadFile("elsewhere/list.txt"),
+            ListOf({"C:\\K1\\", "C:\\H\\", "C:\\K2\\", "C:\\S\\"}));
 
   const std::string areaFile = tree_.Path("board/data/FAREAS.DAT");
   BackgroundProcess holder({flock, "-x", areaFile, "sleep", "30"});
@@ -295,7 +302,8 @@ TEST_F(HostNamesTest, ClosedStandardErrorKeepsTheListClean) {
   RunResult bothClosed =
       Finish(ThroughShell(Arwalk({"list.txt"}, "", "elsewhere"), "exec \"$@\" >&- 2>&-"));
   EXPECT_EQ(bothClosed.exitCode, 0);
-  EXPECT_EQ(tree_.ReadFile("elsewhere/list.txt"), ListOf({"C:\\K1\\", "C:\\H\\", "C:\\K2\\", "C:\\S\\"}));
+  EXPECT_EQ(tree_.ReadFile("elsewhere/list.txt"),
+            ListOf({"C:\\K1\\", "C:\\H\\", "C:\\K2\\", "C:\\S\\"}));
 }
 
 }  // namespace

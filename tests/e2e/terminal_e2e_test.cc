@@ -1,6 +1,7 @@
 // The built arwalk on a real terminal: a private tmux server with one
 // 80 x 25 pane runs the program as the pane's command, and the test reads
 // back what the pane shows (capture-pane), with and without its colours.
+// A command typed ahead while arwalk runs must reach the shell.
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 #include "gtest/gtest.h"
 #include "tests/dos/temp_tree.h"
 #include "tests/e2e/program_runner.h"
+#include "tests/e2e/tmux_pane.h"
 
 namespace e2e {
 namespace {
@@ -31,152 +33,11 @@ std::string Quoted(const std::string& text) {
   return "'" + text + "'";
 }
 
-std::vector<std::string> SplitRows(const std::string& text) {
-  std::vector<std::string> rows;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    rows.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return rows;
-}
-
 std::string Repeated(const std::string& glyph, int times) {
   std::string text;
   for (int i = 0; i < times; ++i) text += glyph;
   return text;
 }
-
-/// Counts the characters of UTF-8 text (each glyph one screen column).
-size_t Columns(const std::string& text) {
-  size_t columns = 0;
-  for (unsigned char c : text) columns += (c & 0xC0) != 0x80;
-  return columns;
-}
-
-/// One screen cell as capture-pane -e gives it back.
-struct Cell {
-  std::string glyph;
-  int foreground = -1;  // SGR code 30-37 or 90-97; -1 default
-  int background = -1;  // SGR code 40-47; -1 default
-};
-
-struct Colours {
-  int foreground = -1;
-  int background = -1;
-};
-
-// Applies the parameters of one SGR sequence ("97", "0;40", "38;5;12").
-void ApplySgr(const std::string& parameters, Colours& colours) {
-  std::vector<int> codes;
-  size_t start = 0;
-  while (start <= parameters.size()) {
-    size_t end = parameters.find(';', start);
-    if (end == std::string::npos) end = parameters.size();
-    std::string code = parameters.substr(start, end - start);
-    codes.push_back(code.empty() ? 0 : std::stoi(code));
-    start = end + 1;
-  }
-  for (size_t i = 0; i < codes.size(); ++i) {
-    int code = codes[i];
-    if (code == 0) colours = Colours();
-    if ((code >= 30 && code <= 37) || (code >= 90 && code <= 97)) colours.foreground = code;
-    if (code == 39) colours.foreground = -1;
-    if (code >= 40 && code <= 47) colours.background = code;
-    if (code == 49) colours.background = -1;
-    if (code == 38 || code == 48) {
-      // A 256-colour or RGB colour, which the console never sends: kept as
-      // 0 so that no check takes it for one of ours; its arguments skipped.
-      (code == 38 ? colours.foreground : colours.background) = 0;
-      i += (i + 1 < codes.size() && codes[i + 1] == 2) ? 4 : 2;
-    }
-  }
-}
-
-/// The rows of capture-pane -p -e as cells with their colours; the
-/// colours carry on from row to row as tmux writes them.
-std::vector<std::vector<Cell>> ParseColouredRows(const std::string& text) {
-  std::vector<std::vector<Cell>> rows(1);
-  Colours colours;
-  for (size_t i = 0; i < text.size();) {
-    unsigned char c = text[i];
-    if (c == '\n') {
-      rows.emplace_back();
-      ++i;
-    } else if (c == 0x1B && i + 1 < text.size() && text[i + 1] == '[') {
-      size_t end = i + 2;
-      while (end < text.size() && !(text[end] >= 0x40 && text[end] <= 0x7E)) ++end;
-      if (end < text.size() && text[end] == 'm') ApplySgr(text.substr(i + 2, end - i - 2), colours);
-      i = end + 1;
-    } else {
-      size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-      rows.back().push_back({text.substr(i, length), colours.foreground, colours.background});
-      i += length;
-    }
-  }
-  return rows;
-}
-
-/// A private tmux server with one 80 x 25 pane, its socket at `socket`
-/// (inside the test's temporary directory, so nothing is left behind);
-/// the server is killed when the object goes.
-class TmuxPane {
- public:
-  TmuxPane(const std::string& tmux, const std::string& socket) : tmux_(tmux), socket_(socket) {}
-  ~TmuxPane() {
-    if (!started_) return;
-    RunResult killed = Tmux({"kill-server"});
-    // Should kill-server not get through, the server goes all the same.
-    if ((killed.exitCode != 0 || killed.timedOut) && serverPid_ > 0) kill(serverPid_, SIGKILL);
-  }
-  TmuxPane(const TmuxPane&) = delete;
-  TmuxPane& operator=(const TmuxPane&) = delete;
-
-  /// Starts the server with `shellCommand` as the pane's command.
-  bool Start(const std::string& shellCommand) {
-    started_ = true;
-    if (Tmux({"new-session", "-d", "-x", "80", "-y", "25", shellCommand}).exitCode != 0) {
-      return false;
-    }
-    serverPid_ = atoi(Tmux({"display-message", "-p", "#{pid}"}).standardOutput.c_str());
-    return serverPid_ > 0;
-  }
-
-  /// The pane's rows; with `colours`, with the SGR sequences of its cells.
-  std::string Capture(bool colours = false) {
-    std::vector<std::string> arguments = {"capture-pane", "-p", "-N"};
-    if (colours) arguments.push_back("-e");
-    return Tmux(arguments).standardOutput;
-  }
-
-  /// Polls the pane until a row reads `row`; false after the time limit.
-  bool WaitForRow(const std::string& row) {
-    for (int waited = 0; waited < kTimeLimitSeconds * 1000; waited += kPollMilliseconds) {
-      for (const std::string& shown : SplitRows(Capture())) {
-        if (shown == row) return true;
-      }
-      usleep(kPollMilliseconds * 1000);
-    }
-    return false;
-  }
-
- private:
-  RunResult Tmux(std::vector<std::string> arguments) {
-    ProgramRun run;
-    run.program = tmux_;
-    run.arguments = {"-S", socket_, "-f", "/dev/null"};
-    run.arguments.insert(run.arguments.end(), arguments.begin(), arguments.end());
-    run.environment.push_back("LANG=C.UTF-8");
-    return RunProgram(run);
-  }
-
-  std::string tmux_;
-  std::string socket_;
-  bool started_ = false;
-  pid_t serverPid_ = -1;
-};
 
 class TerminalTest : public ::testing::Test {
  protected:
@@ -309,6 +170,32 @@ TEST_F(TerminalTest, BackgroundJobWritesPlainTextAndEnds) {
   ASSERT_TRUE(WaitUntilEnded()) << pane.Capture();
   EXPECT_EQ(tree_.ReadFile("ended"), "status 0\n");
   EXPECT_TRUE(pane.WaitForRow(kLastUsageRow)) << pane.Capture();
+}
+
+// A command typed while arwalk runs waits in the terminal for the shell:
+// the console neither flushes nor reads what it does not need. Typed at
+// once behind the command that starts arwalk, as a user would: for the
+// usage screen, and for a run that finds no board and says so.
+TEST_F(TerminalTest, ACommandTypedAheadReachesTheShell) {
+  const std::string runs[] = {Quoted(ARWALK_PATH) + " > /dev/null",
+                              Quoted(ARWALK_PATH) + " LIST.TXT > /dev/null 2>&1"};
+  int run = 0;
+  for (const std::string& command : runs) {
+    SCOPED_TRACE(command);
+    const std::string marker = "typed" + std::to_string(++run);
+    TmuxPane pane(tmux_, tree_.Path("tmux" + std::to_string(run) + ".socket"));
+    ASSERT_TRUE(pane.Start("cd " + Quoted(tree_.Root()) + " && env -i TERM=xterm-256color PATH=" +
+                           kDefaultSearchPath + " PS1='$ ' bash --norc --noprofile -i"));
+    ASSERT_TRUE(pane.WaitForRowStart("$ ")) << pane.Capture();
+    ASSERT_TRUE(pane.SendKeys({command, "Enter", "touch " + marker, "Enter"}, false));
+    struct stat status;
+    bool typed = false;
+    for (int waited = 0; waited < kTimeLimitSeconds * 1000 && !typed; waited += kPollMilliseconds) {
+      typed = stat(tree_.Path(marker).c_str(), &status) == 0;
+      if (!typed) usleep(kPollMilliseconds * 1000);
+    }
+    EXPECT_TRUE(typed) << pane.Capture();
+  }
 }
 
 }  // namespace

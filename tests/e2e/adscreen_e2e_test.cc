@@ -1,0 +1,211 @@
+// The built adscreen on a real terminal: a private tmux server with one
+// 80 x 25 pane runs it, and the test reads back what the pane shows, glyph
+// and colour of every cell, against the advertisement as the screen model
+// paints it; then keys end it, and the test looks at what the shell got.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "adscreen/adscreen.h"
+#include "console/console.h"
+#include "console/cp437.h"
+#include "console/memory_output.h"
+#include "dos/fake_dos.h"
+#include "gtest/gtest.h"
+#include "rt/runtime.h"
+#include "tests/common/run_to_halt.h"
+#include "tests/dos/temp_tree.h"
+#include "tests/e2e/program_runner.h"
+#include "tests/e2e/tmux_pane.h"
+
+namespace e2e {
+namespace {
+
+constexpr int kPollMilliseconds = 50;
+constexpr int kAdvertisementRows = 22;
+const std::string kPromptStart = std::string(34, ' ') + "Press Any Key";
+
+// PC colour numbers to ANSI colour numbers.
+constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+std::string Quoted(const std::string& text) {
+  return "'" + text + "'";
+}
+
+// The advertisement as the screen model paints it from the top of a clear
+// screen of 25 rows.
+console::Screen PaintedInMemory() {
+  dos::FakeDos dos;
+  rt::StartRunTime(dos, 1024);
+  console::MemoryOutput output;
+  output.SetStart(25, 0, 0);
+  output.QueueKey('x');
+  console::StartConsole(output);
+  EXPECT_EQ(test_support::RunToHalt([] { adscreen::RunAdscreen(); }), 0);
+  return console::CurrentScreen();
+}
+
+std::string Utf8Of(uint8_t character) {
+  char glyph[console::kMaxGlyphUtf8];
+  return std::string(glyph, console::EncodeCp437Utf8(character, glyph));
+}
+
+class AdscreenTerminalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tmux_ = FindProgram("tmux");
+    if (tmux_.empty()) GTEST_SKIP() << "tmux is not installed";
+    ASSERT_FALSE(tree_.Root().empty());
+  }
+
+  /// The pane's command: adscreen with `redirection` in the temporary
+  /// directory; then its exit status goes to the file "ended", what the
+  /// shell can still read from the terminal within a moment to "left", and
+  /// a pause keeps the pane on show.
+  std::string AdscreenCommand(const std::string& redirection = "") const {
+    const std::string script = Quoted(ADSCREEN_PATH) + redirection +
+                               "; echo \"exit $?\" > ended;"
+                               " read -r -s -t 0.3 -n 100 rest; printf \"[%s]\" \"$rest\" > left;"
+                               " sleep 30";
+    return "cd " + Quoted(tree_.Root()) +
+           " && env -i TERM=xterm-256color LANG=C.UTF-8 PATH=" + kDefaultSearchPath +
+           " bash --norc --noprofile -c " + Quoted(script);
+  }
+
+  /// Polls until `name` exists in the temporary directory; false after the
+  /// time limit.
+  bool WaitForFile(const std::string& name) const {
+    struct stat status;
+    for (int waited = 0; waited < kTimeLimitSeconds * 1000; waited += kPollMilliseconds) {
+      if (stat(tree_.Path(name).c_str(), &status) == 0) return true;
+      usleep(kPollMilliseconds * 1000);
+    }
+    return false;
+  }
+
+  bool Exists(const std::string& name) const {
+    struct stat status;
+    return stat(tree_.Path(name).c_str(), &status) == 0;
+  }
+
+  std::string tmux_;
+  dos::TempTree tree_;
+};
+
+// Every cell of the 22 rows: its glyph, and its colours as SGR codes; a
+// cell tmux shows in its default colours is one the program left blank.
+TEST_F(AdscreenTerminalTest, TheAdvertisementsGlyphsAndColours) {
+  const console::Screen expected = PaintedInMemory();
+  TmuxPane pane(tmux_, tree_.Path("tmux.socket"));
+  ASSERT_TRUE(pane.Start(AdscreenCommand()));
+  ASSERT_TRUE(pane.WaitForRowStart(kPromptStart)) << pane.Capture();
+
+  const std::vector<std::vector<Cell>> rows = ParseColouredRows(pane.Capture(true));
+  ASSERT_GE(rows.size(), size_t{kAdvertisementRows});
+  for (uint8_t row = 0; row < kAdvertisementRows; ++row) {
+    SCOPED_TRACE(testing::Message() << "row " << row + 1);
+    for (uint8_t column = 0; column < console::kColumns; ++column) {
+      SCOPED_TRACE(testing::Message() << "column " << column + 1);
+      const console::Cell& cell = expected.At(row, column);
+      if (column >= rows[row].size()) {
+        EXPECT_EQ(cell.character, ' ');
+        continue;
+      }
+      const Cell& shown = rows[row][column];
+      EXPECT_EQ(shown.glyph, Utf8Of(cell.character));
+      if (shown.foreground == -1 && shown.background == -1) {
+        EXPECT_EQ(cell.character, ' ');
+        EXPECT_EQ(cell.attribute, 0x07);
+        continue;
+      }
+      const int foreground = cell.attribute & 0x0F;
+      EXPECT_EQ(shown.foreground, (foreground < 8 ? 30 : 90) + kAnsiOfPc[foreground & 7]);
+      EXPECT_EQ(shown.background, 40 + kAnsiOfPc[(cell.attribute >> 4) & 7]);
+      EXPECT_EQ(shown.blink, (cell.attribute & 0x80) != 0);
+    }
+  }
+  ASSERT_TRUE(pane.SendKeys({"x"}));
+  ASSERT_TRUE(WaitForFile("left")) << pane.Capture();
+  EXPECT_EQ(tree_.ReadFile("ended"), "exit 0\n");
+}
+
+// An ordinary key or one that sends a sequence ends the wait with 0, and
+// none of its bytes is left for the shell.
+TEST_F(AdscreenTerminalTest, AnyKeyEndsItWithZeroAndLeavesNothingForTheShell) {
+  const char* const keys[] = {"q", "Enter", "Escape", "Up", "F5", "C-Left", "PageDown"};
+  int run = 0;
+  for (const char* key : keys) {
+    SCOPED_TRACE(key);
+    TmuxPane pane(tmux_, tree_.Path("tmux" + std::to_string(++run) + ".socket"));
+    ASSERT_TRUE(pane.Start(AdscreenCommand()));
+    ASSERT_TRUE(pane.WaitForRowStart(kPromptStart)) << pane.Capture();
+    ASSERT_TRUE(pane.SendKeys({key}));
+    ASSERT_TRUE(WaitForFile("left")) << pane.Capture();
+    EXPECT_EQ(tree_.ReadFile("ended"), "exit 0\n");
+    EXPECT_EQ(tree_.ReadFile("left"), "[]");
+    unlink(tree_.Path("ended").c_str());
+    unlink(tree_.Path("left").c_str());
+  }
+}
+
+TEST_F(AdscreenTerminalTest, CtrlCAtTheWaitShowsCaretCAndEndsWith255) {
+  TmuxPane pane(tmux_, tree_.Path("tmux.socket"));
+  ASSERT_TRUE(pane.Start(AdscreenCommand()));
+  ASSERT_TRUE(pane.WaitForRowStart(kPromptStart)) << pane.Capture();
+  ASSERT_TRUE(pane.SendKeys({"C-c"}));
+  ASSERT_TRUE(WaitForFile("left")) << pane.Capture();
+  EXPECT_EQ(tree_.ReadFile("ended"), "exit 255\n");
+  const std::vector<std::string> shown = SplitRows(pane.Capture());
+  ASSERT_GT(shown.size(), size_t{kAdvertisementRows});
+  EXPECT_EQ(shown[kAdvertisementRows].substr(0, 2), "^C");
+}
+
+// The console is the terminal itself: standard output redirected takes
+// none of the advertisement.
+TEST_F(AdscreenTerminalTest, WithStandardOutputRedirectedTheScreenStillShowsIt) {
+  TmuxPane pane(tmux_, tree_.Path("tmux.socket"));
+  ASSERT_TRUE(pane.Start(AdscreenCommand(" > out.txt")));
+  ASSERT_TRUE(pane.WaitForRowStart(kPromptStart)) << pane.Capture();
+  ASSERT_TRUE(pane.SendKeys({"x"}));
+  ASSERT_TRUE(WaitForFile("left")) << pane.Capture();
+  EXPECT_EQ(tree_.ReadFile("ended"), "exit 0\n");
+  EXPECT_EQ(tree_.ReadFile("out.txt"), "");
+}
+
+// The key comes from the terminal, whatever standard input is.
+TEST_F(AdscreenTerminalTest, WithStandardInputFromDevNullItStillWaitsForAKey) {
+  TmuxPane pane(tmux_, tree_.Path("tmux.socket"));
+  ASSERT_TRUE(pane.Start(AdscreenCommand(" < /dev/null")));
+  ASSERT_TRUE(pane.WaitForRowStart(kPromptStart)) << pane.Capture();
+  for (int waited = 0; waited < 300; waited += kPollMilliseconds) {
+    ASSERT_FALSE(Exists("ended")) << "ended without a key";
+    usleep(kPollMilliseconds * 1000);
+  }
+  ASSERT_TRUE(pane.SendKeys({"x"}));
+  ASSERT_TRUE(WaitForFile("left")) << pane.Capture();
+  EXPECT_EQ(tree_.ReadFile("ended"), "exit 0\n");
+}
+
+TEST_F(AdscreenTerminalTest, TheTerminalIsPutBackAsItWas) {
+  TmuxPane pane(tmux_, tree_.Path("tmux.socket"));
+  const std::string script = Quoted(ADSCREEN_PATH) + "; stty -a > mode; : > ended; sleep 30";
+  ASSERT_TRUE(pane.Start("cd " + Quoted(tree_.Root()) + " && env -i TERM=xterm-256color PATH=" +
+                         kDefaultSearchPath + " bash --norc --noprofile -c " + Quoted(script)));
+  ASSERT_TRUE(pane.WaitForRowStart(kPromptStart)) << pane.Capture();
+  ASSERT_TRUE(pane.SendKeys({"x"}));
+  ASSERT_TRUE(WaitForFile("ended")) << pane.Capture();
+  // stty -a lists each setting as a word, "-" in front when it is off.
+  std::set<std::string> settings;
+  std::istringstream words(tree_.ReadFile("mode"));
+  for (std::string word; words >> word;) settings.insert(word);
+  for (const char* setting : {"icanon", "echo", "isig", "icrnl", "ixon", "iexten"}) {
+    EXPECT_EQ(settings.count(setting), 1u) << setting;
+  }
+}
+
+}  // namespace
+}  // namespace e2e
