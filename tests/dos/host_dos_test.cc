@@ -17,8 +17,6 @@
 namespace dos {
 namespace {
 
-constexpr uint16_t kInvalidAccessCode = 12;
-constexpr uint16_t kSeekError = 25;
 
 // Services whose drive E: is a fresh temporary directory.
 class HostDosTest : public testing::Test {
