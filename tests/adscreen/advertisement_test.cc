@@ -18,7 +18,6 @@ namespace {
 using adscreen_test::kUnwritten;
 using adscreen_test::ScreenTest;
 
-constexpr uint8_t kStartup = 0xFF;  // stands for the start-up attribute in the table
 constexpr uint8_t kRows = 22;
 constexpr uint8_t kFullBlock = 0xDB, kLowerHalf = 0xDC, kUpperHalf = 0xDF;
 constexpr uint8_t kLeftHalf = 0xDD, kRightHalf = 0xDE;
