@@ -7,6 +7,7 @@
 #include "dos/dos_services.h"
 #include "rt/counted_string.h"
 #include "rt/file_name.h"
+#include "rt/halt.h"
 #include "rt/record_file.h"
 #include "rt/runtime.h"
 
@@ -37,12 +38,13 @@ void DetectShare();
 
 /// Runs `attempt`, a call that returns an open's status, again while it
 /// fails with a sharing conflict, up to kSharingAttempts in all, pausing
-/// between two attempts; returns the last status.
+/// between two attempts; returns the last status. Ctrl-C ends the wait.
 template <typename Attempt>
 uint16_t RetrySharingConflict(Attempt attempt) {
   uint16_t status = attempt();
   for (uint16_t made = 1; status == dos::kGeneralFailure && made < kSharingAttempts; ++made) {
     rt::Dos().Sleep(kSharingPauseMs);
+    rt::PollBreak();
     status = attempt();
   }
   return status;

@@ -155,6 +155,7 @@ uint16_t FakeDos::Open(const char* name, uint8_t mode, Handle* handle) {
     scriptedOpens_.pop_front();
     if (status != kOk) return status;
   }
+  if (AccessOf(mode) > kReadWriteAccess || SharingOf(mode) > kDenyNone) return kInvalidAccessCode;
   std::string key = Key(name);
   auto node = nodes_.find(key);
   if (node == nodes_.end()) return ParentExists(key) ? kFileNotFound : kPathNotFound;
@@ -250,6 +251,7 @@ uint16_t FakeDos::Read(Handle handle, FarBuffer far, uint16_t count, uint16_t* d
   void* buffer = far.address;
   *done = 0;
   ++reads_;
+  if (reads_ == breakAtRead_) breakPending_ = true;
   if (failReadFrom_ != 0 && reads_ >= failReadFrom_) return failReadStatus_;
   auto file = open_.find(handle);
   if (file == open_.end()) return kInvalidHandle;

@@ -61,6 +61,8 @@ class FakeDos : public DosServices {
   void LimitWrites(size_t bytes) { writeRoom_ = bytes; }
   void SetPoolLimit(uint32_t bytes) { poolLimit_ = bytes; }
   void RaiseBreak() { breakPending_ = true; }
+  /// Ctrl-C comes with the n-th read (counted from 1).
+  void RaiseBreakAtRead(int nthRead) { breakAtRead_ = nthRead; }
 
   // --- Looking at the result --------------------------------------------
   bool HasFile(const std::string& name) const;
@@ -149,6 +151,7 @@ class FakeDos : public DosServices {
   uint32_t poolLimit_ = UINT32_MAX;
   int attributeQueries_ = 0;
   bool breakPending_ = false;
+  int breakAtRead_ = 0;
   uint32_t slept_ = 0;
 };
 

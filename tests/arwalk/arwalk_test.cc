@@ -1,6 +1,7 @@
 // The main routine: usage screen, command line, output file, buffers.
 #include "arwalk/arwalk.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "arwalk/run_state.h"
@@ -56,6 +57,38 @@ TEST_F(MainRoutineTest, NoArgumentsShowsBannerAndUsageCellByCell) {
   EXPECT_EQ(screen.cursorRow, 12);
   EXPECT_TRUE(dos.Opens().empty());
   EXPECT_EQ(dos.AttributeQueries(), 0);
+}
+
+// The host's words for help show the usage, wherever they stand; nothing
+// is opened or looked for.
+TEST_F(MainRoutineTest, HelpWordsShowTheUsage) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--help"}, {"-h"}, {"-?"}, {"/?"}, {"LIST.TXT", "/A", "--help"}};
+  AddBoard({AreaRecord("A", "X")});
+  for (const auto& arguments : cases) {
+    SCOPED_TRACE(arguments.back());
+    EXPECT_EQ(RunLister(arguments), 0);
+    EXPECT_EQ(ScreenRow(1).substr(33, 14), "AREAWALK v1.00");
+    EXPECT_EQ(ScreenRow(6).substr(1), " Syntax  - ARWALK.EXE <output file> [options]");
+    EXPECT_TRUE(dos.Opens().empty());
+    EXPECT_FALSE(dos.HasFile("LIST.TXT"));
+  }
+}
+
+TEST_F(MainRoutineTest, VersionIsOneLineOnStandardOutput) {
+  EXPECT_EQ(RunLister({"LIST.TXT", "--version"}), 0);
+  EXPECT_THAT(dos.StandardOutput(), testing::MatchesRegex("arwalk [0-9]+(\\.[0-9]+)*\n"));
+  EXPECT_EQ(console::CurrentScreen().cursorRow, 0) << "nothing on the console";
+  EXPECT_TRUE(dos.Opens().empty());
+}
+
+// A count of 65536 words would be 0 in 16 bits, and show the usage.
+TEST_F(MainRoutineTest, SixtyFiveThousandFiveHundredAndThirtySixWordsAreAllRead) {
+  AddBoard({AreaRecord("A", "X")});
+  std::vector<std::string> arguments(65535, "/Z");
+  arguments.push_back("LIST.TXT");
+  EXPECT_EQ(RunLister(arguments), 0);
+  EXPECT_EQ(dos.FileBytes("LIST.TXT"), "X\r\n");
 }
 
 TEST_F(MainRoutineTest, OptionsOnlyGiveTheMissingNameMessageWithoutLookingForTheBoard) {

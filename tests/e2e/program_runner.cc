@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -40,12 +41,18 @@ std::vector<char*> PointerList(std::vector<std::string>& words) {
 
 // In the child after fork: standard input from /dev/null, output and
 // error into the pipes, then the program. Never returns.
-[[noreturn]] void ExecChild(const std::string& directory, int outFd, int errFd, char** argv,
+[[noreturn]] void ExecChild(const ProgramRun& run, int outFd, int errFd, char** argv,
                             char** envp) {
-  if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(127);
+  if (!run.directory.empty() && chdir(run.directory.c_str()) != 0) _exit(127);
   int nullFd = open("/dev/null", O_RDONLY);
   if (nullFd < 0 || dup2(nullFd, STDIN_FILENO) < 0) _exit(127);
   if (dup2(outFd, STDOUT_FILENO) < 0 || dup2(errFd, STDERR_FILENO) < 0) _exit(127);
+  if (run.closeStandardError) close(STDERR_FILENO);
+  if (run.fileSizeLimit != 0) {
+    rlimit limit = {run.fileSizeLimit, run.fileSizeLimit};
+    signal(SIGXFSZ, SIG_IGN);  // kept across execve: the write fails instead
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
+  }
   execve(argv[0], argv, envp);
   _exit(127);
 }
@@ -66,13 +73,20 @@ bool Drain(int fd, std::string& text) {
 
 // Collects both streams until both end or the deadline passes; true when
 // both ended in time.
-bool CollectOutput(int outFd, int errFd, long deadline, RunResult& result) {
+bool CollectOutput(const ProgramRun& run, pid_t pid, int outFd, int errFd, long deadline,
+                   RunResult& result) {
   pollfd streams[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
   std::string* texts[2] = {&result.standardOutput, &result.standardError};
   int open = 2;
+  bool signalled = false;
   while (open > 0) {
     long left = deadline - MillisecondsNow();
     if (left <= 0) return false;
+    if (run.signalWhen && !signalled && run.signalWhen()) {
+      kill(pid, run.signalToSend);
+      signalled = true;
+    }
+    if (run.signalWhen && !signalled && left > kPollMilliseconds) left = kPollMilliseconds;
     int ready = poll(streams, 2, static_cast<int>(left));
     if (ready < 0 && errno != EINTR) return false;
     for (int i = 0; i < 2; ++i) {
@@ -140,7 +154,7 @@ RunResult RunProgram(const ProgramRun& run, int timeLimitSeconds) {
   pid_t pid = fork();
   if (pid == 0) {
     setsid();  // no controlling terminal: console text goes to stderr
-    ExecChild(run.directory, outPipe[1], errPipe[1], argv.data(), envp.data());
+    ExecChild(run, outPipe[1], errPipe[1], argv.data(), envp.data());
   }
   close(outPipe[1]);
   close(errPipe[1]);
@@ -148,7 +162,7 @@ RunResult RunProgram(const ProgramRun& run, int timeLimitSeconds) {
     fcntl(outPipe[0], F_SETFL, O_NONBLOCK);
     fcntl(errPipe[0], F_SETFL, O_NONBLOCK);
     long deadline = MillisecondsNow() + timeLimitSeconds * 1000L;
-    bool ended = CollectOutput(outPipe[0], errPipe[0], deadline, result);
+    bool ended = CollectOutput(run, pid, outPipe[0], errPipe[0], deadline, result);
     int status = ReapBy(pid, ended ? deadline : 0, &result.timedOut);
     if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);

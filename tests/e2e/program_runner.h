@@ -7,6 +7,8 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,15 @@ struct ProgramRun {
   std::vector<std::string> environment = DefaultEnvironment();
   /// The child's working directory; empty keeps the test's.
   std::string directory;
+  /// When not 0, the largest file the child may write (RLIMIT_FSIZE), a
+  /// disk that is full at that size; SIGXFSZ is ignored, so the write fails.
+  uint64_t fileSizeLimit = 0;
+  /// Starts the child with standard error closed, as `2>&-` does.
+  bool closeStandardError = false;
+  /// When set, asked every few milliseconds while the child runs; once it
+  /// says true, the child gets `signalToSend`.
+  std::function<bool()> signalWhen;
+  int signalToSend = 0;
 };
 
 struct RunResult {

@@ -1,0 +1,320 @@
+// The advertisement on a terminal: how many bytes the console sends for
+// it, beside the least that could show it, and how long the built program
+// takes from its start to the prompt on a pseudo-terminal, beside the
+// start and end of /bin/true on one.
+//
+//   Bytes/top, Bytes/bottom   the painting in this process, through the
+//                             terminal output into a pipe, from the top of
+//                             a clear screen and from its bottom row (each
+//                             line end then scrolls); counters:
+//                               bytes        what the terminal was sent
+//                               minimum      one shortest SGR sequence for
+//                                            each change of attribute, the
+//                                            UTF-8 of the glyphs and CR LF
+//                                            for each row: the least any
+//                                            renderer could send
+//                               sgr          SGR sequences sent
+//                               changes      changes of attribute
+//                               glyph_bytes  the UTF-8 of the glyphs alone
+//   Start/true                /bin/true on a pseudo-terminal: start to end
+//   Start/adscreen            adscreen: start to "Press Any Key" drawn, on
+//                             a terminal that answers the cursor query
+//   Start/adscreen_silent     the same on a terminal that never answers
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "adscreen/adscreen.h"
+#include "console/console.h"
+#include "console/console_output.h"
+#include "console/cp437.h"
+#include "console/screen.h"
+#include "console/terminal_output.h"
+#include "dos/fake_dos.h"
+#include "rt/runtime.h"
+
+namespace {
+
+constexpr char kQuery[] = "\x1b[6n";
+constexpr char kPrompt[] = "Press Any Key";
+constexpr int kTimeLimitMs = 10000;
+constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+long MicrosecondsNow() {
+  timespec now = {};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
+// Runs the advertisement to its halt over the fake DOS.
+void Advertise() {
+  try {
+    adscreen::RunAdscreen();
+  } catch (const dos::FakeExit&) {
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The least a terminal must be sent
+
+// The cells in the order they are written, and the line ends.
+class RecordingOutput final : public console::ConsoleOutput {
+ public:
+  void Begin(console::Screen& screen) override {
+    screen.rows = 25;
+    screen.cursorRow = 0;
+    screen.cursorColumn = 0;
+  }
+  void CellWritten(const console::Screen& screen, uint8_t row, uint8_t column) override {
+    cells.push_back(screen.At(row, column));
+  }
+  void CursorMoved(const console::Screen& screen) override {
+    if (screen.cursorColumn == 0 && screen.cursorRow > lastRow) ++lineEnds;
+    lastRow = screen.cursorRow;
+  }
+  void ScrolledUp(const console::Screen&, uint8_t) override {}
+  void Flush() override {}
+  uint8_t ReadKey(uint8_t*) override { return 'x'; }
+  void DiscardKeys() override {}
+  void End() override {}
+
+  std::vector<console::Cell> cells;
+  size_t lineEnds = 0;
+  uint8_t lastRow = 0;
+};
+
+int ForegroundSgr(uint8_t attribute) {
+  const int foreground = attribute & 0x0F;
+  return (foreground < 8 ? 30 : 90) + kAnsiOfPc[foreground & 7];
+}
+
+int BackgroundSgr(uint8_t attribute) {
+  return 40 + kAnsiOfPc[(attribute >> 4) & 7];
+}
+
+// The shortest SGR sequence from `from` to `to`: only the parts that
+// differ, "25" to end blinking.
+size_t ShortestSgr(uint8_t from, uint8_t to) {
+  std::vector<std::string> parts;
+  if (ForegroundSgr(from) != ForegroundSgr(to)) parts.push_back(std::to_string(ForegroundSgr(to)));
+  if (BackgroundSgr(from) != BackgroundSgr(to)) parts.push_back(std::to_string(BackgroundSgr(to)));
+  if ((from & 0x80) != (to & 0x80)) parts.push_back((to & 0x80) != 0 ? "5" : "25");
+  size_t length = 3;  // ESC [ ... m
+  for (const std::string& part : parts) length += part.size() + 1;
+  return length - 1;
+}
+
+struct Minimum {
+  size_t bytes = 0;
+  size_t changes = 0;
+  size_t glyphBytes = 0;
+};
+
+Minimum LeastBytes() {
+  dos::FakeDos dos;
+  rt::StartRunTime(dos, 1024);
+  RecordingOutput recording;
+  console::StartConsole(recording);
+  Advertise();
+  Minimum least;
+  bool first = true;
+  uint8_t shown = 0;
+  for (const console::Cell& cell : recording.cells) {
+    if (first || cell.attribute != shown) {
+      // The first sets every part, from a terminal in an unknown state.
+      least.bytes += first ? ShortestSgr(~cell.attribute & 0x8F, cell.attribute)
+                           : ShortestSgr(shown, cell.attribute);
+      ++least.changes;
+      first = false;
+      shown = cell.attribute;
+    }
+    char glyph[console::kMaxGlyphUtf8];
+    least.glyphBytes += console::EncodeCp437Utf8(cell.character, glyph);
+  }
+  least.bytes += least.glyphBytes + 2 * recording.lineEnds;
+  return least;
+}
+
+// ---------------------------------------------------------------------------
+// What the console sends
+
+
+// Paints the advertisement through the terminal output: keys and the
+// cursor report come from a pseudo-terminal that answers the query with
+// `reply`, the drawing goes into a pipe.
+std::string PaintThroughTheTerminal(const std::string& reply) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  grantpt(master);
+  unlockpt(master);
+  const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+  termios mode = {};
+  tcgetattr(slave, &mode);
+  cfmakeraw(&mode);
+  tcsetattr(slave, TCSANOW, &mode);
+  winsize size = {};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  ioctl(master, TIOCSWINSZ, &size);
+  int drawing[2];
+  if (pipe(drawing) != 0) return "";
+  fcntl(drawing[1], F_SETPIPE_SZ, 1 << 20);
+
+  std::string drawn;
+  dos::FakeDos dos;
+  rt::StartRunTime(dos, 1024);
+  console::TerminalOutput terminal(slave, drawing[1]);
+  console::StartConsole(terminal);
+  // The terminal: the answer once asked, then the key.
+  std::thread user([&] {
+    const std::string query = kQuery;
+    for (int waited = 0; waited < kTimeLimitMs; ++waited) {
+      char chunk[256];
+      pollfd waiting = {drawing[0], POLLIN, 0};
+      if (poll(&waiting, 1, 1) <= 0) continue;
+      const ssize_t got = read(drawing[0], chunk, sizeof chunk);
+      if (got > 0) drawn.append(chunk, got);
+      if (drawn.find(query) != std::string::npos) break;
+    }
+    (void)!write(master, reply.data(), reply.size());
+    (void)!write(master, "x", 1);
+  });
+  Advertise();
+  user.join();
+  close(drawing[1]);
+  char chunk[4096];
+  ssize_t got;
+  while ((got = read(drawing[0], chunk, sizeof chunk)) > 0) drawn.append(chunk, got);
+  for (int fd : {drawing[0], master, slave}) close(fd);
+  return drawn;
+}
+
+size_t CountOf(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+void Bytes(benchmark::State& state, const std::string& reply) {
+  const Minimum least = LeastBytes();
+  std::string drawn;
+  for (auto _ : state) drawn = PaintThroughTheTerminal(reply);
+  const size_t query = drawn.find(kQuery);
+  if (query != std::string::npos) drawn.erase(query, sizeof kQuery - 1);
+  drawn.erase(drawn.size() - 4);  // the reset at the end: "ESC [ 0 m"
+  state.counters["bytes"] = static_cast<double>(drawn.size());
+  state.counters["minimum"] = static_cast<double>(least.bytes);
+  state.counters["sgr"] = static_cast<double>(CountOf(drawn, "\x1b[0;"));
+  state.counters["changes"] = static_cast<double>(least.changes);
+  state.counters["glyph_bytes"] = static_cast<double>(least.glyphBytes);
+  state.counters["vs_minimum"] =
+      static_cast<double>(drawn.size()) / static_cast<double>(least.bytes);
+}
+
+// ---------------------------------------------------------------------------
+// Start to prompt on a pseudo-terminal
+
+// Starts `program` as a shell would start a job on a terminal: a session
+// of its own with the pseudo-terminal as its controlling terminal. Returns
+// its process id and the master side in `*master`.
+pid_t StartOnTerminal(const char* program, int* master) {
+  *master = posix_openpt(O_RDWR | O_NOCTTY);
+  grantpt(*master);
+  unlockpt(*master);
+  const std::string slaveName = ptsname(*master);
+  const pid_t child = fork();
+  if (child == 0) {
+    setsid();
+    const int slave = open(slaveName.c_str(), O_RDWR);
+    for (int fd = 0; fd < 3; ++fd) dup2(slave, fd);
+    char* const argv[] = {const_cast<char*>(program), nullptr};
+    char environment[] = "PATH=/usr/bin:/bin";
+    char* const envp[] = {environment, nullptr};
+    execve(program, argv, envp);
+    _exit(127);
+  }
+  return child;
+}
+
+// Reads the master side until `text` has been drawn (answering the cursor
+// query when `answer`), or until the slave side closes when `text` is
+// empty.
+bool ReadUntil(int master, const std::string& text, bool answer) {
+  std::string drawn;
+  bool answered = false;
+  for (;;) {
+    pollfd waiting = {master, POLLIN, 0};
+    if (poll(&waiting, 1, kTimeLimitMs) <= 0) return false;
+    char chunk[4096];
+    const ssize_t got = read(master, chunk, sizeof chunk);
+    if (got <= 0) return text.empty();  // EIO once the child has gone
+    drawn.append(chunk, got);
+    if (answer && !answered && drawn.find(kQuery) != std::string::npos) {
+      answered = true;
+      (void)!write(master, "\x1b[1;1R", 6);
+    }
+    if (!text.empty() && drawn.find(text) != std::string::npos) return true;
+  }
+}
+
+void StartTrue(benchmark::State& state) {
+  for (auto _ : state) {
+    const long start = MicrosecondsNow();
+    int master = -1;
+    const pid_t child = StartOnTerminal("/bin/true", &master);
+    waitpid(child, nullptr, 0);
+    state.SetIterationTime(static_cast<double>(MicrosecondsNow() - start) / 1e6);
+    close(master);
+  }
+}
+
+void StartAdscreen(benchmark::State& state, bool answer) {
+  for (auto _ : state) {
+    const long start = MicrosecondsNow();
+    int master = -1;
+    const pid_t child = StartOnTerminal(ADSCREEN_PATH, &master);
+    const bool prompted = ReadUntil(master, kPrompt, answer);
+    state.SetIterationTime(static_cast<double>(MicrosecondsNow() - start) / 1e6);
+    (void)!write(master, "x", 1);
+    ReadUntil(master, "", false);
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(master);
+    if (!prompted || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("adscreen did not paint its prompt and end with 0");
+      return;
+    }
+  }
+}
+
+BENCHMARK_CAPTURE(Bytes, top, std::string("\x1b[1;1R"))
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Bytes, bottom, std::string("\x1b[25;1R"))
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(StartTrue)->Name("Start/true")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(StartAdscreen, answering, true)
+    ->Name("Start/adscreen")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(StartAdscreen, silent, false)
+    ->Name("Start/adscreen_silent")
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

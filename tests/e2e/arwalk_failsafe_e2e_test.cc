@@ -1,0 +1,418 @@
+// The built arwalk under faults and load, on real files in temporary
+// directories: every failed run, with and without /A, ends with its exit
+// code and message and leaves the old list byte for byte and no file of
+// its own; a lock held for a moment is waited out; runs appending to one
+// list at once lose and tear nothing; a list behind a link, a FIFO and a
+// closed standard error are written as they must be.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gmock/gmock.h"
+#include "gtest/gtest.h"
+#include "tests/dos/temp_tree.h"
+#include "tests/e2e/program_runner.h"
+#include "tools/board_records.h"
+
+namespace e2e {
+namespace {
+
+using ::testing::MatchesRegex;
+
+constexpr char kList[] = "areas.lst";
+constexpr char kTemporary[] = "areas.$$$";
+const std::string kOldList = "OLD ONE\r\nOLD TWO\r\n\x1A";
+
+std::string DosName(const std::string& hostPath) {
+  std::string name = "C:" + hostPath;
+  for (char& c : name) {
+    if (c == '/') c = '\\';
+  }
+  return name;
+}
+
+std::set<std::string> Entries(const std::string& directory) {
+  std::set<std::string> names;
+  DIR* stream = opendir(directory.c_str());
+  if (stream == nullptr) return names;
+  while (dirent* entry = readdir(stream)) names.insert(entry->d_name);
+  closedir(stream);
+  return names;
+}
+
+/// The directory of area `index` of board `board`: long enough that a torn
+/// line shows, and telling which run wrote it.
+std::string AreaDirectory(int board, int index) {
+  return "C:\\FILES\\RUN" + std::to_string(board) + "\\AREA" + std::to_string(index) + "\\" +
+         std::string(40, static_cast<char>('A' + board));
+}
+
+/// A board in `tree` under `where`: CONFIG.TG naming where/data/, and
+/// FAREAS.DAT of `areas` areas.
+bool MakeBoard(const dos::TempTree& tree, const std::string& where, int board, int areas) {
+  if (!tree.MakeDirectory(where) || !tree.MakeDirectory(where + "/data")) return false;
+  std::string table;
+  table.reserve(static_cast<size_t>(areas) * board_records::kAreaSize);
+  for (int i = 0; i < areas; ++i) table += board_records::AreaRecord("A", AreaDirectory(board, i));
+  return tree.WriteFile(where + "/CONFIG.TG",
+                        board_records::ConfigRecord(DosName(tree.Path(where + "/data/")))) &&
+         tree.WriteFile(where + "/data/FAREAS.DAT", table);
+}
+
+ProgramRun ArwalkIn(const dos::TempTree& tree, const std::string& board,
+                    const std::vector<std::string>& arguments) {
+  ProgramRun run;
+  run.program = ARWALK_PATH;
+  run.arguments = arguments;
+  run.directory = tree.Root();
+  SetVariable(run.environment, "TELEGARD", DosName(tree.Path(board)));
+  return run;
+}
+
+std::string RuntimeError(int code) {
+  char text[4];
+  snprintf(text, sizeof text, "%03d", code);
+  return std::string("Runtime error ") + text + " at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n";
+}
+
+class FailSafeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(tree_.Root().empty());
+    ASSERT_TRUE(MakeBoard(tree_, "board", 0, 2000));
+    ASSERT_TRUE(tree_.WriteFile(kList, kOldList));
+    flock_ = FindProgram("flock");
+  }
+
+  /// Holds `relative` under flock `mode` until the test ends or Release.
+  bool Hold(const std::string& relative, const char* mode) {
+    const std::string path = tree_.Path(relative);
+    holder_ = std::make_unique<BackgroundProcess>(
+        std::vector<std::string>{flock_, mode, path, "sleep", "30"});
+    return holder_->Started() && (std::string(mode) == "-x" ? WaitUntilLockedExclusively(path)
+                                                            : WaitUntilLocked(path));
+  }
+
+  void Release() { holder_.reset(); }
+
+  dos::TempTree tree_;
+  std::string flock_;
+  std::unique_ptr<BackgroundProcess> holder_;
+};
+
+struct Failure {
+  const char* name;
+  // Lays out the fault; returns false when it cannot be had here.
+  bool (*arrange)(FailSafeTest&, ProgramRun&);
+  int exitCode;  // -1: killed
+  // The console text; "LIST" stands for the message of the mode.
+  const char* message;
+  int runtimeError;  // 0: none
+  bool needsFlock;
+};
+
+class FailureTest : public FailSafeTest,
+                    public testing::WithParamInterface<std::tuple<Failure, bool>> {
+ public:
+  const dos::TempTree& Tree() const { return tree_; }
+  bool HoldFile(const std::string& relative, const char* mode) { return Hold(relative, mode); }
+};
+
+bool TemporaryMade(const dos::TempTree& tree) {
+  return Entries(tree.Root()).count(kTemporary) != 0;
+}
+
+const Failure kFailures[] = {
+    {"AreaFileMissing",
+     [](FailSafeTest& t, ProgramRun&) {
+       return unlink(static_cast<FailureTest&>(t).Tree().Path("board/data/FAREAS.DAT").c_str()) ==
+              0;
+     },
+     103, "", 103, false},
+    {"AreaFileUnreadable",
+     [](FailSafeTest& t, ProgramRun&) {
+       const std::string path = static_cast<FailureTest&>(t).Tree().Path("board/data/FAREAS.DAT");
+       return unlink(path.c_str()) == 0 && mkdir(path.c_str(), 0777) == 0;
+     },
+     103, "", 103, false},
+    {"ConfigShort",
+     [](FailSafeTest& t, ProgramRun&) {
+       return static_cast<FailureTest&>(t).Tree().WriteFile("board/CONFIG.TG", "short");
+     },
+     100, "", 100, false},
+    {"DiskFull",
+     [](FailSafeTest&, ProgramRun& run) {
+       run.fileSizeLimit = 4096;
+       return true;
+     },
+     101, "", 101, false},
+    {"SharingTimeOut",
+     [](FailSafeTest& t, ProgramRun&) {
+       return static_cast<FailureTest&>(t).HoldFile("board/data/FAREAS.DAT", "-x");
+     },
+     1, "TIME-OUT", 0, true},
+    {"CtrlC",
+     [](FailSafeTest& t, ProgramRun& run) {
+       auto& test = static_cast<FailureTest&>(t);
+       run.signalWhen = [&test] { return TemporaryMade(test.Tree()); };
+       run.signalToSend = SIGINT;
+       return test.HoldFile("board/data/FAREAS.DAT", "-x");
+     },
+     255, "^C\n", 0, true},
+    {"Killed",
+     [](FailSafeTest& t, ProgramRun& run) {
+       auto& test = static_cast<FailureTest&>(t);
+       run.signalWhen = [&test] { return TemporaryMade(test.Tree()); };
+       run.signalToSend = SIGKILL;
+       return test.HoldFile("board/data/FAREAS.DAT", "-x");
+     },
+     -1, "", 0, true},
+    {"IncludeMissing",
+     [](FailSafeTest&, ProgramRun& run) {
+       run.arguments.push_back("/I:none.lst");
+       return true;
+     },
+     1, "Unable to open the list file \"none.lst\"!\n", 0, false},
+    {"IncludeUnreadable",
+     [](FailSafeTest& t, ProgramRun& run) {
+       run.arguments.push_back("/I:lists");
+       return static_cast<FailureTest&>(t).Tree().MakeDirectory("lists");
+     },
+     1, "Unable to open the list file \"lists\"!\n", 0, false},
+    {"IncludeLocked",
+     [](FailSafeTest& t, ProgramRun& run) {
+       auto& test = static_cast<FailureTest&>(t);
+       run.arguments.push_back("/I:in.lst");
+       return test.Tree().WriteFile("in.lst", "*\r\n") && test.HoldFile("in.lst", "-x");
+     },
+     1, "Unable to open the list file \"in.lst\"!\n", 0, true},
+    {"ExcludeMissing",
+     [](FailSafeTest&, ProgramRun& run) {
+       run.arguments.push_back("/X:none.lst");
+       return true;
+     },
+     1, "Unable to open the list file \"none.lst\"!\n", 0, false},
+    {"ExcludeUnreadable",
+     [](FailSafeTest& t, ProgramRun& run) {
+       run.arguments.push_back("/X:lists");
+       return static_cast<FailureTest&>(t).Tree().MakeDirectory("lists");
+     },
+     1, "Unable to open the list file \"lists\"!\n", 0, false},
+    {"ExcludeLocked",
+     [](FailSafeTest& t, ProgramRun& run) {
+       auto& test = static_cast<FailureTest&>(t);
+       run.arguments.push_back("/X:out.lst");
+       return test.Tree().WriteFile("out.lst", "X\r\n") && test.HoldFile("out.lst", "-x");
+     },
+     1, "Unable to open the list file \"out.lst\"!\n", 0, true},
+    {"OutputIsTheHeader",
+     [](FailSafeTest&, ProgramRun& run) {
+       run.arguments.push_back(std::string("/O:") + kList);
+       return true;
+     },
+     1, "SAME", 0, false},
+    {"OutputIsAnIncludeListByAnotherName",
+     [](FailSafeTest& t, ProgramRun& run) {
+       const dos::TempTree& tree = static_cast<FailureTest&>(t).Tree();
+       run.arguments.push_back("/I:alias.lst");
+       return link(tree.Path(kList).c_str(), tree.Path("alias.lst").c_str()) == 0;
+     },
+     1, "SAME", 0, false},
+    {"OutputIsTheBoardsConfig",
+     [](FailSafeTest& t, ProgramRun&) {
+       const dos::TempTree& tree = static_cast<FailureTest&>(t).Tree();
+       return unlink(tree.Path(kList).c_str()) == 0 &&
+              symlink(tree.Path("board/CONFIG.TG").c_str(), tree.Path(kList).c_str()) == 0;
+     },
+     1, "SAME", 0, false},
+    {"ListLockedExclusively",
+     [](FailSafeTest& t, ProgramRun&) {
+       return static_cast<FailureTest&>(t).HoldFile(kList, "-x");
+     },
+     1, "LIST", 0, true},
+    {"ListLockedShared",
+     [](FailSafeTest& t, ProgramRun&) {
+       return static_cast<FailureTest&>(t).HoldFile(kList, "-s");
+     },
+     1, "LIST", 0, true},
+    {"ListReadOnly",
+     [](FailSafeTest& t, ProgramRun&) {
+       return chmod(static_cast<FailureTest&>(t).Tree().Path(kList).c_str(), 0444) == 0;
+     },
+     1, "LIST", 0, false},
+};
+
+TEST_P(FailureTest, EndsWithItsCodeAndMessageAndLeavesTheOldList) {
+  const auto& [c, append] = GetParam();
+  if (c.needsFlock && flock_.empty()) GTEST_SKIP() << "flock is not installed";
+  ProgramRun run = ArwalkIn(tree_, "board", {kList});
+  if (append) run.arguments.push_back("/A");
+  ASSERT_TRUE(c.arrange(*this, run));
+  const std::string before = tree_.ReadFile(kList);
+  std::set<std::string> entries = Entries(tree_.Root());
+
+  RunResult result = RunProgram(run);
+  Release();
+
+  EXPECT_FALSE(result.timedOut);
+  std::string message = c.message;
+  if (message == "LIST") {
+    message = append ? "Unable to append/create output file!\n" : "Unable to create output file!\n";
+  } else if (message == "SAME") {
+    message = std::string("The output file \"") + kList + "\" is one of the files this run reads!\n";
+  } else if (message == "TIME-OUT") {
+    message = "TIme-Out trying to open \"" + DosName(tree_.Path("board/data/FAREAS.DAT")) + "\"\n";
+  }
+  if (c.exitCode < 0) {
+    EXPECT_EQ(result.signal, SIGKILL);
+    entries.insert(kTemporary);  // left by the killed run, and named for what it is
+  } else {
+    EXPECT_EQ(result.exitCode, c.exitCode);
+    EXPECT_EQ(result.standardError, message);
+  }
+  if (c.runtimeError != 0) {
+    EXPECT_THAT(result.standardOutput, MatchesRegex(RuntimeError(c.runtimeError)));
+  } else {
+    EXPECT_EQ(result.standardOutput, "");
+  }
+  EXPECT_EQ(tree_.ReadFile(kList), before);
+  EXPECT_EQ(Entries(tree_.Root()), entries);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FailureTest,
+                         testing::Combine(testing::ValuesIn(kFailures), testing::Bool()),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  (std::get<1>(info.param) ? "Appending" : "Replacing");
+                         });
+
+std::string ListOfBoard(int board, int areas) {
+  std::string text;
+  for (int i = 0; i < areas; ++i) text += AreaDirectory(board, i) + "\r\n";
+  return text;
+}
+
+// A board program rewrites FAREAS.DAT under an exclusive lock for 200 ms;
+// the run waits for it and writes the list.
+TEST_F(FailSafeTest, ALockHeldForAMomentIsWaitedOut) {
+  if (flock_.empty()) GTEST_SKIP() << "flock is not installed";
+  const std::string path = tree_.Path("board/data/FAREAS.DAT");
+  for (bool append : {false, true}) {
+    SCOPED_TRACE(append ? "/A" : "no /A");
+    ASSERT_TRUE(tree_.WriteFile(kList, kOldList));
+    BackgroundProcess holder({flock_, "-x", path, "sleep", "0.2"});
+    ASSERT_TRUE(holder.Started());
+    ASSERT_TRUE(WaitUntilLockedExclusively(path));
+    ProgramRun run = ArwalkIn(tree_, "board", {kList});
+    if (append) run.arguments.push_back("/A");
+    RunResult result = RunProgram(run);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.standardError, "");
+    EXPECT_EQ(tree_.ReadFile(kList),
+              (append ? std::string("OLD ONE\r\nOLD TWO\r\n") : std::string()) + ListOfBoard(0, 2000));
+  }
+}
+
+// Four runs append to one list at once: each run's lines are there, whole,
+// in one piece, after the old text.
+TEST_F(FailSafeTest, RunsAppendingAtOnceFollowOneAnother) {
+  constexpr int kRuns = 4;
+  constexpr int kAreas = 3000;
+  for (int board = 1; board <= kRuns; ++board) {
+    ASSERT_TRUE(MakeBoard(tree_, "board" + std::to_string(board), board, kAreas));
+  }
+  std::vector<RunResult> results(kRuns);
+  std::vector<std::thread> runs;
+  for (int board = 1; board <= kRuns; ++board) {
+    runs.emplace_back([&, board] {
+      results[board - 1] = RunProgram(ArwalkIn(tree_, "board" + std::to_string(board), {kList, "/A"}));
+    });
+  }
+  for (std::thread& run : runs) run.join();
+  for (const RunResult& result : results) {
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.standardError, "");
+  }
+  std::string list = tree_.ReadFile(kList);
+  ASSERT_TRUE(list.starts_with("OLD ONE\r\nOLD TWO\r\n"));
+  std::string rest = list.substr(18);
+  std::map<size_t, int> blocks;  // where each run's lines begin
+  for (int board = 1; board <= kRuns; ++board) {
+    size_t at = rest.find(ListOfBoard(board, kAreas));
+    ASSERT_NE(at, std::string::npos) << "the lines of run " << board << " in one piece";
+    blocks[at] = board;
+  }
+  EXPECT_EQ(blocks.size(), static_cast<size_t>(kRuns));
+  EXPECT_EQ(rest.size(), kRuns * ListOfBoard(1, kAreas).size()) << "nothing else, nothing torn";
+}
+
+// A link keeps leading where it did, and the list its permission bits.
+TEST_F(FailSafeTest, AListBehindALinkIsReplacedWhereTheLinkLeads) {
+  ASSERT_TRUE(tree_.MakeDirectory("real"));
+  ASSERT_TRUE(tree_.WriteFile("real/target.lst", kOldList));
+  ASSERT_EQ(chmod(tree_.Path("real/target.lst").c_str(), 0640), 0);
+  ASSERT_EQ(unlink(tree_.Path(kList).c_str()), 0);
+  ASSERT_EQ(symlink("real/target.lst", tree_.Path(kList).c_str()), 0);
+
+  RunResult result = RunProgram(ArwalkIn(tree_, "board", {kList}));
+
+  EXPECT_EQ(result.exitCode, 0);
+  char target[256] = {};
+  ASSERT_GT(readlink(tree_.Path(kList).c_str(), target, sizeof target - 1), 0);
+  EXPECT_STREQ(target, "real/target.lst");
+  EXPECT_EQ(tree_.ReadFile("real/target.lst"), ListOfBoard(0, 2000));
+  struct stat status;
+  ASSERT_EQ(stat(tree_.Path("real/target.lst").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0640u);
+  EXPECT_EQ(Entries(tree_.Path("real")), (std::set<std::string>{".", "..", "target.lst"}));
+}
+
+// The reader of a FIFO takes a little and goes: the next write fails, and
+// the run ends with a disk write error instead of waiting for ever.
+TEST_F(FailSafeTest, AFifoWhoseReaderGoesEndsWith101) {
+  const std::string head = FindProgram("head");
+  if (head.empty()) GTEST_SKIP() << "head is not installed";
+  ASSERT_TRUE(MakeBoard(tree_, "big", 1, 20000));
+  const std::string fifo = tree_.Path("areas.fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+  for (bool append : {false, true}) {
+    SCOPED_TRACE(append ? "/A" : "no /A");
+    BackgroundProcess reader({head, "-c", "100", fifo});
+    ASSERT_TRUE(reader.Started());
+    ProgramRun run = ArwalkIn(tree_, "big", {"areas.fifo"});
+    if (append) run.arguments.push_back("/A");
+    RunResult result = RunProgram(run);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 101);
+    EXPECT_THAT(result.standardOutput, MatchesRegex(RuntimeError(101)));
+  }
+}
+
+// With standard error closed no file of the run takes its place: the
+// messages go nowhere, the list holds only its lines.
+TEST_F(FailSafeTest, AClosedStandardErrorLeavesTheListClean) {
+  if (flock_.empty()) GTEST_SKIP() << "flock is not installed";
+  ProgramRun run = ArwalkIn(tree_, "board", {kList, "/A"});
+  run.closeStandardError = true;
+  ASSERT_TRUE(Hold("board/data/FAREAS.DAT", "-x"));
+  RunResult failed = RunProgram(run);  // the time-out message, with the list open
+  Release();
+  ASSERT_TRUE(WaitUntilUnlocked(tree_.Path("board/data/FAREAS.DAT")));
+  EXPECT_EQ(failed.exitCode, 1);
+  EXPECT_EQ(tree_.ReadFile(kList), kOldList);
+
+  RunResult finished = RunProgram(run);
+  EXPECT_EQ(finished.exitCode, 0);
+  EXPECT_EQ(tree_.ReadFile(kList), "OLD ONE\r\nOLD TWO\r\n" + ListOfBoard(0, 2000));
+}
+
+}  // namespace
+}  // namespace e2e
