@@ -64,13 +64,15 @@ class AdscreenTerminalTest : public ::testing::Test {
 
   /// The pane's command: adscreen with `redirection` in the temporary
   /// directory; then its exit status goes to the file "ended", what the
-  /// shell can still read from the terminal within a moment to "left", and
-  /// a pause keeps the pane on show.
+  /// shell can still read from the terminal within a moment to "left"
+  /// (whole once it is there), and a pause keeps the pane on show.
   std::string AdscreenCommand(const std::string& redirection = "") const {
-    const std::string script = Quoted(ADSCREEN_PATH) + redirection +
-                               "; echo \"exit $?\" > ended;"
-                               " read -r -s -t 0.3 -n 100 rest; printf \"[%s]\" \"$rest\" > left;"
-                               " sleep 30";
+    const std::string script =
+        Quoted(ADSCREEN_PATH) + redirection +
+        "; echo \"exit $?\" > ended;"
+        " read -r -s -t 0.3 -n 100 rest; printf \"[%s]\" \"$rest\" > left.new;"
+        " mv left.new left;"
+        " sleep 30";
     return "cd " + Quoted(tree_.Root()) +
            " && env -i TERM=xterm-256color LANG=C.UTF-8 PATH=" + kDefaultSearchPath +
            " bash --norc --noprofile -c " + Quoted(script);
