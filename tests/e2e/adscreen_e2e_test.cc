@@ -209,5 +209,37 @@ TEST_F(AdscreenTerminalTest, TheTerminalIsPutBackAsItWas) {
   }
 }
 
+// Without a terminal (a scheduler's run, standard streams on /dev/null or
+// pipes) the rows go to standard error as plain text and the key read
+// returns at once; --version and --help answer on standard output; any
+// other argument is ignored.
+TEST(AdscreenCommandLineTest, OptionsAnswerAndOtherArgumentsAreIgnored) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string output;  // the start of standard output
+    bool painted;        // the rows on standard error
+  };
+  const Case cases[] = {
+      {{"--version"}, std::string("adscreen ") + PROJECT_VERSION_TEXT + "\n", false},
+      {{"--help"}, "Usage: adscreen", false},
+      {{"-h"}, "Usage: adscreen", false},
+      {{}, "", true},
+      {{"/X:whatever", "--version"}, "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    ProgramRun run;
+    run.program = ADSCREEN_PATH;
+    run.arguments = c.arguments;
+    const RunResult result = RunProgram(run);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.standardOutput.substr(0, c.output.size()), c.output);
+    if (c.output.empty()) {
+      EXPECT_EQ(result.standardOutput, "");
+    }
+    EXPECT_EQ(result.standardError.find("Press Any Key") != std::string::npos, c.painted);
+  }
+}
+
 }  // namespace
 }  // namespace e2e
