@@ -225,117 +225,151 @@ size_t FindSetMatch(const uint8_t* text, size_t& textPosition, size_t textLength
   }
 }
 
-}  // namespace
-
-bool MatchWildcard(const char* textChars, size_t textLength, const char* patternChars,
-                   size_t patternLength) {
-  const auto* text = reinterpret_cast<const uint8_t*>(textChars);
-  const auto* pattern = reinterpret_cast<const uint8_t*>(patternChars);
-
-  // Plain characters before the first wildcard match byte for byte; a
-  // mismatch there has no star to retry.
+/// The working state of one match: the two positions, whether the most
+/// recent `*` is pending, where the tokens after it begin, and the anchor.
+struct Match {
+  const uint8_t* text;
+  size_t textLength;
+  const uint8_t* pattern;
+  size_t patternLength;
   size_t patternPosition = 0;
-  for (; patternPosition < patternLength; ++patternPosition) {
-    const uint8_t c = pattern[patternPosition];
-    if (IsWildcard(c)) break;
-    if (patternPosition == textLength || text[patternPosition] != c) return false;
-  }
-  size_t textPosition = patternPosition;
+  size_t textPosition = 0;
   bool starPending = false;
   size_t resumePoint = 0;
   size_t anchor = kNoAnchor;
 
+  bool TextLeft() const { return textPosition < textLength; }
+
+  /// The token after a pending `*` has matched, taking text up to `end`.
+  void SettleStar(size_t end) {
+    starPending = false;
+    anchor = end;
+  }
+};
+
+/// What a token did.
+enum class Outcome : uint8_t { kMatched, kFailed, kTrue, kFalse };
+
+/// Plain characters before the first wildcard match byte for byte; a
+/// mismatch there has no star to retry.
+bool TakeLiteralHead(Match& m) {
+  for (; m.patternPosition < m.patternLength; ++m.patternPosition) {
+    const uint8_t c = m.pattern[m.patternPosition];
+    if (IsWildcard(c)) break;
+    if (m.patternPosition == m.textLength || m.text[m.patternPosition] != c) return false;
+  }
+  m.textPosition = m.patternPosition;
+  return true;
+}
+
+/// A `*`: a final one takes whatever is left; otherwise it becomes the star
+/// that is retried. Plain text after the last star is settled at once.
+Outcome TakeStar(Match& m) {
+  const size_t next = m.patternPosition + 1;
+  if (next == m.patternLength) return Outcome::kTrue;
+  if (SkipPlain(m.pattern, next, m.patternLength) == m.patternLength) {
+    return MatchPlainTail(m.text, m.textPosition, m.textLength, m.pattern + next,
+                          m.patternLength - next)
+               ? Outcome::kTrue
+               : Outcome::kFalse;
+  }
+  m.patternPosition = next;
+  m.starPending = true;
+  m.resumePoint = next;
+  m.anchor = kNoAnchor;
+  return Outcome::kMatched;
+}
+
+/// A run of `?`s takes a character each while there are any, and always
+/// matches. After a `*`, what the first one takes settles the anchor.
+Outcome TakeQuestions(Match& m) {
+  size_t runEnd = m.patternPosition + 1;
+  while (runEnd < m.patternLength && m.pattern[runEnd] == kQuestion) ++runEnd;
+  const size_t left = m.textLength - m.textPosition;
+  if (m.starPending) m.SettleStar(m.textPosition + (left != 0));
+  const size_t run = runEnd - m.patternPosition;
+  m.textPosition += run < left ? run : left;
+  m.patternPosition = runEnd;
+  return Outcome::kMatched;
+}
+
+/// A set, on the current text character; after a `*`, on the first
+/// character it takes. A set that runs past the end fails the whole match.
+Outcome TakeSet(Match& m) {
+  size_t setEnd = kNotFound;
+  if (m.starPending) {
+    setEnd = FindSetMatch(m.text, m.textPosition, m.textLength, m.pattern, m.patternPosition,
+                          m.patternLength);
+    if (setEnd == kNotFound) return Outcome::kFalse;
+    m.SettleStar(m.textPosition + 1);
+  } else {
+    const SetResult set =
+        MatchSet(m.pattern, m.patternPosition, m.patternLength, m.text[m.textPosition]);
+    if (set.outcome == SetOutcome::kRunsPastEnd) return Outcome::kFalse;
+    if (set.outcome == SetOutcome::kFails) return Outcome::kFailed;
+    setEnd = set.end;
+  }
+  ++m.textPosition;
+  m.patternPosition = setEnd;
+  return Outcome::kMatched;
+}
+
+/// A run of plain characters, compared byte for byte; after a `*`, found
+/// where it first follows whole.
+Outcome TakePlainRun(Match& m) {
+  const size_t runEnd = SkipPlain(m.pattern, m.patternPosition + 1, m.patternLength);
+  const size_t runLength = runEnd - m.patternPosition;
+  if (m.starPending) {
+    const size_t start = FindPlainRun(m.text, m.textPosition, m.textLength,
+                                      m.pattern + m.patternPosition, runLength);
+    if (start == kNotFound) return Outcome::kFalse;
+    m.SettleStar(start + 1);
+    m.textPosition = start + runLength;
+    m.patternPosition = runEnd;
+    return Outcome::kMatched;
+  }
+  for (; m.patternPosition < runEnd; ++m.patternPosition, ++m.textPosition) {
+    if (!m.TextLeft()) return Outcome::kFalse;
+    if (m.text[m.textPosition] != m.pattern[m.patternPosition]) return Outcome::kFailed;
+  }
+  return Outcome::kMatched;
+}
+
+/// The token at the pattern position. Every token but `*` and `?` needs a
+/// character, and its failure at the end of the text is final.
+Outcome TakeToken(Match& m) {
+  const uint8_t token = m.pattern[m.patternPosition];
+  if (token == kStar) return TakeStar(m);
+  if (token == kQuestion) return TakeQuestions(m);
+  if (!m.TextLeft()) return Outcome::kFalse;
+  return token == kSetOpen ? TakeSet(m) : TakePlainRun(m);
+}
+
+/// A token failed with text left: the star takes everything up to the
+/// anchor, and the token after it is tried again one character further on.
+Outcome Retry(Match& m) {
+  if (m.anchor == kNoAnchor) return Outcome::kFalse;
+  m.textPosition = m.anchor;
+  m.anchor = kNoAnchor;
+  m.starPending = true;
+  m.patternPosition = m.resumePoint;
+  return Outcome::kMatched;
+}
+
+}  // namespace
+
+bool MatchWildcard(const char* textChars, size_t textLength, const char* patternChars,
+                   size_t patternLength) {
+  Match m{reinterpret_cast<const uint8_t*>(textChars), textLength,
+          reinterpret_cast<const uint8_t*>(patternChars), patternLength};
+  if (!TakeLiteralHead(m)) return false;
   for (;;) {
-    // Pattern used up: the text must be used up too; no `*` takes back the rest.
-    // (This also gives the empty pattern its answer.)
-    if (patternPosition == patternLength) return textPosition == textLength;
-
-    const uint8_t token = pattern[patternPosition];
-
-    if (token == kStar) {
-      // A `*`: a final one takes whatever is left; otherwise it becomes the
-      // star that is retried. Plain text after the last star is settled at once.
-      const size_t next = patternPosition + 1;
-      if (next == patternLength) return true;
-      if (SkipPlain(pattern, next, patternLength) == patternLength) {
-        return MatchPlainTail(text, textPosition, textLength, pattern + next, patternLength - next);
-      }
-      patternPosition = next;
-      starPending = true;
-      resumePoint = next;
-      anchor = kNoAnchor;
-      continue;
-    }
-
-    if (token == kQuestion) {
-      // A run of `?`s takes a character each while there are any, and always
-      // matches. After a `*`, what the first one takes settles the anchor.
-      size_t runEnd = patternPosition + 1;
-      while (runEnd < patternLength && pattern[runEnd] == kQuestion) ++runEnd;
-      const size_t left = textLength - textPosition;
-      if (starPending) {
-        starPending = false;
-        anchor = textPosition + (left != 0);
-      }
-      const size_t run = runEnd - patternPosition;
-      textPosition += run < left ? run : left;
-      patternPosition = runEnd;
-      continue;
-    }
-
-    // Every other token needs a character; a failure at the end of the text
-    // is final.
-    if (textPosition == textLength) return false;
-
-    if (token == kSetOpen) {
-      size_t setEnd = kNotFound;
-      if (starPending) {
-        setEnd =
-            FindSetMatch(text, textPosition, textLength, pattern, patternPosition, patternLength);
-        if (setEnd == kNotFound) return false;
-        starPending = false;
-        anchor = textPosition + 1;
-      } else {
-        SetResult set = MatchSet(pattern, patternPosition, patternLength, text[textPosition]);
-        if (set.outcome == SetOutcome::kRunsPastEnd) return false;
-        if (set.outcome == SetOutcome::kMatches) setEnd = set.end;
-      }
-      if (setEnd != kNotFound) {
-        ++textPosition;
-        patternPosition = setEnd;
-        continue;
-      }
-    } else {
-      const size_t runEnd = SkipPlain(pattern, patternPosition + 1, patternLength);
-      if (starPending) {
-        // Plain characters after a `*`: the star takes characters up to the
-        // first place where the whole run follows.
-        const size_t start = FindPlainRun(text, textPosition, textLength, pattern + patternPosition,
-                                          runEnd - patternPosition);
-        if (start == kNotFound) return false;
-        starPending = false;
-        anchor = start + 1;
-        textPosition = start + (runEnd - patternPosition);
-        patternPosition = runEnd;
-        continue;
-      }
-      // Plain characters compare byte for byte.
-      while (patternPosition < runEnd) {
-        if (textPosition == textLength) return false;
-        if (text[textPosition] != pattern[patternPosition]) break;
-        ++textPosition;
-        ++patternPosition;
-      }
-      if (patternPosition == runEnd) continue;
-    }
-
-    // A token failed with text left. The star takes everything up to the
-    // anchor, and the token after it is tried again one character further on.
-    if (anchor == kNoAnchor) return false;
-    textPosition = anchor;
-    anchor = kNoAnchor;
-    starPending = true;
-    patternPosition = resumePoint;
+    // Pattern used up: the text must be used up too; no `*` takes back the
+    // rest. (This also gives the empty pattern its answer.)
+    if (m.patternPosition == m.patternLength) return !m.TextLeft();
+    Outcome outcome = TakeToken(m);
+    if (outcome == Outcome::kFailed) outcome = Retry(m);
+    if (outcome != Outcome::kMatched) return outcome == Outcome::kTrue;
   }
 }
 

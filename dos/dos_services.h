@@ -108,6 +108,20 @@ class DosServices {
   [[nodiscard]] virtual uint16_t Read(Handle handle, FarBuffer buffer, uint16_t count,
                                       uint16_t* done) = 0;
 
+  /// int 21h/3Fh without the copy, where the services read ahead into a
+  /// buffer of their own: up to `count` bytes of the file, which lie at
+  /// `*where` until the next read, seek or close of any handle; `*done` is
+  /// 0 at the end of the file. Services that keep no such buffer answer
+  /// kInvalidFunction, and the caller reads with Read.
+  [[nodiscard]] virtual uint16_t ReadInPlace(Handle handle, uint16_t count, FarBuffer* where,
+                                             uint16_t* done) {
+    (void)handle;
+    (void)count;
+    *where = FarBuffer();
+    *done = 0;
+    return kInvalidFunction;
+  }
+
   /// int 21h/40h: writes `count` bytes; `*done` may come short on a full
   /// disk, with status 0. A count of 0 truncates the file at its pointer.
   [[nodiscard]] virtual uint16_t Write(Handle handle, FarBuffer buffer, uint16_t count,

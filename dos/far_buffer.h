@@ -91,13 +91,24 @@ inline void CopyToFar(FarBuffer to, const void* from, uint16_t count) {
   if (count != 0) __builtin_memcpy(to.address, from, count);
 }
 
+/// A copy of a count not known where it is compiled. The count is hidden
+/// from the compiler, which would otherwise copy short runs (a field of a
+/// record, a line) with a string instruction that costs more to start than
+/// the C library's copy takes.
+inline void CopyCounted(void* to, const void* from, uint16_t count) {
+  if (count == 0) return;
+  unsigned long bytes = count;
+  asm("" : "+r"(bytes));
+  __builtin_memcpy(to, from, bytes);
+}
+
 inline void CopyFromFar(void* to, FarBuffer from, uint16_t count) {
-  if (count != 0) __builtin_memcpy(to, from.address, count);
+  CopyCounted(to, from.address, count);
 }
 
 /// Copies between two buffers that do not overlap.
 inline void CopyFar(FarBuffer to, FarBuffer from, uint16_t count) {
-  __builtin_memcpy(to.address, from.address, count);
+  CopyCounted(to.address, from.address, count);
 }
 
 inline uint8_t FarByteAt(FarBuffer buffer, uint16_t index) {

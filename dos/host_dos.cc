@@ -166,6 +166,32 @@ uint16_t HostDos::Read(Handle handle, FarBuffer far, uint16_t count, uint16_t* d
   return kOk;
 }
 
+// The read-ahead buffer handed out as it is: a read-only regular file
+// read this way costs one host read per 256 KiB and no copy. Every other
+// file is left to Read.
+uint16_t HostDos::ReadInPlace(Handle handle, uint16_t count, FarBuffer* where, uint16_t* done) {
+  *where = FarBuffer();
+  *done = 0;
+  HandleSlot* slot = handles_.Find(handle);
+  if (slot == nullptr) return kInvalidHandle;
+  if (slot->descriptor == kNoDescriptor || !slot->regularFile || slot->access != kReadAccess) {
+    return kInvalidFunction;
+  }
+  if (handle != readAheadHandle_) {
+    DropReadAhead();
+    readAheadHandle_ = handle;
+  }
+  if (readAheadNext_ == readAheadEnd_) {
+    errno = 0;
+    if (!Refill(*slot)) return errno == 0 ? kOk : (errno == EIO ? kReadFault : kAccessDenied);
+  }
+  const size_t take = std::min<size_t>(count, readAheadEnd_ - readAheadNext_);
+  *where = FarBuffer(readAhead_.get() + readAheadNext_);
+  readAheadNext_ += take;
+  *done = static_cast<uint16_t>(take);
+  return kOk;
+}
+
 uint16_t HostDos::ReadAhead(Handle handle, const HandleSlot& slot, uint8_t* bytes, uint16_t count,
                             uint16_t* done) {
   if (handle != readAheadHandle_) {
@@ -195,9 +221,16 @@ uint16_t HostDos::ReadAhead(Handle handle, const HandleSlot& slot, uint8_t* byte
   return kOk;
 }
 
+void HostDos::FreeAligned::operator()(uint8_t* bytes) const {
+  std::free(bytes);
+}
+
 // False at the end of the file (errno 0) or on a failed read.
 bool HostDos::Refill(const HandleSlot& slot) {
-  if (!readAhead_) readAhead_.reset(new (std::nothrow) uint8_t[kReadAheadSize]);
+  if (!readAhead_) {
+    readAhead_.reset(
+        static_cast<uint8_t*>(std::aligned_alloc(kReadAheadAlignment, kReadAheadSize)));
+  }
   if (!readAhead_) {
     errno = ENOMEM;
     return false;

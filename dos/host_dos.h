@@ -32,6 +32,7 @@ class HostDos : public DosServices {
   uint16_t Open(const char* name, uint8_t mode, Handle* handle) override;
   uint16_t Create(const char* name, uint16_t attributes, Handle* handle) override;
   uint16_t Read(Handle handle, FarBuffer buffer, uint16_t count, uint16_t* done) override;
+  uint16_t ReadInPlace(Handle handle, uint16_t count, FarBuffer* where, uint16_t* done) override;
   uint16_t Write(Handle handle, FarBuffer buffer, uint16_t count, uint16_t* done) override;
   uint16_t Seek(Handle handle, int32_t offset, SeekOrigin origin, uint32_t* position) override;
   uint16_t Close(Handle handle) override;
@@ -67,13 +68,19 @@ class HostDos : public DosServices {
 
   // Reads of one read-only regular file go through a read-ahead buffer, as
   // DOS's disk buffers served small record reads: a table read record by
-  // record then costs one host read per 64 KiB, not one per record. Only
+  // record then costs one host read per 256 KiB, not one per record. Only
   // one handle holds the buffer at a time; a seek or close of it, or a
   // read of another handle, gives the unread part back to the file.
-  static constexpr size_t kReadAheadSize = 65536;
+  static constexpr size_t kReadAheadSize = 256 * 1024;
   // Reads of at least this much bypass the read-ahead buffer.
   static constexpr size_t kDirectReadSize = 8192;
-  std::unique_ptr<uint8_t[]> readAhead_;
+  // Page-aligned, as the host's page cache is: the kernel copies into a
+  // buffer that lies off the page's alignment at a fraction of the speed.
+  struct FreeAligned {
+    void operator()(uint8_t* bytes) const;
+  };
+  static constexpr size_t kReadAheadAlignment = 4096;
+  std::unique_ptr<uint8_t, FreeAligned> readAhead_;
   Handle readAheadHandle_ = kHandleTableSize;  // none
   size_t readAheadNext_ = 0;
   size_t readAheadEnd_ = 0;

@@ -30,6 +30,8 @@ void ResetRecords(RecordFile& file, uint16_t recordSize) {
   file.state = FileState::kRecords;
   file.position = file.end = 0;
   file.drained = false;
+  file.copyReads = false;
+  file.chunkLeft = 0;
 }
 
 // The size comes from a move to the end, and the pointer goes back to
@@ -65,6 +67,7 @@ void SetRecordBuffer(RecordFile& file, Block block, uint16_t size) {
   file.bufferSize = static_cast<uint16_t>(usable - usable % file.recordSize);
   file.position = file.end = 0;
   file.drained = false;
+  file.chunkLeft = 0;
 }
 
 // Brings the next record whole into the block. What is left of the
@@ -93,8 +96,54 @@ bool FillRecords(RecordFile& file) {
   return true;
 }
 
+// The next record from the bytes DOS hands out in place: where it lies
+// when it lies whole in one piece, else put together in the block. False
+// with nothing pending when DOS keeps no such bytes.
+bool NextInPlace(RecordFile& file, RecordView* record) {
+  const uint16_t size = file.recordSize;
+  uint16_t gathered = 0;
+  for (;;) {
+    if (gathered == 0 && file.chunkLeft >= size) {
+      *record = {file.chunk, size};
+      file.chunk = dos::Advance(file.chunk, size);
+      file.chunkLeft = static_cast<uint16_t>(file.chunkLeft - size);
+      return true;
+    }
+    if (file.chunkLeft > 0) {
+      if (file.bufferSize < size) return !Fail(kShortRecord);
+      const uint16_t want = static_cast<uint16_t>(size - gathered);
+      const uint16_t take = file.chunkLeft < want ? file.chunkLeft : want;
+      dos::CopyFar(dos::Advance(file.data, gathered), file.chunk, take);
+      gathered = static_cast<uint16_t>(gathered + take);
+      file.chunk = dos::Advance(file.chunk, take);
+      file.chunkLeft = static_cast<uint16_t>(file.chunkLeft - take);
+      if (gathered == size) {
+        *record = {file.data, size};
+        return true;
+      }
+    }
+    dos::FarBuffer where;
+    uint16_t got = 0;
+    const uint16_t status = Dos().ReadInPlace(file.handle, 0xFFFF, &where, &got);
+    if (status == dos::kInvalidFunction && gathered == 0) {
+      file.copyReads = true;
+      return false;
+    }
+    if (Fail(status)) return false;
+    PollBreak();
+    if (got == 0) return !Fail(kShortRecord);
+    file.chunk = where;
+    file.chunkLeft = got;
+  }
+}
+
 RecordView ReadRecordInPlace(RecordFile& file) {
   if (Blocked() || !RequireOpen(file)) return {};
+  if (!file.copyReads) {
+    RecordView record;
+    if (NextInPlace(file, &record)) return record;
+    if (!file.copyReads) return {};
+  }
   if (file.end - file.position < file.recordSize && !FillRecords(file)) return {};
   RecordView record{dos::Advance(file.data, file.position), file.recordSize};
   file.position = static_cast<uint16_t>(file.position + file.recordSize);

@@ -1,8 +1,10 @@
 // Files of fixed-size records, opened with the process-wide open mode.
-// A record is read either into the caller's memory, or in place: the file
-// reads many records at a time into a pool block attached to it and hands
-// out each record where it lies there, so its bytes are copied only to
-// where the caller needs them.
+// A record is read either into the caller's memory, or in place: where DOS
+// reads ahead into a buffer of its own and hands its bytes out, a record is
+// used where it lies there; otherwise the file reads many records at a time
+// into a pool block attached to it. Either way its bytes are copied only to
+// where the caller needs them (a record that straddles two of DOS's pieces
+// is put together in the block).
 // Like every operation of the file layer, each does nothing while an I/O
 // status is pending, and a failure leaves its status pending.
 #pragma once
@@ -28,6 +30,9 @@ struct RecordFile {
   uint16_t position = 0;    // where the next record begins in it
   uint16_t end = 0;         // bytes read into it
   bool drained = false;     // a read came short: the file has nothing more
+  bool copyReads = false;   // DOS hands out no bytes in place: read into the block
+  dos::FarBuffer chunk;     // bytes DOS handed out in place and not yet used
+  uint16_t chunkLeft = 0;
 };
 
 /// A record read in place: its bytes in the file's block, valid until the

@@ -17,7 +17,6 @@
 namespace dos {
 namespace {
 
-
 // Services whose drive E: is a fresh temporary directory.
 class HostDosTest : public testing::Test {
  protected:
@@ -131,6 +130,38 @@ TEST_F(HostDosTest, LargeReadsBesideTheReadAheadKeepTheOrder) {
   uint32_t position = 0;
   ASSERT_EQ(dos_->Seek(handle, -50000, kFromCurrent, &position), kOk);
   EXPECT_EQ(position, 50000u);
+  EXPECT_EQ(dos_->Close(handle), kOk);
+}
+
+// A read-only file can be read in place, out of the read-ahead buffer;
+// other handles are left to Read.
+TEST_F(HostDosTest, ReadInPlaceHandsOutTheReadAheadBuffer) {
+  std::string table;
+  for (int i = 0; i < 600000; ++i) table += static_cast<char>('a' + i % 17);
+  ASSERT_TRUE(tree_.WriteFile("TABLE.DAT", table));
+  Handle handle = 0;
+  ASSERT_EQ(dos_->Open("E:\\TABLE.DAT", 0x40, &handle), kOk);
+  std::string seen;
+  int reads = 0;
+  for (;;) {
+    FarBuffer where;
+    uint16_t done = 0;
+    ASSERT_EQ(dos_->ReadInPlace(handle, 60000, &where, &done), kOk);
+    if (done == 0) break;
+    seen.append(reinterpret_cast<const char*>(where.address), done);
+    ++reads;
+  }
+  EXPECT_EQ(seen, table);
+  EXPECT_GE(reads, 10);
+  uint32_t position = 0;
+  ASSERT_EQ(dos_->Seek(handle, 0, kFromCurrent, &position), kOk);
+  EXPECT_EQ(position, table.size());
+  Handle written = 0;
+  ASSERT_EQ(dos_->Create("E:\\OUT.DAT", 0, &written), kOk);
+  FarBuffer where;
+  uint16_t done = 0;
+  EXPECT_EQ(dos_->ReadInPlace(written, 10, &where, &done), kInvalidFunction);
+  EXPECT_EQ(dos_->Close(written), kOk);
   EXPECT_EQ(dos_->Close(handle), kOk);
 }
 
@@ -510,7 +541,7 @@ struct StartCase {
   std::string drives;
   std::string directory;  // where the program starts; empty: the tree
   bool withWord;
-  std::string said;       // empty: the services start
+  std::string said;  // empty: the services start
 };
 
 // DOSDRIVES is checked whole, and a run with a command word must know its
@@ -523,7 +554,8 @@ TEST(MakeHostDosTest, RefusesAMapOrCurrentDirectoryItCannotUse) {
   ASSERT_TRUE(tree.MakeDirectory("gone"));
   std::string bbs = tree.Path("bbs");
   std::string everyLetter = "C=" + bbs;
-  for (char letter = 'D'; letter <= 'Z'; ++letter) everyLetter += std::string(";") + letter + "=" + bbs;
+  for (char letter = 'D'; letter <= 'Z'; ++letter)
+    everyLetter += std::string(";") + letter + "=" + bbs;
   const StartCase kCases[] = {
       {"c=" + bbs + ";", "", true, ""},
       {"C=" + bbs + ";X", "", true, "\"X\""},

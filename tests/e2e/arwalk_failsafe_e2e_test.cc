@@ -378,6 +378,25 @@ TEST_F(FailSafeTest, AListBehindALinkIsReplacedWhereTheLinkLeads) {
   EXPECT_EQ(Entries(tree_.Path("real")), (std::set<std::string>{".", "..", "target.lst"}));
 }
 
+// A directory the operator may not write to takes no new file: the list
+// there is written in place, as the board's lists always were.
+TEST_F(FailSafeTest, AListInADirectoryThatTakesNoNewFileIsWrittenInPlace) {
+  if (geteuid() == 0) GTEST_SKIP() << "the super-user writes into any directory";
+  ASSERT_TRUE(tree_.MakeDirectory("locked"));
+  ASSERT_TRUE(tree_.WriteFile("locked/areas.lst", kOldList));
+  ASSERT_EQ(chmod(tree_.Path("locked").c_str(), 0555), 0);
+  for (bool append : {false, true}) {
+    SCOPED_TRACE(append ? "/A" : "no /A");
+    ProgramRun run = ArwalkIn(tree_, "board", {"locked/areas.lst"});
+    if (append) run.arguments.push_back("/A");
+    RunResult result = RunProgram(run);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(Entries(tree_.Path("locked")), (std::set<std::string>{".", "..", "areas.lst"}));
+  }
+  EXPECT_EQ(tree_.ReadFile("locked/areas.lst"), ListOfBoard(0, 2000) + ListOfBoard(0, 2000));
+  chmod(tree_.Path("locked").c_str(), 0755);
+}
+
 // The reader of a FIFO takes a little and goes: the next write fails, and
 // the run ends with a disk write error instead of waiting for ever.
 TEST_F(FailSafeTest, AFifoWhoseReaderGoesEndsWith101) {

@@ -194,6 +194,61 @@ TEST_F(RecordsInPlaceTest, CountedStringsAreCutToTheRecord) {
   EXPECT_EQ(rt::RecordByte(view, 7), 0) << "nothing past the record is read";
 }
 
+/// The fake DOS, reading ahead as a host does: each in-place read hands out
+/// up to `piece` bytes of its own buffer.
+class ReadingAheadDos : public dos::FakeDos {
+ public:
+  explicit ReadingAheadDos(uint16_t piece) : piece_(piece), ahead_(piece) {}
+  uint16_t ReadInPlace(dos::Handle handle, uint16_t count, dos::FarBuffer* where,
+                       uint16_t* done) override {
+    ++inPlaceReads;
+    *where = dos::FarBuffer(ahead_.data());
+    return Read(handle, ahead_.data(), count < piece_ ? count : piece_, done);
+  }
+  int inPlaceReads = 0;
+  const uint8_t* Ahead() const { return ahead_.data(); }
+
+ private:
+  uint16_t piece_;
+  std::vector<uint8_t> ahead_;
+};
+
+// Where DOS hands out its read-ahead bytes, a record that lies whole in one
+// piece is used where it lies; one that straddles two pieces is put
+// together in the block; the end of the file in a record is 100.
+TEST(RecordsFromDosTest, RecordsLieInDosPiecesOrAreGatheredInTheBlock) {
+  ReadingAheadDos dos(10);
+  rt::StartRunTime(dos, 150000);
+  std::string table;
+  for (int n = 0; n < 9; ++n) table += SmallRecord(n);
+  dos.AddFile("TABLE.DAT", table + "xyz");
+  rt::RecordFile file;
+  rt::AssignRecords(file, "TABLE.DAT", 9);
+  rt::ResetRecords(file, 7);
+  rt::Block block = rt::GetMem(64);
+  rt::SetRecordBuffer(file, block, 64);
+  const uint8_t* blockStart = rt::BlockBuffer(block).address;
+  int inDosPiece = 0;
+  for (int n = 0; n < 9; ++n) {
+    rt::RecordView record = rt::ReadRecordInPlace(file);
+    ASSERT_EQ(rt::IOResult(), 0);
+    std::string bytes(7, '\0');
+    rt::CopyRecordBytes(record, 0, bytes.data(), 7);
+    ASSERT_EQ(bytes, SmallRecord(n)) << "record " << n;
+    const uint8_t* at = record.bytes.address;
+    if (at >= dos.Ahead() && at < dos.Ahead() + 10) {
+      ++inDosPiece;
+    } else {
+      EXPECT_EQ(at, blockStart) << "a straddling record is put together at the block's start";
+    }
+  }
+  EXPECT_GT(inDosPiece, 0);
+  EXPECT_LT(inDosPiece, 9);
+  EXPECT_GT(dos.inPlaceReads, 6);
+  rt::ReadRecordInPlace(file);
+  EXPECT_EQ(rt::IOResult(), rt::kShortRecord);
+}
+
 // A line goes into the buffer whole with its line end, or, when it does
 // not fit, in pieces as the buffer is written out.
 TEST_F(RunTimeTest, WriteLinePutsTheLineEndBehindItsText) {
