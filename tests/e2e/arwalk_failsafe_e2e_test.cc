@@ -97,8 +97,8 @@ class FailSafeTest : public ::testing::Test {
     const std::string path = tree_.Path(relative);
     holder_ = std::make_unique<BackgroundProcess>(
         std::vector<std::string>{flock_, mode, path, "sleep", "30"});
-    return holder_->Started() && (std::string(mode) == "-x" ? WaitUntilLockedExclusively(path)
-                                                            : WaitUntilLocked(path));
+    return holder_->Started() &&
+           (std::string(mode) == "-x" ? WaitUntilLockedExclusively(path) : WaitUntilLocked(path));
   }
 
   void Release() { holder_.reset(); }
@@ -267,7 +267,8 @@ TEST_P(FailureTest, EndsWithItsCodeAndMessageAndLeavesTheOldList) {
   if (message == "LIST") {
     message = append ? "Unable to append/create output file!\n" : "Unable to create output file!\n";
   } else if (message == "SAME") {
-    message = std::string("The output file \"") + kList + "\" is one of the files this run reads!\n";
+    message =
+        std::string("The output file \"") + kList + "\" is one of the files this run reads!\n";
   } else if (message == "TIME-OUT") {
     message = "TIme-Out trying to open \"" + DosName(tree_.Path("board/data/FAREAS.DAT")) + "\"\n";
   }
@@ -316,8 +317,9 @@ TEST_F(FailSafeTest, ALockHeldForAMomentIsWaitedOut) {
     RunResult result = RunProgram(run);
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.standardError, "");
-    EXPECT_EQ(tree_.ReadFile(kList),
-              (append ? std::string("OLD ONE\r\nOLD TWO\r\n") : std::string()) + ListOfBoard(0, 2000));
+    EXPECT_EQ(
+        tree_.ReadFile(kList),
+        (append ? std::string("OLD ONE\r\nOLD TWO\r\n") : std::string()) + ListOfBoard(0, 2000));
   }
 }
 
@@ -333,7 +335,8 @@ TEST_F(FailSafeTest, RunsAppendingAtOnceFollowOneAnother) {
   std::vector<std::thread> runs;
   for (int board = 1; board <= kRuns; ++board) {
     runs.emplace_back([&, board] {
-      results[board - 1] = RunProgram(ArwalkIn(tree_, "board" + std::to_string(board), {kList, "/A"}));
+      results[board - 1] =
+          RunProgram(ArwalkIn(tree_, "board" + std::to_string(board), {kList, "/A"}));
     });
   }
   for (std::thread& run : runs) run.join();
