@@ -1,6 +1,10 @@
 // The lister's module-level state, kept for the whole run: the run
 // settings read from the command line, the shared line buffer, the working
 // buffers taken from the pool, the output file and the two area lists.
+//
+// Module state that the lister's documents name keeps their names
+// (`OutputName`, `BoardConfig`, `ShareInstalled`); every other file-scope
+// variable is in lower camel case (`configFile`, `appendPoint`).
 #pragma once
 
 #include <cstdint>

@@ -10,9 +10,10 @@
 //                               bytes        what the terminal was sent
 //                               minimum      one shortest SGR sequence for
 //                                            each change of attribute, the
-//                                            UTF-8 of the glyphs and CR LF
-//                                            for each row: the least any
-//                                            renderer could send
+//                                            UTF-8 of the glyphs and a line
+//                                            end for each row (CR LF, LF
+//                                            alone after a blank row): the
+//                                            least any renderer could send
 //                               sgr          SGR sequences sent
 //                               changes      changes of attribute
 //                               glyph_bytes  the UTF-8 of the glyphs alone
@@ -79,9 +80,14 @@ class RecordingOutput final : public console::ConsoleOutput {
   }
   void CellWritten(const console::Screen& screen, uint8_t row, uint8_t column) override {
     cells.push_back(screen.At(row, column));
+    rowWritten = true;
   }
+  // A line end is CR LF, or LF alone from the first column of a blank row.
   void CursorMoved(const console::Screen& screen) override {
-    if (screen.cursorColumn == 0 && screen.cursorRow > lastRow) ++lineEnds;
+    if (screen.cursorColumn == 0 && screen.cursorRow > lastRow) {
+      lineEndBytes += rowWritten ? 2 : 1;
+      rowWritten = false;
+    }
     lastRow = screen.cursorRow;
   }
   void ScrolledUp(const console::Screen&, uint8_t) override {}
@@ -91,8 +97,9 @@ class RecordingOutput final : public console::ConsoleOutput {
   void End() override {}
 
   std::vector<console::Cell> cells;
-  size_t lineEnds = 0;
+  size_t lineEndBytes = 0;
   uint8_t lastRow = 0;
+  bool rowWritten = false;
 };
 
 int ForegroundSgr(uint8_t attribute) {
@@ -116,6 +123,13 @@ size_t ShortestSgr(uint8_t from, uint8_t to) {
   return length - 1;
 }
 
+// The first sequence sets every part from a reset, the terminal's state
+// being unknown: ESC [ 0 ; fg ; bg [; 5] m.
+size_t FullSgr(uint8_t attribute) {
+  return 4 + std::to_string(ForegroundSgr(attribute)).size() + 1 +
+         std::to_string(BackgroundSgr(attribute)).size() + ((attribute & 0x80) != 0 ? 2 : 0) + 1;
+}
+
 struct Minimum {
   size_t bytes = 0;
   size_t changes = 0;
@@ -133,9 +147,7 @@ Minimum LeastBytes() {
   uint8_t shown = 0;
   for (const console::Cell& cell : recording.cells) {
     if (first || cell.attribute != shown) {
-      // The first sets every part, from a terminal in an unknown state.
-      least.bytes += first ? ShortestSgr(~cell.attribute & 0x8F, cell.attribute)
-                           : ShortestSgr(shown, cell.attribute);
+      least.bytes += first ? FullSgr(cell.attribute) : ShortestSgr(shown, cell.attribute);
       ++least.changes;
       first = false;
       shown = cell.attribute;
@@ -143,13 +155,12 @@ Minimum LeastBytes() {
     char glyph[console::kMaxGlyphUtf8];
     least.glyphBytes += console::EncodeCp437Utf8(cell.character, glyph);
   }
-  least.bytes += least.glyphBytes + 2 * recording.lineEnds;
+  least.bytes += least.glyphBytes + recording.lineEndBytes;
   return least;
 }
 
 // ---------------------------------------------------------------------------
 // What the console sends
-
 
 // Paints the advertisement through the terminal output: keys and the
 // cursor report come from a pseudo-terminal that answers the query with
@@ -200,9 +211,14 @@ std::string PaintThroughTheTerminal(const std::string& reply) {
   return drawn;
 }
 
-size_t CountOf(const std::string& text, const std::string& part) {
+// The SGR sequences in what was sent: ESC [, parameters, m.
+size_t SgrCount(const std::string& text) {
   size_t count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  for (size_t at = text.find("\x1b["); at != std::string::npos; at = text.find("\x1b[", at + 1)) {
+    size_t end = at + 2;
+    while (end < text.size() && ((text[end] >= '0' && text[end] <= '9') || text[end] == ';')) ++end;
+    if (end < text.size() && text[end] == 'm') ++count;
+  }
   return count;
 }
 
@@ -215,7 +231,7 @@ void Bytes(benchmark::State& state, const std::string& reply) {
   drawn.erase(drawn.size() - 4);  // the reset at the end: "ESC [ 0 m"
   state.counters["bytes"] = static_cast<double>(drawn.size());
   state.counters["minimum"] = static_cast<double>(least.bytes);
-  state.counters["sgr"] = static_cast<double>(CountOf(drawn, "\x1b[0;"));
+  state.counters["sgr"] = static_cast<double>(SgrCount(drawn));
   state.counters["changes"] = static_cast<double>(least.changes);
   state.counters["glyph_bytes"] = static_cast<double>(least.glyphBytes);
   state.counters["vs_minimum"] =

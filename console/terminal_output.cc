@@ -136,17 +136,27 @@ void TerminalOutput::PutNumber(unsigned number) {
   Put(digits + sizeof(digits) - count, count);
 }
 
-// One SGR sequence with every part of the attribute, sent only when it
-// differs from what the terminal shows.
+// One SGR sequence, sent only when the attribute differs from what the
+// terminal shows, and holding only the parts that differ; the first, and
+// the first after a stop, sets every part from a reset.
 void TerminalOutput::ShowAttribute(uint8_t attribute) {
   if (attributeKnown_ && shownAttribute_ == attribute) return;
+  const bool full = !attributeKnown_;
+  const uint8_t changed = full ? 0xFF : attribute ^ shownAttribute_;
   const uint8_t foreground = attribute & 0x0F;
   const uint8_t background = (attribute >> 4) & 0x07;
-  PutText("\x1b[0;");
-  PutNumber((foreground < 8 ? 30u : 90u) + kAnsiColourOfPc[foreground & 0x07]);
-  PutText(";");
-  PutNumber(40u + kAnsiColourOfPc[background]);
-  if ((attribute & 0x80) != 0) PutText(";5");
+  PutText(full ? "\x1b[0" : "\x1b[");
+  bool first = !full;
+  auto part = [&](unsigned number) {
+    if (!first) PutText(";");
+    first = false;
+    PutNumber(number);
+  };
+  if ((changed & 0x0F) != 0)
+    part((foreground < 8 ? 30u : 90u) + kAnsiColourOfPc[foreground & 0x07]);
+  if ((changed & 0x70) != 0) part(40u + kAnsiColourOfPc[background]);
+  const bool blink = (attribute & 0x80) != 0;
+  if ((changed & 0x80) != 0 && (blink || !full)) part(blink ? 5u : 25u);
   PutText("m");
   attributeKnown_ = true;
   shownAttribute_ = attribute;

@@ -207,24 +207,31 @@ TEST_F(TerminalOutputTest, SgrIsSentOnlyWhenTheAttributeChanges) {
   EXPECT_EQ(Drawn(), "\x1b[0;37;40mab");
   console::SetTextAttr(0x1E);
   Write("c");
-  EXPECT_EQ(Drawn(), "\x1b[0;93;44mc");
+  EXPECT_EQ(Drawn(), "\x1b[93;44mc");
   Write("d");
   EXPECT_EQ(Drawn(), "d");
 }
 
-TEST_F(TerminalOutputTest, PcColoursBecomeAnsiColours) {
+// PC colours become ANSI colours (red and blue change places, bright
+// foregrounds are 90 to 97, blink is 5); after the first, each sequence
+// holds only the parts that change.
+TEST_F(TerminalOutputTest, ColoursChangeByTheirPartsOnly) {
   struct Case {
     uint8_t attribute;
     const char* sgr;
   };
   const Case cases[] = {
-      {0x1E, "\x1b[0;93;44m"},    // yellow on blue
-      {0x4C, "\x1b[0;91;41m"},    // light red on red
-      {0x79, "\x1b[0;94;47m"},    // light blue on light grey
-      {0x30, "\x1b[0;30;46m"},    // black on cyan
-      {0x62, "\x1b[0;32;43m"},    // green on brown
-      {0x0D, "\x1b[0;95;40m"},    // light magenta on black
-      {0x87, "\x1b[0;37;40;5m"},  // blinking light grey on black
+      {0x07, "\x1b[0;37;40m"},  // light grey on black, from a reset
+      {0x1E, "\x1b[93;44m"},    // yellow on blue
+      {0x4C, "\x1b[91;41m"},    // light red on red
+      {0x79, "\x1b[94;47m"},    // light blue on light grey
+      {0x30, "\x1b[30;46m"},    // black on cyan
+      {0x62, "\x1b[32;43m"},    // green on brown
+      {0x6D, "\x1b[95m"},       // light magenta on brown
+      {0x0D, "\x1b[40m"},       // light magenta on black
+      {0x87, "\x1b[37;5m"},     // blinking light grey on black
+      {0x07, "\x1b[25m"},       // steady again
+      {0x8F, "\x1b[97;5m"},     // blinking bright white
   };
   terminal_.SetRows(25);
   Start("\x1b[1;1R");
@@ -234,6 +241,14 @@ TEST_F(TerminalOutputTest, PcColoursBecomeAnsiColours) {
     Write("x");
     EXPECT_EQ(Drawn(), std::string(c.sgr) + "x");
   }
+}
+
+TEST_F(TerminalOutputTest, AFirstBlinkingAttributeIsSentInFull) {
+  terminal_.SetRows(25);
+  Start("\x1b[1;1R");
+  console::SetTextAttr(0xC1);
+  Write("x");
+  EXPECT_EQ(Drawn(), "\x1b[0;34;41;5mx");
 }
 
 TEST_F(TerminalOutputTest, DataBytesAreSentAsGlyphsNeverAsControls) {
@@ -260,7 +275,7 @@ TEST_F(TerminalOutputTest, ScrollPaintsTheNewRowInTheAttribute) {
   Write("ab");
   console::SetTextAttr(0x1E);
   Write("\n");
-  EXPECT_EQ(Drawn(), "\x1b[0;37;40mab\r\n\x1b[0;93;44m" + std::string(80, ' ') + "\r\x1b[25;3H");
+  EXPECT_EQ(Drawn(), "\x1b[0;37;40mab\r\n\x1b[93;44m" + std::string(80, ' ') + "\r\x1b[25;3H");
 }
 
 TEST_F(TerminalOutputTest, CursorMovesUseCrOrAnAbsoluteMove) {

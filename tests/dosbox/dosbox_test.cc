@@ -13,6 +13,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -59,6 +60,13 @@ struct DosCase {
   /// A video mode set before the program starts, in hexadecimal; the
   /// program is to switch a graphics mode to text mode 3.
   const char* videoMode = nullptr;
+  /// The attribute the screen is cleared in before the program starts,
+  /// when not 07; the blink bit is to be cleared from the one the program
+  /// takes over.
+  uint8_t startAttribute = 0x07;
+  /// What separates the words of the DOS command tail; the host program
+  /// gets them as separate arguments.
+  const char* separator = " ";
   std::vector<std::string> arguments = {};
   std::vector<Area> areas = {};
   std::vector<File> files = {};
@@ -111,6 +119,8 @@ const std::vector<DosCase>& Cases() {
       {.folder = "ADGRAPH", .advertisement = true, .videoMode = "12"},
       {.folder = "ADVERT", .advertisement = true},
       {.folder = "ADBREAK", .advertisement = true, .ctrlC = true},
+      {.folder = "ADCOLOUR", .advertisement = true, .startAttribute = 0x9E},
+      {.folder = "COLOUR", .startAttribute = 0xC1, .arguments = {"/A"}},
       {.folder = "NONAME", .arguments = {"/A", "/O:HEADER"}, .areas = {{"A", "X"}}},
       {.folder = "WHOLE",
        .arguments = {"LIST.TXT"},
@@ -207,6 +217,12 @@ const std::vector<DosCase>& Cases() {
        .telegard = false,
        .searchPath = {"/TG"},
        .compared = {"AREAS.LST"}},
+      {.folder = "BLANKS",
+       .separator = "  \t ",
+       .arguments = {"LIST.TXT", "/I:INC.LST", "/A"},
+       .areas = {{"UTILS", "D0"}, {"GAMES", "D1"}},
+       .files = {{"INC.LST", "games\r\n"}},
+       .compared = {"LIST.TXT"}},
       {.folder = "NODIR", .arguments = {"NODIR\\LIST.TXT"}, .areas = {{"A", "D0"}}},
   };
   return cases;
@@ -293,6 +309,10 @@ RunResult RunOnHost(const DosCase& c, const std::string& drive, const std::strin
                                   : ARWALK_PATH;
   if (c.advertisement) e2e::SetVariable(run.environment, "AREAWALK_SCREEN_PROGRAM", "adscreen");
   if (c.ctrlC) e2e::SetVariable(run.environment, "AREAWALK_SCREEN_KEY", "3");
+  if (c.startAttribute != 0x07) {
+    e2e::SetVariable(run.environment, "AREAWALK_SCREEN_ATTRIBUTE",
+                     std::to_string(c.startAttribute));
+  }
   run.arguments = c.arguments;
   run.directory = drive + "/" + c.folder;
   e2e::SetVariable(run.environment, "PATH", HostSearchPath(c, drive));
@@ -326,12 +346,17 @@ std::string CaseBatch(const DosCase& c) {
   if (!c.searchPath.empty()) text += "set PATH=" + DosSearchPath(c) + "\r\n";
   text += "cls\r\n";
   if (c.videoMode != nullptr) text += std::string("C:\\VMODE.COM ") + c.videoMode + "\r\n";
+  if (c.startAttribute != 0x07) {
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02X", c.startAttribute);
+    text += std::string("C:\\FILLATTR.COM ") + hex + "\r\n";
+  }
   if (!c.advertisement) {
     text += "C:\\ARWALK.EXE";
   } else {
     text += std::string("C:\\STUFFKEY.COM") + (c.ctrlC ? " C" : "") + "\r\nC:\\ADSCREEN.EXE";
   }
-  for (const std::string& argument : c.arguments) text += " " + argument;
+  for (const std::string& argument : c.arguments) text += c.separator + argument;
   text += " > C:\\RESULTS\\" + folder + ".OUT\r\n";
   text += "call C:\\CODE.BAT C:\\RESULTS\\" + folder + ".COD\r\n";
   text += "C:\\SCRDUMP.COM C:\\RESULTS\\" + folder + ".SCR\r\n";
@@ -384,8 +409,8 @@ class DosboxTest : public ::testing::TestWithParam<size_t> {
     batch += "exit\r\n";
     WriteFileAt(root + "/dos/RUN.BAT", batch);
     WriteFileAt(root + "/dos/CODE.BAT", ExitCodeBatch());
-    for (const char* program :
-         {"ARWALK.EXE", "ADSCREEN.EXE", "SCRDUMP.COM", "STUFFKEY.COM", "VMODE.COM"}) {
+    for (const char* program : {"ARWALK.EXE", "ADSCREEN.EXE", "SCRDUMP.COM", "STUFFKEY.COM",
+                                "VMODE.COM", "FILLATTR.COM"}) {
       WriteFileAt(root + "/dos/" + program, ReadFileAt(std::string(build) + "/" + program));
     }
     for (size_t i = 0; i < Cases().size(); ++i) {

@@ -64,13 +64,15 @@ class AdscreenTerminalTest : public ::testing::Test {
 
   /// The pane's command: adscreen with `redirection` in the temporary
   /// directory; then its exit status goes to the file "ended", what the
-  /// shell can still read from the terminal within a moment to "left", and
-  /// a pause keeps the pane on show.
+  /// shell can still read from the terminal within a moment to "left"
+  /// (whole once it is there), and a pause keeps the pane on show.
   std::string AdscreenCommand(const std::string& redirection = "") const {
-    const std::string script = Quoted(ADSCREEN_PATH) + redirection +
-                               "; echo \"exit $?\" > ended;"
-                               " read -r -s -t 0.3 -n 100 rest; printf \"[%s]\" \"$rest\" > left;"
-                               " sleep 30";
+    const std::string script =
+        Quoted(ADSCREEN_PATH) + redirection +
+        "; echo \"exit $?\" > ended;"
+        " read -r -s -t 0.3 -n 100 rest; printf \"[%s]\" \"$rest\" > left.new;"
+        " mv left.new left;"
+        " sleep 30";
     return "cd " + Quoted(tree_.Root()) +
            " && env -i TERM=xterm-256color LANG=C.UTF-8 PATH=" + kDefaultSearchPath +
            " bash --norc --noprofile -c " + Quoted(script);
@@ -204,6 +206,38 @@ TEST_F(AdscreenTerminalTest, TheTerminalIsPutBackAsItWas) {
   for (std::string word; words >> word;) settings.insert(word);
   for (const char* setting : {"icanon", "echo", "isig", "icrnl", "ixon", "iexten"}) {
     EXPECT_EQ(settings.count(setting), 1u) << setting;
+  }
+}
+
+// Without a terminal (a scheduler's run, standard streams on /dev/null or
+// pipes) the rows go to standard error as plain text and the key read
+// returns at once; --version and --help answer on standard output; any
+// other argument is ignored.
+TEST(AdscreenCommandLineTest, OptionsAnswerAndOtherArgumentsAreIgnored) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string output;  // the start of standard output
+    bool painted;        // the rows on standard error
+  };
+  const Case cases[] = {
+      {{"--version"}, std::string("adscreen ") + PROJECT_VERSION_TEXT + "\n", false},
+      {{"--help"}, "Usage: adscreen", false},
+      {{"-h"}, "Usage: adscreen", false},
+      {{}, "", true},
+      {{"/X:whatever", "--version"}, "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    ProgramRun run;
+    run.program = ADSCREEN_PATH;
+    run.arguments = c.arguments;
+    const RunResult result = RunProgram(run);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.standardOutput.substr(0, c.output.size()), c.output);
+    if (c.output.empty()) {
+      EXPECT_EQ(result.standardOutput, "");
+    }
+    EXPECT_EQ(result.standardError.find("Press Any Key") != std::string::npos, c.painted);
   }
 }
 

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <string>
 
 #include "gtest/gtest.h"
@@ -161,6 +162,18 @@ class AdscreenJobTest : public ::testing::Test {
     return false;
   }
 
+  // The job's line of /proc/PID/stat (its state is the third field).
+  std::string JobState() const {
+    const std::string path = "/proc/" + std::to_string(job_) + "/stat";
+    std::string line;
+    if (FILE* file = fopen(path.c_str(), "r")) {
+      char buffer[256] = {};
+      line.assign(buffer, fread(buffer, 1, sizeof buffer - 1, file));
+      fclose(file);
+    }
+    return line;
+  }
+
   bool IsShellMode(const termios& mode) const {
     return mode.c_lflag == shellMode_.c_lflag && mode.c_iflag == shellMode_.c_iflag &&
            mode.c_oflag == shellMode_.c_oflag;
@@ -215,7 +228,8 @@ TEST_F(AdscreenJobTest, AStopGivesTheTerminalBackAndAContinueTakesItAgain) {
   ASSERT_EQ(NextReport(), "S");
   EXPECT_TRUE(IsShellMode(Mode()));
   ASSERT_EQ(kill(job_, SIGCONT), 0);
-  EXPECT_TRUE(WaitForMode(true));
+  EXPECT_TRUE(WaitForMode(true)) << "local modes " << std::hex << Mode().c_lflag << ", job "
+                                 << JobState();
   Type("x");
   EXPECT_EQ(NextReport(), "E0");
   job_ = -1;

@@ -97,8 +97,8 @@ class FailSafeTest : public ::testing::Test {
     const std::string path = tree_.Path(relative);
     holder_ = std::make_unique<BackgroundProcess>(
         std::vector<std::string>{flock_, mode, path, "sleep", "30"});
-    return holder_->Started() && (std::string(mode) == "-x" ? WaitUntilLockedExclusively(path)
-                                                            : WaitUntilLocked(path));
+    return holder_->Started() &&
+           (std::string(mode) == "-x" ? WaitUntilLockedExclusively(path) : WaitUntilLocked(path));
   }
 
   void Release() { holder_.reset(); }
@@ -267,7 +267,8 @@ TEST_P(FailureTest, EndsWithItsCodeAndMessageAndLeavesTheOldList) {
   if (message == "LIST") {
     message = append ? "Unable to append/create output file!\n" : "Unable to create output file!\n";
   } else if (message == "SAME") {
-    message = std::string("The output file \"") + kList + "\" is one of the files this run reads!\n";
+    message =
+        std::string("The output file \"") + kList + "\" is one of the files this run reads!\n";
   } else if (message == "TIME-OUT") {
     message = "TIme-Out trying to open \"" + DosName(tree_.Path("board/data/FAREAS.DAT")) + "\"\n";
   }
@@ -316,8 +317,9 @@ TEST_F(FailSafeTest, ALockHeldForAMomentIsWaitedOut) {
     RunResult result = RunProgram(run);
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.standardError, "");
-    EXPECT_EQ(tree_.ReadFile(kList),
-              (append ? std::string("OLD ONE\r\nOLD TWO\r\n") : std::string()) + ListOfBoard(0, 2000));
+    EXPECT_EQ(
+        tree_.ReadFile(kList),
+        (append ? std::string("OLD ONE\r\nOLD TWO\r\n") : std::string()) + ListOfBoard(0, 2000));
   }
 }
 
@@ -333,7 +335,8 @@ TEST_F(FailSafeTest, RunsAppendingAtOnceFollowOneAnother) {
   std::vector<std::thread> runs;
   for (int board = 1; board <= kRuns; ++board) {
     runs.emplace_back([&, board] {
-      results[board - 1] = RunProgram(ArwalkIn(tree_, "board" + std::to_string(board), {kList, "/A"}));
+      results[board - 1] =
+          RunProgram(ArwalkIn(tree_, "board" + std::to_string(board), {kList, "/A"}));
     });
   }
   for (std::thread& run : runs) run.join();
@@ -375,6 +378,25 @@ TEST_F(FailSafeTest, AListBehindALinkIsReplacedWhereTheLinkLeads) {
   EXPECT_EQ(Entries(tree_.Path("real")), (std::set<std::string>{".", "..", "target.lst"}));
 }
 
+// A directory the operator may not write to takes no new file: the list
+// there is written in place, as the board's lists always were.
+TEST_F(FailSafeTest, AListInADirectoryThatTakesNoNewFileIsWrittenInPlace) {
+  if (geteuid() == 0) GTEST_SKIP() << "the super-user writes into any directory";
+  ASSERT_TRUE(tree_.MakeDirectory("locked"));
+  ASSERT_TRUE(tree_.WriteFile("locked/areas.lst", kOldList));
+  ASSERT_EQ(chmod(tree_.Path("locked").c_str(), 0555), 0);
+  for (bool append : {false, true}) {
+    SCOPED_TRACE(append ? "/A" : "no /A");
+    ProgramRun run = ArwalkIn(tree_, "board", {"locked/areas.lst"});
+    if (append) run.arguments.push_back("/A");
+    RunResult result = RunProgram(run);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(Entries(tree_.Path("locked")), (std::set<std::string>{".", "..", "areas.lst"}));
+  }
+  EXPECT_EQ(tree_.ReadFile("locked/areas.lst"), ListOfBoard(0, 2000) + ListOfBoard(0, 2000));
+  chmod(tree_.Path("locked").c_str(), 0755);
+}
+
 // The reader of a FIFO takes a little and goes: the next write fails, and
 // the run ends with a disk write error instead of waiting for ever.
 TEST_F(FailSafeTest, AFifoWhoseReaderGoesEndsWith101) {
@@ -412,6 +434,35 @@ TEST_F(FailSafeTest, AClosedStandardErrorLeavesTheListClean) {
   RunResult finished = RunProgram(run);
   EXPECT_EQ(finished.exitCode, 0);
   EXPECT_EQ(tree_.ReadFile(kList), "OLD ONE\r\nOLD TWO\r\n" + ListOfBoard(0, 2000));
+}
+
+// The host's ways of asking: help shows the usage, the version is one
+// line on standard output; both end with exit code 0 and touch nothing.
+TEST_F(FailSafeTest, HelpAndVersionOnTheHostsTerms) {
+  const std::set<std::string> before = Entries(tree_.Root());
+  for (const char* word : {"--help", "-h", "-?", "/?"}) {
+    SCOPED_TRACE(word);
+    RunResult result = RunProgram(ArwalkIn(tree_, "board", {kList, word}));
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_THAT(result.standardError, testing::HasSubstr("Syntax  - ARWALK.EXE <output file>"));
+    EXPECT_EQ(result.standardOutput, "");
+  }
+  RunResult version = RunProgram(ArwalkIn(tree_, "board", {"--version"}));
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_THAT(version.standardOutput, MatchesRegex("arwalk [0-9]+(\\.[0-9]+)*\n"));
+  EXPECT_EQ(version.standardError, "");
+  EXPECT_EQ(Entries(tree_.Root()), before);
+  EXPECT_EQ(tree_.ReadFile(kList), kOldList);
+}
+
+// 65536 words are 0 in a 16-bit count, which would show the usage screen.
+TEST_F(FailSafeTest, ACommandLineOf65536WordsIsReadWhole) {
+  std::vector<std::string> words(65535, "/Z");
+  words.push_back(kList);
+  RunResult result = RunProgram(ArwalkIn(tree_, "board", words));
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.standardError, "");
+  EXPECT_EQ(tree_.ReadFile(kList), ListOfBoard(0, 2000));
 }
 
 }  // namespace

@@ -41,8 +41,7 @@ std::vector<char*> PointerList(std::vector<std::string>& words) {
 
 // In the child after fork: standard input from /dev/null, output and
 // error into the pipes, then the program. Never returns.
-[[noreturn]] void ExecChild(const ProgramRun& run, int outFd, int errFd, char** argv,
-                            char** envp) {
+[[noreturn]] void ExecChild(const ProgramRun& run, int outFd, int errFd, char** argv, char** envp) {
   if (!run.directory.empty() && chdir(run.directory.c_str()) != 0) _exit(127);
   int nullFd = open("/dev/null", O_RDONLY);
   if (nullFd < 0 || dup2(nullFd, STDIN_FILENO) < 0) _exit(127);

@@ -25,13 +25,18 @@ constexpr uint32_t kArwalkPool = 150000;
 constexpr uint32_t kAdscreenPool = 1024;
 constexpr uint8_t kEnter = 0x0D;
 
-// A screen of 25 rows in 07 with the cursor in the top left corner, as
-// DOS's CLS leaves it; a key read gets Enter, or the byte that
-// AREAWALK_SCREEN_KEY gives in decimal (3 for Ctrl-C).
+// A screen of 25 rows in 07 (or in the attribute that
+// AREAWALK_SCREEN_ATTRIBUTE gives in decimal) with the cursor in the top
+// left corner, as DOS's CLS leaves it; a key read gets Enter, or the byte
+// that AREAWALK_SCREEN_KEY gives in decimal (3 for Ctrl-C).
 class ScreenFile final : public console::ConsoleOutput {
  public:
   explicit ScreenFile(const char* path) : path_(path) {}
-  void Begin(console::Screen&) override {}
+  void Begin(console::Screen& screen) override {
+    if (const char* attribute = std::getenv("AREAWALK_SCREEN_ATTRIBUTE")) {
+      console::FillScreen(screen, static_cast<uint8_t>(std::atoi(attribute)));
+    }
+  }
   void CellWritten(const console::Screen&, uint8_t, uint8_t) override {}
   void CursorMoved(const console::Screen&) override {}
   void ScrolledUp(const console::Screen&, uint8_t) override {}
