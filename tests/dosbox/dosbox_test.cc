@@ -64,6 +64,9 @@ struct DosCase {
   /// when not 07; the blink bit is to be cleared from the one the program
   /// takes over.
   uint8_t startAttribute = 0x07;
+  /// What separates the words of the DOS command tail; the host program
+  /// gets them as separate arguments.
+  const char* separator = " ";
   std::vector<std::string> arguments = {};
   std::vector<Area> areas = {};
   std::vector<File> files = {};
@@ -214,6 +217,12 @@ const std::vector<DosCase>& Cases() {
        .telegard = false,
        .searchPath = {"/TG"},
        .compared = {"AREAS.LST"}},
+      {.folder = "BLANKS",
+       .separator = "  \t ",
+       .arguments = {"LIST.TXT", "/I:INC.LST", "/A"},
+       .areas = {{"UTILS", "D0"}, {"GAMES", "D1"}},
+       .files = {{"INC.LST", "games\r\n"}},
+       .compared = {"LIST.TXT"}},
       {.folder = "NODIR", .arguments = {"NODIR\\LIST.TXT"}, .areas = {{"A", "D0"}}},
   };
   return cases;
@@ -347,7 +356,7 @@ std::string CaseBatch(const DosCase& c) {
   } else {
     text += std::string("C:\\STUFFKEY.COM") + (c.ctrlC ? " C" : "") + "\r\nC:\\ADSCREEN.EXE";
   }
-  for (const std::string& argument : c.arguments) text += " " + argument;
+  for (const std::string& argument : c.arguments) text += c.separator + argument;
   text += " > C:\\RESULTS\\" + folder + ".OUT\r\n";
   text += "call C:\\CODE.BAT C:\\RESULTS\\" + folder + ".COD\r\n";
   text += "C:\\SCRDUMP.COM C:\\RESULTS\\" + folder + ".SCR\r\n";
