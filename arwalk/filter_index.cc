@@ -93,6 +93,7 @@ bool HasSingle(const Singles& singles, uint8_t c) {
 void NoteKeyLength(FilterIndex& index, KeyKind side, const Ends& entry, size_t keyLength,
                    bool withOther) {
   const uint8_t outer = static_cast<uint8_t>(entry.At(side, 0));
+  (side == kHead ? index.headOuters : index.tailOuters) |= uint64_t{1} << (outer & 63);
   if (keyLength == 1) {
     SinglesOf(index, side, withOther)[outer >> 3] |= static_cast<uint8_t>(1u << (outer & 7));
     return;
@@ -231,6 +232,8 @@ class Probe {
     if (length == 0) return false;
     const char otherOuter = name_.At(side == kHead ? kTail : kHead, 0);
     const uint8_t outer = static_cast<uint8_t>(name_.At(side, 0));
+    const uint64_t outers = side == kHead ? index_.headOuters : index_.tailOuters;
+    if (((outers >> (outer & 63)) & 1) == 0) return false;
     uint32_t hash = Step(Seed(side), name_.At(side, 0));
     const bool alone = HasSingle(SinglesOf(index_, side, false), outer);
     const bool withOther = HasSingle(SinglesOf(index_, side, true), outer);
@@ -322,6 +325,7 @@ void ClearFilterIndex(FilterIndex& index) {
   index.selectsAll = false;
   index.hasNumbers = false;
   index.wholeLengths = 0;
+  index.headOuters = index.tailOuters = 0;
   for (Singles& singles : index.headSingles) {
     for (uint8_t& bits : singles) bits = 0;
   }

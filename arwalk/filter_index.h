@@ -48,6 +48,10 @@ struct FilterIndex {
   bool selectsAll;
   bool hasNumbers;
   uint32_t wholeLengths;  // bit n: an entry keyed whole has n characters
+  // Bit c % 64: some key of that end begins with character c (a name whose
+  // outer character has no bit is passed over without a look at the tables).
+  uint64_t headOuters;
+  uint64_t tailOuters;
   // Which lengths of head and tail keys exist, so that a name is probed
   // only at those: keys of one character in bitmaps by that character,
   // longer ones by their two outer characters, bit n-2 for n characters.

@@ -7,11 +7,13 @@ set(CMAKE_SYSTEM_PROCESSOR i386)
 set(CMAKE_CXX_COMPILER g++)
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 
+# The stack is kept aligned to 4 bytes only: nothing on a 386 needs more,
+# and the code, which must fit one 64 KB segment, comes out smaller.
 set(CMAKE_CXX_FLAGS_INIT
     "-m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti -nostdlib \
 -fno-threadsafe-statics -fno-stack-protector -fno-pic -fno-pie \
 -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-use-cxa-atexit \
--ffunction-sections -fdata-sections -DAREAWALK_REAL_MODE")
+-ffunction-sections -fdata-sections -mpreferred-stack-boundary=2 -DAREAWALK_REAL_MODE")
 set(CMAKE_CXX_FLAGS_RELEASE_INIT "-Os")
 
 set(AREAWALK_DOS ON CACHE BOOL "Build the DOS executables" FORCE)

@@ -436,5 +436,34 @@ TEST_F(FailSafeTest, AClosedStandardErrorLeavesTheListClean) {
   EXPECT_EQ(tree_.ReadFile(kList), "OLD ONE\r\nOLD TWO\r\n" + ListOfBoard(0, 2000));
 }
 
+// The host's ways of asking: help shows the usage, the version is one
+// line on standard output; both end with exit code 0 and touch nothing.
+TEST_F(FailSafeTest, HelpAndVersionOnTheHostsTerms) {
+  const std::set<std::string> before = Entries(tree_.Root());
+  for (const char* word : {"--help", "-h", "-?", "/?"}) {
+    SCOPED_TRACE(word);
+    RunResult result = RunProgram(ArwalkIn(tree_, "board", {kList, word}));
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_THAT(result.standardError, testing::HasSubstr("Syntax  - ARWALK.EXE <output file>"));
+    EXPECT_EQ(result.standardOutput, "");
+  }
+  RunResult version = RunProgram(ArwalkIn(tree_, "board", {"--version"}));
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_THAT(version.standardOutput, MatchesRegex("arwalk [0-9]+(\\.[0-9]+)*\n"));
+  EXPECT_EQ(version.standardError, "");
+  EXPECT_EQ(Entries(tree_.Root()), before);
+  EXPECT_EQ(tree_.ReadFile(kList), kOldList);
+}
+
+// 65536 words are 0 in a 16-bit count, which would show the usage screen.
+TEST_F(FailSafeTest, ACommandLineOf65536WordsIsReadWhole) {
+  std::vector<std::string> words(65535, "/Z");
+  words.push_back(kList);
+  RunResult result = RunProgram(ArwalkIn(tree_, "board", words));
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.standardError, "");
+  EXPECT_EQ(tree_.ReadFile(kList), ListOfBoard(0, 2000));
+}
+
 }  // namespace
 }  // namespace e2e
