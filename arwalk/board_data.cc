@@ -37,12 +37,27 @@ rt::RecordFile configFile;
   rt::Halt(kHandledFailure);
 }
 
-// The value of an environment variable; one longer than 255 characters,
-// which no name can hold whole, is refused.
-rt::String255 Environment(const char* name) {
+// The value of TELEGARD; one longer than 255 characters, which no name can
+// hold whole, is refused.
+rt::String255 TelegardDirectory() {
   char text[256];
-  uint16_t length = rt::Dos().GetEnvironment(name, text, sizeof text);
+  uint16_t length = rt::Dos().GetEnvironment("TELEGARD", text, sizeof text);
   if (length > 255) RefuseLongName(kConfigName);
+  rt::String255 value;
+  value.Assign(text, length);
+  return value;
+}
+
+// The value of PATH, of which the lister keeps 255 characters; an entry
+// that the cut runs through is left out, since what remains of it could
+// name another directory.
+rt::String255 SearchPathValue() {
+  char text[256];
+  uint16_t length = rt::Dos().GetEnvironment("PATH", text, sizeof text);
+  if (length > 255) {
+    length = 255;
+    while (length > 0 && text[length] != ';') --length;
+  }
   rt::String255 value;
   value.Assign(text, length);
   return value;
@@ -53,20 +68,11 @@ bool Fits(const rt::String255& text, size_t count) {
   return text.Length() + count <= 255;
 }
 
-// A counted string as the ASCIIZ name DOS takes.
-struct AsciizName {
-  char text[256];
-  explicit AsciizName(const rt::String255& name) {
-    for (size_t i = 0; i < name.Length(); ++i) text[i] = name[i];
-    text[name.Length()] = '\0';
-  }
-};
-
 // int 21h/43h: a candidate is found when its attributes can be read and it
 // is neither a directory nor a volume label.
 bool CandidateExists(const rt::String255& candidate) {
   uint16_t attributes = 0;
-  AsciizName name(candidate);
+  rt::FileName name = rt::NameOf(candidate);
   if (rt::Dos().GetAttributes(name.text, &attributes) != 0) return false;
   return (attributes & (dos::kDirectory | dos::kVolumeLabel)) == 0;
 }
@@ -152,8 +158,8 @@ rt::String255 ExpandPath(const rt::String255& name) {
 }
 
 rt::String255 ConfigName() {
-  rt::String255 directory = Environment("TELEGARD");
-  if (directory.Empty()) return ExpandPath(SearchPath(Environment("PATH")));
+  rt::String255 directory = TelegardDirectory();
+  if (directory.Empty()) return ExpandPath(SearchPath(SearchPathValue()));
   rt::String255 name = directory;
   bool separated = name[name.Length() - 1] == '\\';
   if (!Fits(name, (separated ? 0 : 1) + sizeof kConfigName - 1)) RefuseLongName(kConfigName);
@@ -171,8 +177,7 @@ void CheckAreaFileName() {
 }  // namespace
 
 void ReportTimeOut(const rt::FileName& name) {
-  WriteQuotedLine("TIme-Out trying to open ", name.text, name.length, "");
-  rt::Halt(kHandledFailure);
+  StopNaming("TIme-Out trying to open ", name.text, name.length, "");
 }
 
 void StartBoardData() {

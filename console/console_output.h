@@ -1,7 +1,8 @@
 // The seam between the screen model and what shows it: a real terminal
 // (terminal_output), standard error as plain text when there is no
-// terminal (plain_output), or nothing at all for tests, which read the
-// in-memory screen directly (memory_output).
+// terminal (plain_output), the PC's screen in the DOS build (bios/), or
+// nothing at all for tests, which read the in-memory screen directly
+// (memory_output).
 #pragma once
 
 #include <cstdint>
@@ -15,10 +16,9 @@ class ConsoleOutput {
   virtual ~ConsoleOutput() = default;
 
   /// Called once by StartConsole on a screen of blanks in 07: sets the
-  /// screen's height and the cursor it starts at (a terminal is asked where
-  /// its cursor is), and may set the cells it already shows. The console's
-  /// attribute then becomes that of the cell under the cursor, blink
-  /// cleared.
+  /// screen's height and the cursor it starts at, and may set the cells it
+  /// already shows. The console's attribute then becomes that of the cell
+  /// under the cursor, blink cleared. A terminal changes nothing here.
   virtual void Begin(Screen& screen) = 0;
 
   /// Called once, before the program first writes, moves the cursor, asks
@@ -47,11 +47,12 @@ class ConsoleOutput {
   /// and its scan code through `*pendingScan`. Ctrl-C gives 3.
   virtual uint8_t ReadKey(uint8_t* pendingScan) = 0;
 
-  /// Throws away keys typed and not yet read (the break empties the
-  /// keyboard buffer before it writes "^C").
+  /// Throws away keys typed and not yet read. Called by the break alone,
+  /// which empties the keyboard buffer before it writes "^C".
   virtual void DiscardKeys() = 0;
 
-  /// Restores the terminal; called on every way out.
+  /// Restores the terminal; called on every way out. An output that was
+  /// never activated has nothing to restore.
   virtual void End() = 0;
 };
 

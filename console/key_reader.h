@@ -57,7 +57,7 @@ class KeyReader {
   bool ReadMore(int milliseconds);
   bool TakeCursorReport(unsigned* row, unsigned* column);
   bool AwaitReportUntil(long deadline, unsigned* row, unsigned* column);
-  void Drop(size_t count);
+  void Drop(size_t start, size_t count);
 
   int fd_;
   char queue_[kQueueSize];

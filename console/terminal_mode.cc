@@ -13,7 +13,6 @@
 namespace console {
 namespace {
 
-constexpr char kResetSgr[] = "\x1b[0m";
 constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGQUIT};
 constexpr size_t kEndingCount = sizeof kEndingSignals / sizeof kEndingSignals[0];
 
@@ -26,16 +25,6 @@ volatile sig_atomic_t gTerminalReset = 0;
 struct sigaction gPreviousEnding[kEndingCount];
 struct sigaction gPreviousStop;
 struct sigaction gPreviousContinue;
-
-void WriteAll(int fd, const char* bytes, size_t count) {
-  while (count > 0) {
-    const ssize_t done = write(fd, bytes, count);
-    if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) return;
-    bytes += done;
-    count -= static_cast<size_t>(done);
-  }
-}
 
 // Only a program in the terminal's foreground may set its modes; from the
 // background the attempt would stop it (SIGTTOU). A terminal that is not
@@ -128,6 +117,18 @@ class SignalsHeld {
 };
 
 }  // namespace
+
+// The screen that is gone is no reason to stop: the program goes on as a
+// PC would with its screen switched off.
+void WriteAll(int fd, const char* bytes, size_t count) {
+  while (count > 0) {
+    const ssize_t done = write(fd, bytes, count);
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) return;
+    bytes += done;
+    count -= static_cast<size_t>(done);
+  }
+}
 
 void TakeTerminal(int modeFd, int drawFd, const termios& saved) {
   {

@@ -6,9 +6,6 @@
 #include "console/terminal_output.h"
 
 #include <sys/ioctl.h>
-#include <unistd.h>
-
-#include <cerrno>
 
 #include "console/cp437.h"
 #include "console/terminal_mode.h"
@@ -16,22 +13,11 @@
 namespace console {
 namespace {
 
-constexpr char kResetSgr[] = "\x1b[0m";
 constexpr char kCursorQuery[] = "\x1b[6n";
 
 // PC colour numbers (blue in bit 0, red in bit 2) to ANSI colour numbers
 // (red in bit 0, blue in bit 2).
 const uint8_t kAnsiColourOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-void WriteAll(int fd, const char* bytes, size_t count) {
-  while (count > 0) {
-    const ssize_t done = write(fd, bytes, count);
-    if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) return;  // the screen is gone; the program goes on as a PC would
-    bytes += done;
-    count -= static_cast<size_t>(done);
-  }
-}
 
 }  // namespace
 
@@ -43,6 +29,7 @@ TerminalOutput::TerminalOutput(int inputFd, int outputFd)
 // the start of the bottom row until the terminal says otherwise.
 void TerminalOutput::Begin(Screen& screen) {
   active_ = false;
+  breakBeforeUse_ = false;
   buffered_ = 0;
   attributeKnown_ = false;
   positionKnown_ = false;
@@ -63,6 +50,17 @@ void TerminalOutput::Activate(Screen& screen) {
   TakeTerminal(inputFd_, outputFd_, savedMode_);
   SetKeyboardMode(true);
   AskCursorPosition(screen);
+  StepBackOverTheEchoedBreak(screen);
+}
+
+// A Ctrl-C pressed before the program took the terminal was echoed by the
+// terminal itself as "^C" at the cursor; the console's own "^C" is written
+// over it rather than beside it.
+void TerminalOutput::StepBackOverTheEchoedBreak(Screen& screen) {
+  const tcflag_t echoing = ISIG | ECHO | ECHOCTL;
+  if (!breakBeforeUse_ || (savedMode_.c_lflag & echoing) != echoing) return;
+  if (!positionKnown_ || screen.cursorColumn < 2) return;
+  screen.cursorColumn -= 2;
 }
 
 // ESC [ 6 n, answered by ESC [ row ; column R, asked once and only when no
@@ -235,9 +233,10 @@ uint8_t TerminalOutput::ReadKey(uint8_t* pendingScan) {
   return key;
 }
 
-// The break empties the keyboard buffer, as on the PC; nothing is thrown
-// away before the program has taken the terminal.
+// The break empties the keyboard buffer, as on the PC; before the program
+// has taken the terminal, the terminal's interrupt has done so already.
 void TerminalOutput::DiscardKeys() {
+  if (!active_) breakBeforeUse_ = true;
   if (active_ && isTerminal_) keys_.Discard();
 }
 

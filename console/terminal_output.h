@@ -53,11 +53,13 @@ class TerminalOutput final : public ConsoleOutput {
   void SetKeyboardMode(bool signals);
   void AskCursorPosition(Screen& screen);
   void ForgetWhatIsShownAfterAStop();
+  void StepBackOverTheEchoedBreak(Screen& screen);
 
   int inputFd_;
   int outputFd_;
   KeyReader keys_;
   bool active_ = false;
+  bool breakBeforeUse_ = false;  // a Ctrl-C came before the terminal was taken
   bool isTerminal_ = false;
   termios savedMode_ = {};
   char buffer_[kBufferSize];

@@ -195,6 +195,22 @@ TEST_F(LocateBoardConfigTest, ADataDirectoryThatJustFitsNamesFareasWhole) {
   EXPECT_EQ(std::string(arwalk::AreaFileName().text), directory + "FAREAS.DAT");
 }
 
+// PATH keeps 255 characters; the entry the cut runs through is not
+// searched, as a shorter name could be another directory.
+TEST_F(LocateBoardConfigTest, APathLongerThan255KeepsItsWholeEntries) {
+  std::string first = "C:\\" + std::string(130, 'A');
+  std::string second = "C:\\" + std::string(130, 'B');
+  dos.AddDirectory(first);
+  dos.AddDirectory(second);
+  dos.AddDirectory(second.substr(0, 255 - first.size() - 1));  // the cut entry's name
+  dos.AddFile(second.substr(0, 255 - first.size() - 1) + "\\CONFIG.TG", ConfigRecord("C:\\"));
+  dos.AddFile(second + "\\CONFIG.TG", ConfigRecord("C:\\"));
+  dos.SetEnv("PATH", first + ";" + second);
+  EXPECT_EQ(Locate(), 1) << "neither the cut entry nor a refusal of the whole PATH";
+  EXPECT_EQ(ScreenLines(), kReport);
+  EXPECT_EQ(dos.AttributeQueries(), 2) << "the name alone, then the first entry";
+}
+
 TEST_F(LocateBoardConfigTest, APathEntryTooLongToHoldTheNameIsPassedOver) {
   std::string longEntry = "C:\\" + std::string(245, 'P');
   dos.AddDirectory(longEntry);

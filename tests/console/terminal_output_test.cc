@@ -16,6 +16,7 @@
 
 #include "console/console.h"
 #include "dos/fake_dos.h"
+#include "rt/halt.h"
 #include "rt/runtime.h"
 #include "tests/common/run_to_halt.h"
 #include "tests/console/pseudo_terminal.h"
@@ -307,6 +308,26 @@ TEST_F(TerminalOutputTest, CtrlCAtAKeyReadWritesCaretCAndEndsWith255) {
   typist.join();
   EXPECT_EQ(code, 255);
   EXPECT_EQ(Drawn(), "\x1b[0;37;40m^C\r\n\x1b[0m");
+}
+
+// Ctrl-C before the program has used the screen: the terminal, still in
+// the shell's mode, has echoed "^C" itself, and the console writes its own
+// over that one.
+TEST_F(TerminalOutputTest, ABreakBeforeTheFirstUseIsWrittenOverTheTerminalsEcho) {
+  termios cooked = Mode();
+  cooked.c_lflag |= ECHO | ECHOCTL | ICANON | ISIG;
+  ASSERT_EQ(tcsetattr(terminal_.Slave(), TCSANOW, &cooked), 0);
+  terminal_.SetRows(25);
+  StartIdle();
+  dos_.RaiseBreak();
+  std::string asked;
+  std::thread terminal = AnswerTheQuery("\x1b[5;3R", &asked);  // the cursor after the echo
+  // Noticed where the file layer notices it, after a transfer.
+  const int code = test_support::RunToHalt([] { rt::PollBreak(); });
+  terminal.join();
+  EXPECT_EQ(code, 255);
+  EXPECT_EQ(Drawn(), "\r\x1b[0;37;40m^C\r\n\x1b[0m");
+  EXPECT_EQ(console::CurrentScreen().At(4, 0).character, '^');
 }
 
 TEST_F(TerminalOutputTest, TheTerminalModeIsChangedWhileRunningAndRestoredAtTheEnd) {

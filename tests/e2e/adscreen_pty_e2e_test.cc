@@ -258,5 +258,21 @@ TEST_F(AdscreenJobTest, CtrlCAtTheWaitEndsItWith255) {
   EXPECT_TRUE(IsShellMode(Mode()));
 }
 
+// Keys typed ahead: the first ends the wait, and what follows it is the
+// shell's, given back to the terminal when the program ends.
+TEST_F(AdscreenJobTest, KeysTypedAheadBeyondTheFirstReachTheShell) {
+  Type("qecho typed\n");
+  ASSERT_TRUE(WaitForDrawn(kPrompt));
+  EXPECT_EQ(NextReport(), "E0");
+  job_ = -1;
+  // What the shell would read next, in its own mode.
+  ASSERT_TRUE(IsShellMode(Mode()));
+  pollfd waiting = {watch_, POLLIN, 0};
+  ASSERT_GT(poll(&waiting, 1, kTimeLimitSeconds * 1000), 0);
+  char line[64] = {};
+  const ssize_t got = read(watch_, line, sizeof line - 1);
+  EXPECT_EQ(std::string(line, got > 0 ? got : 0), "echo typed\n");
+}
+
 }  // namespace
 }  // namespace e2e

@@ -2,8 +2,6 @@
 // 80 x 25 pane runs the program as the pane's command, and the test reads
 // back what the pane shows (capture-pane), with and without its colours.
 // A command typed ahead while arwalk runs must reach the shell.
-#include <signal.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
