@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstddef>
 
+#include "console/host_write.h"
+
 namespace console {
 namespace {
 
@@ -117,18 +119,6 @@ class SignalsHeld {
 };
 
 }  // namespace
-
-// The screen that is gone is no reason to stop: the program goes on as a
-// PC would with its screen switched off.
-void WriteAll(int fd, const char* bytes, size_t count) {
-  while (count > 0) {
-    const ssize_t done = write(fd, bytes, count);
-    if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) return;
-    bytes += done;
-    count -= static_cast<size_t>(done);
-  }
-}
 
 void TakeTerminal(int modeFd, int drawFd, const termios& saved) {
   {

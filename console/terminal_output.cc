@@ -8,6 +8,7 @@
 #include <sys/ioctl.h>
 
 #include "console/cp437.h"
+#include "console/host_write.h"
 #include "console/terminal_mode.h"
 
 namespace console {
