@@ -12,7 +12,6 @@ constexpr uint8_t kBell = 0x07;
 constexpr uint8_t kBackspace = 0x08;
 constexpr uint8_t kLineFeed = 0x0A;
 constexpr uint8_t kCarriageReturn = 0x0D;
-constexpr uint8_t kCtrlC = 0x03;
 constexpr uint8_t kBlinkBit = 0x80;
 constexpr uint8_t kBreakExitCode = 255;
 constexpr char kBreakText[] = "^C\r\n";
@@ -165,12 +164,12 @@ uint8_t ReadKey() {
     return pendingScan;
   }
   rt::PollBreak();
-  if (currentOutput == nullptr) return kCarriageReturn;  // no keyboard after close
+  if (currentOutput == nullptr) return kEnterKey;  // no keyboard after close
   Activate();
   currentOutput->Flush();
   uint8_t scan = 0;
   const uint8_t key = currentOutput->ReadKey(&scan);
-  if (key == kCtrlC) WriteBreakAndHalt();
+  if (key == kCtrlCKey) WriteBreakAndHalt();
   if (key == 0) {
     pendingScan = scan;
     hasPendingScan = true;
