@@ -15,10 +15,6 @@
 
 namespace {
 
-// The program takes nothing from the pool; the run time wants one all the
-// same.
-constexpr uint32_t kPoolSize = 1024;
-
 constexpr char kUsage[] =
     "Usage: adscreen [--help | --version]\n"
     "Paints the board's advertisement on the terminal below the cursor and\n"
@@ -45,7 +41,7 @@ int main(int argc, char** argv) {
   if (AnsweredOption(argc, argv)) return std::fflush(stdout) == 0 ? 0 : 1;
   // No drive map and no command tail: the advertisement reads neither.
   dos::HostDos services(dos::DriveMap(), {});
-  rt::StartRunTime(services, kPoolSize);
+  rt::StartRunTime(services, adscreen::kPoolSize);
   console::StartConsole(console::HostOutput());
   adscreen::RunAdscreen();
 }

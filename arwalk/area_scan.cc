@@ -12,12 +12,12 @@ namespace arwalk {
 namespace {
 
 rt::RecordFile areaFile;
-/// The MatchName of the area in question, copied out of its record only
-/// when a list is to decide.
+/// The MatchName of the area in question, when it must be copied out of
+/// its record for a list to decide.
 rt::String255 areaMatchName;
 
-bool Selects(const AreaFilter& list, const rt::String255& matchName, uint32_t areaIndex) {
-  return MatchAreaFilter(list, matchName.Data(), matchName.Length(), areaIndex);
+bool Selects(const AreaFilter& list, const rt::RecordText& matchName, uint32_t areaIndex) {
+  return MatchAreaFilter(list, matchName.chars, matchName.length, areaIndex);
 }
 
 /// Writes the record's Directory and a line end in one step, straight
@@ -31,7 +31,7 @@ void WriteDirectory(const rt::RecordView& record) {
 
 // The decision for one area: included (when an include list has entries)
 // and not excluded (when an exclude list has entries).
-bool AreaBelongsInList(const rt::String255& matchName, uint32_t areaIndex) {
+bool AreaBelongsInList(const rt::RecordText& matchName, uint32_t areaIndex) {
   if (IncludeList.count > 0 && !Selects(IncludeList, matchName, areaIndex)) return false;
   if (ExcludeList.count > 0 && Selects(ExcludeList, matchName, areaIndex)) return false;
   return true;
@@ -79,8 +79,9 @@ void ScanAreas() {
     const rt::RecordView record = rt::ReadRecordInPlace(areaFile);
     rt::CheckIO();
     if (listsDecide) {
-      rt::ReadRecordString(record, FileAreaRecord::kMatchNameOffset, areaMatchName);
-      if (!AreaBelongsInList(areaMatchName, areaIndex)) continue;
+      const rt::RecordText matchName =
+          rt::ReadRecordText(record, FileAreaRecord::kMatchNameOffset, areaMatchName);
+      if (!AreaBelongsInList(matchName, areaIndex)) continue;
     }
     WriteDirectory(record);
     rt::CheckIO();

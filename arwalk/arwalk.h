@@ -2,7 +2,12 @@
 // run order from the board's configuration to the closed list file.
 #pragma once
 
+#include <cstdint>
+
 namespace arwalk {
+
+/// The size of the lister's pool, the dynamic memory it runs in.
+inline constexpr uint32_t kPoolSize = 150000;
 
 /// Runs the module start-up steps in their order (board data, exit
 /// cleanup, list keeping) over a started run time and console.

@@ -68,20 +68,11 @@ bool Fits(const rt::String255& text, size_t count) {
   return text.Length() + count <= 255;
 }
 
-// A counted string as the ASCIIZ name DOS takes.
-struct AsciizName {
-  char text[256];
-  explicit AsciizName(const rt::String255& name) {
-    for (size_t i = 0; i < name.Length(); ++i) text[i] = name[i];
-    text[name.Length()] = '\0';
-  }
-};
-
 // int 21h/43h: a candidate is found when its attributes can be read and it
 // is neither a directory nor a volume label.
 bool CandidateExists(const rt::String255& candidate) {
   uint16_t attributes = 0;
-  AsciizName name(candidate);
+  rt::FileName name = rt::NameOf(candidate);
   if (rt::Dos().GetAttributes(name.text, &attributes) != 0) return false;
   return (attributes & (dos::kDirectory | dos::kVolumeLabel)) == 0;
 }
@@ -186,8 +177,7 @@ void CheckAreaFileName() {
 }  // namespace
 
 void ReportTimeOut(const rt::FileName& name) {
-  WriteQuotedLine("TIme-Out trying to open ", name.text, name.length, "");
-  rt::Halt(kHandledFailure);
+  StopNaming("TIme-Out trying to open ", name.text, name.length, "");
 }
 
 void StartBoardData() {

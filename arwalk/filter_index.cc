@@ -6,8 +6,8 @@ namespace arwalk {
 namespace {
 
 // The longest head or tail a key holds: enough to tell most names apart,
-// few enough probes for a name. The length masks have a bit for each
-// length from 2 on.
+// few enough probes for a name, and a bit for each length from 2 on in a
+// byte of the length masks.
 constexpr size_t kLongestEnd = 8;
 constexpr size_t kLongestWhole = 31;  // the bits of wholeLengths
 
@@ -26,24 +26,20 @@ constexpr uint32_t Step(uint32_t hash, char c) {
   return (hash ^ static_cast<uint8_t>(c)) * kFnvPrime;
 }
 
-constexpr uint32_t Finish(uint32_t hash) {
-  return hash;
-}
-
 constexpr unsigned kBucketBits = FilterIndex::kBucketBits;
 
-constexpr uint16_t BucketOf(uint32_t finished) {
-  return static_cast<uint16_t>(finished >> (32 - kBucketBits));
+constexpr uint16_t BucketOf(uint32_t key) {
+  return static_cast<uint16_t>(key >> (32 - kBucketBits));
 }
 
-constexpr uint8_t TagOf(uint32_t finished) {
-  return static_cast<uint8_t>(finished >> (32 - kBucketBits - 8));
+constexpr uint8_t TagOf(uint32_t key) {
+  return static_cast<uint8_t>(key >> (32 - kBucketBits - 8));
 }
 
 uint32_t HashForward(KeyKind kind, const char* text, size_t length) {
   uint32_t hash = Seed(kind);
   for (size_t i = 0; i < length; ++i) hash = Step(hash, text[i]);
-  return Finish(hash);
+  return hash;
 }
 
 // The ends of a text, as they are keyed: a head from its first character
@@ -59,7 +55,7 @@ struct Ends {
   uint32_t Hash(KeyKind side, size_t keyLength) const {
     uint32_t hash = Seed(side);
     for (size_t n = 0; n < keyLength; ++n) hash = Step(hash, At(side, n));
-    return Finish(hash);
+    return hash;
   }
 };
 
@@ -105,13 +101,13 @@ void NoteKeyLength(FilterIndex& index, KeyKind side, const Ends& entry, size_t k
 /// The key of a pattern with both ends: the key of the end it is filed
 /// under, mixed with the outermost character of the other end, which
 /// every name it matches has there too.
-constexpr uint32_t WithOuter(uint32_t finished, char outer) {
-  return Step(finished ^ 0x5Au, outer);
+constexpr uint32_t WithOuter(uint32_t key, char outer) {
+  return Step(key ^ 0x5Au, outer);
 }
 
 // The other end of a pattern: its length and 12 bits of its hash.
-constexpr uint16_t OtherEnd(size_t length, uint32_t finished) {
-  return static_cast<uint16_t>(length << 12 | (finished & 0xFFF));
+constexpr uint16_t OtherEnd(size_t length, uint32_t key) {
+  return static_cast<uint16_t>(length << 12 | (key & 0xFFF));
 }
 
 constexpr uint16_t LinkTo(uint16_t node) {
@@ -122,9 +118,9 @@ constexpr uint16_t NodeOf(uint16_t link) {
   return static_cast<uint16_t>(link - 1);
 }
 
-void Chain(FilterIndex& index, uint16_t node, uint32_t finished) {
-  const uint16_t bucket = BucketOf(finished);
-  index.nodeTag[node] = TagOf(finished);
+void Chain(FilterIndex& index, uint16_t node, uint32_t key) {
+  const uint16_t bucket = BucketOf(key);
+  index.nodeTag[node] = TagOf(key);
   index.nodeNext[node] = index.bucketFirst[bucket];
   index.bucketFirst[bucket] = LinkTo(node);
 }
@@ -269,15 +265,15 @@ class Probe {
  private:
   /// The keys of one end of the name at one length: alone, and mixed with
   /// the outermost character of the other end.
-  bool Keys(bool alone, bool withOther, uint32_t finished, char otherOuter, KeyKind side) const {
-    if (alone && Candidates(finished, side)) return true;
-    return withOther && Candidates(WithOuter(finished, otherOuter), side);
+  bool Keys(bool alone, bool withOther, uint32_t key, char otherOuter, KeyKind side) const {
+    if (alone && Candidates(key, side)) return true;
+    return withOther && Candidates(WithOuter(key, otherOuter), side);
   }
 
-  /// Tests the candidates filed under the key whose finished hash is given.
-  bool Candidates(uint32_t finished, KeyKind kind) const {
-    const uint8_t tag = TagOf(finished);
-    for (uint16_t link = index_.bucketFirst[BucketOf(finished)]; link != FilterIndex::kNoLink;) {
+  /// Tests the candidates filed under the key whose key hash is given.
+  bool Candidates(uint32_t key, KeyKind kind) const {
+    const uint8_t tag = TagOf(key);
+    for (uint16_t link = index_.bucketFirst[BucketOf(key)]; link != FilterIndex::kNoLink;) {
       const uint16_t node = NodeOf(link);
       link = index_.nodeNext[node];
       if (index_.nodeTag[node] != tag) continue;

@@ -44,17 +44,11 @@ const char* FailureMessage() {
   return AppendMode ? kAppendFailure : kCreateFailure;
 }
 
-rt::FileName NameOf(const rt::String255& text) {
-  rt::FileName name;
-  name.Assign(text.Data(), text.Length());
-  return name;
-}
-
 // The file the output names, a symbolic link followed, so that a link
 // keeps leading where it did and the new file is made beside the file it
 // leads to. A name whose full form is too long to hold is used as given.
 rt::FileName ListName() {
-  rt::FileName given = NameOf(OutputName);
+  rt::FileName given = rt::NameOf(OutputName);
   char canonical[rt::kMaxName + 1];
   if (rt::Dos().TrueName(given.text, canonical) != dos::kOk) return given;
   rt::FileName name;
@@ -82,8 +76,8 @@ void DropUnfinishedList() {
 // The run's lines must never land on a file the run reads: a list file,
 // the header, or the board's own files.
 void RefuseAnInput(const rt::FileName& output) {
-  const rt::FileName inputs[] = {ConfigFileName(), AreaFileName(), NameOf(HeaderName),
-                                 NameOf(IncludeName), NameOf(ExcludeName)};
+  const rt::FileName inputs[] = {ConfigFileName(), AreaFileName(), rt::NameOf(HeaderName),
+                                 rt::NameOf(IncludeName), rt::NameOf(ExcludeName)};
   for (const rt::FileName& input : inputs) {
     if (input.length == 0 || !rt::Dos().SameFile(output.text, input.text)) continue;
     StopNaming("The output file ", OutputName.Data(), OutputName.Length(),
@@ -190,7 +184,7 @@ void AppendNewLines() {
   rt::TextFile gathered = OutputFile;  // closed, and named
   temporary = &gathered;
   uint16_t status = OpenListForAppending(ListName());
-  if (status == dos::kGeneralFailure) ReportTimeOut(NameOf(OutputName));
+  if (status == dos::kGeneralFailure) ReportTimeOut(rt::NameOf(OutputName));
   rt::SetIOStatus(status);
   rt::CheckIO();
   rt::ResetText(gathered);
@@ -223,7 +217,7 @@ void StartListKeeping() {
 
 void OpenOutputFile() {
   if (OutputNameTooLong) StopWith(FailureMessage());
-  rt::FileName output = NameOf(OutputName);
+  rt::FileName output = rt::NameOf(OutputName);
   RefuseAnInput(output);
   uint16_t status = OpenExistingOutput(output);
   if (status == dos::kOk && rt::IsDeviceText(OutputFile)) {

@@ -11,10 +11,6 @@
 #include "dos/host_process.h"
 #include "rt/runtime.h"
 
-namespace {
-constexpr uint32_t kPoolSize = 150000;
-}  // namespace
-
 int main(int argc, char** argv) {
   if (!dos::OpenStandardDescriptors()) return 1;
   std::string error;
@@ -23,7 +19,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "arwalk: %s\n", error.c_str());
     return 1;
   }
-  rt::StartRunTime(*services, kPoolSize);
+  rt::StartRunTime(*services, arwalk::kPoolSize);
   console::StartConsole(console::HostOutput());
   arwalk::StartModules();
   arwalk::RunArwalk();

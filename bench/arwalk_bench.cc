@@ -324,7 +324,12 @@ struct RunResult {
   bool exitedWithZero = false;
   long maxRssKiB = 0;
   double seconds = 0;
+  double cpuSeconds = 0;  // the child's user and system time
 };
+
+double Seconds(const timeval& time) {
+  return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) * 1e-6;
+}
 
 double Now() {
   timespec now;
@@ -360,6 +365,7 @@ RunResult RunToEnd(const Command& command) {
     if (wait4(pid, &status, 0, &usage) == pid) {
       result.exitedWithZero = WIFEXITED(status) && WEXITSTATUS(status) == 0;
       result.maxRssKiB = usage.ru_maxrss;
+      result.cpuSeconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
     }
   }
   result.seconds = Now() - start;
@@ -388,6 +394,7 @@ bool Measured(const std::string& key) {
 void TimeRuns(benchmark::State& state, const Command& command, const std::string& key) {
   long peakKiB = 0;
   double total = 0;
+  double cpu = 0;
   for (auto _ : state) {
     RunResult run = RunToEnd(command);
     if (!run.exitedWithZero) {
@@ -396,8 +403,10 @@ void TimeRuns(benchmark::State& state, const Command& command, const std::string
     }
     peakKiB = std::max(peakKiB, run.maxRssKiB);
     total += run.seconds;
+    cpu += run.cpuSeconds;
   }
   state.counters["maxrss_KiB"] = static_cast<double>(peakKiB);
+  state.counters["cpu_ms"] = cpu / static_cast<double>(state.iterations()) * 1e3;
   MeanSeconds()[key] = total / static_cast<double>(state.iterations());
   PeakKiB()[key] = peakKiB;
 }

@@ -13,12 +13,9 @@ add_custom_command(
   DEPENDS ${root}/dos/real/start.asm
   VERBATIM)
 
-areawalk_freestanding_sources(shared_sources)
-list(FILTER shared_sources EXCLUDE REGEX "/(arwalk|adscreen)/")
-file(GLOB arwalk_sources ${root}/arwalk/*.cc)
-list(FILTER arwalk_sources EXCLUDE REGEX "/main\\.cc$")
-file(GLOB adscreen_sources ${root}/adscreen/*.cc)
-list(FILTER adscreen_sources EXCLUDE REGEX "/main\\.cc$")
+areawalk_runtime_sources(shared_sources)
+areawalk_program_sources(arwalk arwalk_sources)
+areawalk_program_sources(adscreen adscreen_sources)
 
 add_library(dos_runtime OBJECT
   ${shared_sources}

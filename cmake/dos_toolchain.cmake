@@ -14,6 +14,9 @@ set(CMAKE_CXX_FLAGS_INIT
 -fno-threadsafe-statics -fno-stack-protector -fno-pic -fno-pie \
 -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-use-cxa-atexit \
 -ffunction-sections -fdata-sections -mpreferred-stack-boundary=2 -DAREAWALK_REAL_MODE")
-set(CMAKE_CXX_FLAGS_RELEASE_INIT "-Os")
+# Release builds for size (-Os), so that the code keeps inside its 64 KB
+# segment: CMake appends its own -O3 to any CMAKE_CXX_FLAGS_RELEASE_INIT,
+# so the Release flags are set whole here (the dos preset's Release).
+set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG" CACHE STRING "Flags of a Release build")
 
 set(AREAWALK_DOS ON CACHE BOOL "Build the DOS executables" FORCE)

@@ -13,20 +13,36 @@ set(AREAWALK_FREESTANDING_FLAGS
     -ffreestanding -fno-exceptions -fno-rtti -fno-threadsafe-statics
     -fno-stack-protector -fno-pic -fno-asynchronous-unwind-tables)
 
-# The code that both builds share. The console contributes its model
-# only; its outputs for a host terminal are host code.
-function(areawalk_freestanding_sources out)
+# The run time and the console's model: what both programs stand on in
+# both builds. The console's outputs for a host terminal are host code.
+# Files are picked by folder and name only, never by a pattern over the
+# whole path, which would also meet the folders above the checkout.
+function(areawalk_runtime_sources out)
   set(root ${PROJECT_SOURCE_DIR})
   file(GLOB rt ${root}/rt/*.cc)
-  file(GLOB programs ${root}/arwalk/*.cc ${root}/adscreen/*.cc)
-  list(FILTER programs EXCLUDE REGEX "/main\\.cc$")
   set(console)
   foreach(name console screen cp437 coded_writer)
     if(EXISTS ${root}/console/${name}.cc)
       list(APPEND console ${root}/console/${name}.cc)
     endif()
   endforeach()
-  set(${out} ${rt} ${console} ${programs} PARENT_SCOPE)
+  set(${out} ${rt} ${console} PARENT_SCOPE)
+endfunction()
+
+# One program's code without its host main.cc.
+function(areawalk_program_sources program out)
+  file(GLOB sources ${PROJECT_SOURCE_DIR}/${program}/*.cc)
+  list(REMOVE_ITEM sources ${PROJECT_SOURCE_DIR}/${program}/main.cc)
+  set(${out} ${sources} PARENT_SCOPE)
+endfunction()
+
+# The code that both builds share: the run time, the console model and
+# both programs' code.
+function(areawalk_freestanding_sources out)
+  areawalk_runtime_sources(runtime)
+  areawalk_program_sources(arwalk arwalk)
+  areawalk_program_sources(adscreen adscreen)
+  set(${out} ${runtime} ${arwalk} ${adscreen} PARENT_SCOPE)
 endfunction()
 
 # The DOS build uses the list above and compiles the code its own way.

@@ -185,8 +185,9 @@ bool KeyReader::ReadMore(int milliseconds) {
   }
 }
 
-void KeyReader::Drop(size_t count) {
-  for (size_t i = count; i < queued_; ++i) queue_[i - count] = queue_[i];
+// Takes `count` bytes from `start` out of the queue.
+void KeyReader::Drop(size_t start, size_t count) {
+  for (size_t i = start + count; i < queued_; ++i) queue_[i - count] = queue_[i];
   queued_ -= count;
 }
 
@@ -198,9 +199,7 @@ bool KeyReader::TakeCursorReport(unsigned* row, unsigned* column) {
     for (size_t end = start + 1; end < queued_ && end - start < kLongestSequence; ++end) {
       if (queue_[end] != 'R') continue;
       if (!ParseCursorReport(queue_ + start, end - start + 1, row, column)) break;
-      const size_t length = end - start + 1;
-      for (size_t i = end + 1; i < queued_; ++i) queue_[i - length] = queue_[i];
-      queued_ -= length;
+      Drop(start, end - start + 1);
       reportAwaited_ = false;
       return true;
     }
@@ -241,13 +240,13 @@ uint8_t KeyReader::ReadKey(uint8_t* pendingScan) {
     unsigned column = 0;
     if (reportAwaited_ && ParseCursorReport(queue_, length, &row, &column)) {
       reportAwaited_ = false;  // the late answer to the query, not a key
-      Drop(length);
+      Drop(0, length);
       continue;
     }
     const uint8_t first = static_cast<uint8_t>(queue_[0]);
     uint8_t scan = 0;
     if (length > 1) scan = ScanCodeOfSequence(queue_ + 1, length - 1);
-    Drop(length);
+    Drop(0, length);
     if (length == 1) return first;
     *pendingScan = scan;
     return 0;

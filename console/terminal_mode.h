@@ -9,6 +9,9 @@
 
 namespace console {
 
+/// The SGR sequence that gives the terminal back its own colours.
+inline constexpr char kResetSgr[] = "\x1b[0m";
+
 /// Takes the terminal: `saved` is the mode to put back on `modeFd`, and
 /// `drawFd` gets the SGR reset; installs the signal handlers. The
 /// descriptors stay the caller's.

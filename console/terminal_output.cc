@@ -6,32 +6,19 @@
 #include "console/terminal_output.h"
 
 #include <sys/ioctl.h>
-#include <unistd.h>
-
-#include <cerrno>
 
 #include "console/cp437.h"
+#include "console/host_write.h"
 #include "console/terminal_mode.h"
 
 namespace console {
 namespace {
 
-constexpr char kResetSgr[] = "\x1b[0m";
 constexpr char kCursorQuery[] = "\x1b[6n";
 
 // PC colour numbers (blue in bit 0, red in bit 2) to ANSI colour numbers
 // (red in bit 0, blue in bit 2).
 const uint8_t kAnsiColourOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-void WriteAll(int fd, const char* bytes, size_t count) {
-  while (count > 0) {
-    const ssize_t done = write(fd, bytes, count);
-    if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) return;  // the screen is gone; the program goes on as a PC would
-    bytes += done;
-    count -= static_cast<size_t>(done);
-  }
-}
 
 }  // namespace
 

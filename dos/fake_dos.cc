@@ -4,8 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-// The start of the program's image, set by the linker.
-extern "C" const char __executable_start;
+#include "dos/host_image.h"
 
 namespace dos {
 namespace {
@@ -370,8 +369,7 @@ FarBuffer FakeDos::AllocateMemory(uint32_t requested, uint32_t* granted) {
 // A host image is one flat range: the offset from its start, split into
 // the report's two words.
 uint32_t FakeDos::CodeLocation(const void* address) {
-  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(address) -
-                               reinterpret_cast<uintptr_t>(&__executable_start));
+  return ImageOffset(address);
 }
 
 bool FakeDos::TakeBreak() {

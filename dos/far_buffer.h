@@ -67,6 +67,12 @@ inline uint8_t FarByteAt(FarBuffer buffer, uint16_t index) {
   return value;
 }
 
+/// Where the buffer lies as a pointer the program may read through, or
+/// null when it lies outside the data segment (always, for a pool block).
+inline const void* NearAddress(FarBuffer) {
+  return nullptr;
+}
+
 #else
 
 struct FarBuffer {
@@ -113,6 +119,10 @@ inline void CopyFar(FarBuffer to, FarBuffer from, uint16_t count) {
 
 inline uint8_t FarByteAt(FarBuffer buffer, uint16_t index) {
   return buffer.address[index];
+}
+
+inline const void* NearAddress(FarBuffer buffer) {
+  return buffer.address;
 }
 
 #endif

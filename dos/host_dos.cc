@@ -13,11 +13,9 @@
 #include <new>
 
 #include "dos/dos_name.h"
+#include "dos/host_image.h"
 #include "dos/host_lookup.h"
 #include "dos/host_text.h"
-
-// The start of the program's image, set by the linker.
-extern "C" const char __executable_start;
 
 namespace dos {
 namespace {
@@ -553,11 +551,9 @@ FarBuffer HostDos::AllocateMemory(uint32_t requested, uint32_t* granted) {
   return memory_.get();
 }
 
-// A host image is one flat range: the offset from its start, split into
-// the report's two words.
+// The offset from the image's start, split into the report's two words.
 uint32_t HostDos::CodeLocation(const void* address) {
-  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(address) -
-                               reinterpret_cast<uintptr_t>(&__executable_start));
+  return ImageOffset(address);
 }
 
 bool HostDos::TakeBreak() {

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+#include "rt/counted_string.h"
+
 namespace rt {
 
 inline constexpr size_t kMaxName = 255;
@@ -20,6 +22,14 @@ struct FileName {
     text[length] = '\0';
   }
 };
+
+/// The name that `text` holds, as a file variable keeps it.
+template <size_t N>
+FileName NameOf(const CountedString<N>& text) {
+  FileName name;
+  name.Assign(text.Data(), text.Length());
+  return name;
+}
 
 /// The state of a file variable.
 enum class FileState : unsigned char { kClosed, kInput, kOutput, kRecords };

@@ -95,6 +95,28 @@ void ReadRecordString(const RecordView& record, uint16_t offset, CountedString<N
   text.length = static_cast<uint8_t>(count);
 }
 
+/// The characters of a counted string of a record, where the program can
+/// read them until the next read from the file.
+struct RecordText {
+  const char* chars;
+  uint16_t length;
+};
+
+/// The counted string whose length byte is at `offset`, as many characters
+/// as the length byte gives and the record holds: read where they lie when
+/// the record lies in the program's memory, else copied to `scratch`.
+template <size_t N>
+RecordText ReadRecordText(const RecordView& record, uint16_t offset, CountedString<N>& scratch) {
+  const void* near = dos::NearAddress(RecordBytesAt(record, static_cast<uint16_t>(offset + 1)));
+  if (near == nullptr) {
+    ReadRecordString(record, offset, scratch);
+    return {scratch.Data(), scratch.length};
+  }
+  uint16_t count = RecordByte(record, offset);
+  const uint16_t left = RecordBytesLeft(record, static_cast<uint16_t>(offset + 1));
+  return {static_cast<const char*>(near), count < left ? count : left};
+}
+
 void CloseRecords(RecordFile& file);
 
 }  // namespace rt

@@ -8,8 +8,6 @@
 namespace rt {
 namespace {
 
-constexpr uint16_t kAppendScan = kAppendScanSize;
-
 // Where the buffer lies: the attached block, asked of the pool, or the
 // built-in one.
 dos::FarBuffer BufferOf(TextFile& file) {
@@ -22,13 +20,18 @@ bool RequireState(const TextFile& file, FileState state) {
   return false;
 }
 
-void OpenWithMode(TextFile& file, uint8_t mode, FileState state) {
-  dos::Handle handle = 0;
-  if (Fail(Dos().Open(file.name.text, mode, &handle))) return;
+// The file is open on `handle`, its buffer empty.
+void TakeHandle(TextFile& file, dos::Handle handle, FileState state) {
   file.handle = handle;
   file.state = state;
   file.position = 0;
   file.end = 0;
+}
+
+void OpenWithMode(TextFile& file, uint8_t mode, FileState state) {
+  dos::Handle handle = 0;
+  if (Fail(Dos().Open(file.name.text, mode, &handle))) return;
+  TakeHandle(file, handle, state);
 }
 
 // Reads the next piece of the file into the buffer; false at its end or
@@ -84,14 +87,14 @@ void CutAtEndOfFileMark(TextFile& file, AppendPoint* point) {
   if (Fail(Dos().Seek(file.handle, 0, dos::kFromEnd, &size))) return;
   point->offset = size;
   point->removedCount = 0;
-  uint32_t start = size > kAppendScan ? size - kAppendScan : 0;
+  uint32_t start = size > kAppendScanSize ? size - kAppendScanSize : 0;
   uint32_t position = 0;
   if (Fail(Dos().Seek(file.handle, static_cast<int32_t>(start), dos::kFromStart, &position))) {
     return;
   }
   uint8_t* tail = point->removed;
   uint16_t got = 0;
-  if (Fail(Dos().Read(file.handle, tail, kAppendScan, &got))) return;
+  if (Fail(Dos().Read(file.handle, tail, kAppendScanSize, &got))) return;
   for (uint16_t i = 0; i < got; ++i) {
     if (tail[i] != kEndOfFileMark) continue;
     if (Fail(
@@ -124,9 +127,7 @@ void RewriteText(TextFile& file) {
   if (Blocked()) return;
   dos::Handle handle = 0;
   if (Fail(Dos().Create(file.name.text, 0, &handle))) return;
-  file.handle = handle;
-  file.state = FileState::kOutput;
-  file.position = 0;
+  TakeHandle(file, handle, FileState::kOutput);
 }
 
 void AppendText(TextFile& file) {
@@ -152,9 +153,7 @@ void MakeNewText(TextFile& file) {
   if (Blocked()) return;
   dos::Handle handle = 0;
   if (Fail(Dos().CreateNew(file.name.text, 0, &handle))) return;
-  file.handle = handle;
-  file.state = FileState::kOutput;
-  file.position = 0;
+  TakeHandle(file, handle, FileState::kOutput);
 }
 
 // Runs whatever status is pending: it serves the way out of a failed run.

@@ -7,14 +7,8 @@
 #include "dos/real/real_dos.h"
 #include "rt/runtime.h"
 
-namespace {
-// The program takes nothing from the pool; the run time wants one all the
-// same.
-constexpr uint32_t kPoolSize = 1024;
-}  // namespace
-
 extern "C" [[noreturn]] void DosMain() {
-  rt::StartRunTime(dos::StartRealDos(), kPoolSize);
+  rt::StartRunTime(dos::StartRealDos(), adscreen::kPoolSize);
   console::StartConsole(console::BiosScreen());
   adscreen::RunAdscreen();
 }

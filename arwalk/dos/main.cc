@@ -7,12 +7,8 @@
 #include "dos/real/real_dos.h"
 #include "rt/runtime.h"
 
-namespace {
-constexpr uint32_t kPoolSize = 150000;
-}  // namespace
-
 extern "C" [[noreturn]] void DosMain() {
-  rt::StartRunTime(dos::StartRealDos(), kPoolSize);
+  rt::StartRunTime(dos::StartRealDos(), arwalk::kPoolSize);
   console::StartConsole(console::BiosScreen());
   arwalk::StartModules();
   arwalk::RunArwalk();

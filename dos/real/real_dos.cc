@@ -52,25 +52,35 @@ bool CallDosWithBuffer(Registers& r, uint16_t segment) {
   return !carry;
 }
 
-// A transfer through a far buffer: 150 plus the code of a failed critical
-// error, else DOS's error code.
-uint16_t TransferWithStatus(Registers& r, FarBuffer buffer) {
-  dos_critical_code = 0;
-  r.dx = buffer.Offset();
-  if (CallDosWithBuffer(r, buffer.Segment())) return kOk;
+// The status of a call that failed: 150 plus the error's code when the
+// handler failed a critical error, else DOS's error code.
+uint16_t FailureStatus(const Registers& r) {
   uint16_t critical = dos_critical_code;
   if ((critical & kCriticalSeen) != 0) return kCriticalErrorBase + (critical & 0xFF);
   return r.ax;
 }
 
-// A call that may raise a critical error: its status is 150 plus the
-// error's code when the handler failed one, else DOS's error code.
+// A call that may raise a critical error, and its status.
 uint16_t CallWithStatus(Registers& r) {
   dos_critical_code = 0;
   if (CallDos(r)) return kOk;
-  uint16_t critical = dos_critical_code;
-  if ((critical & kCriticalSeen) != 0) return kCriticalErrorBase + (critical & 0xFF);
-  return r.ax;
+  return FailureStatus(r);
+}
+
+// int 21h/3Fh or 40h (`function` in AH): `count` bytes between the
+// handle and a far buffer; `*done` tells how many went.
+uint16_t Transfer(uint16_t function, Handle handle, FarBuffer buffer, uint16_t count,
+                  uint16_t* done) {
+  *done = 0;
+  Registers r;
+  r.ax = function;
+  r.bx = handle;
+  r.cx = count;
+  r.dx = buffer.Offset();
+  dos_critical_code = 0;
+  if (!CallDosWithBuffer(r, buffer.Segment())) return FailureStatus(r);
+  *done = r.ax;
+  return kOk;
 }
 
 uint16_t Psp() {
@@ -115,23 +125,11 @@ uint16_t RealDos::Create(const char* name, uint16_t attributes, Handle* handle) 
 }
 
 uint16_t RealDos::Read(Handle handle, FarBuffer buffer, uint16_t count, uint16_t* done) {
-  Registers r;
-  r.ax = 0x3F00;
-  r.bx = handle;
-  r.cx = count;
-  uint16_t status = TransferWithStatus(r, buffer);
-  *done = status == kOk ? r.ax : 0;
-  return status;
+  return Transfer(0x3F00, handle, buffer, count, done);
 }
 
 uint16_t RealDos::Write(Handle handle, FarBuffer buffer, uint16_t count, uint16_t* done) {
-  Registers r;
-  r.ax = 0x4000;
-  r.bx = handle;
-  r.cx = count;
-  uint16_t status = TransferWithStatus(r, buffer);
-  *done = status == kOk ? r.ax : 0;
-  return status;
+  return Transfer(0x4000, handle, buffer, count, done);
 }
 
 uint16_t RealDos::Seek(Handle handle, int32_t offset, SeekOrigin origin, uint32_t* position) {

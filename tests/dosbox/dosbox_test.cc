@@ -10,7 +10,6 @@
 //
 // The DOS build's folder comes from AREAWALK_DOS_BUILD; when it holds no
 // ARWALK.EXE the cases are skipped (a host-only build has none to run).
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -18,13 +17,13 @@
 #include <fstream>
 #include <map>
 #include <regex>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "gtest/gtest.h"
 #include "tests/dos/temp_tree.h"
+#include "tests/e2e/host_files.h"
 #include "tests/e2e/program_runner.h"
 #include "tools/board_records.h"
 
@@ -248,15 +247,6 @@ void MakeDirectories(const std::string& path) {
     mkdir(path.substr(0, slash).c_str(), 0777);
   }
   mkdir(path.c_str(), 0777);
-}
-
-std::set<std::string> Entries(const std::string& directory) {
-  std::set<std::string> names;
-  if (DIR* stream = opendir(directory.c_str())) {
-    while (dirent* entry = readdir(stream)) names.insert(entry->d_name);
-    closedir(stream);
-  }
-  return names;
 }
 
 // One copy of the case under `drive`, the folder that is drive C:.
@@ -488,7 +478,8 @@ TEST_P(DosboxTest, SameOutcomeAsTheHostBuild) {
     const std::string hostBytes = ReadFileAt(root + "/host/" + c.folder + "/" + name);
     EXPECT_EQ(ReadFileAt(root + "/dos/" + c.folder + "/" + name), hostBytes);
   }
-  EXPECT_EQ(Entries(root + "/dos/" + c.folder), Entries(root + "/host/" + c.folder));
+  EXPECT_EQ(e2e::DirectoryEntries(root + "/dos/" + c.folder),
+            e2e::DirectoryEntries(root + "/host/" + c.folder));
 
   ASSERT_EQ(outcome.memoryScreen.size(), kScreenBytes);
   ASSERT_EQ(outcome.dosScreen.size(), kScreenBytes);

@@ -3,7 +3,6 @@
 // runs the program with no controlling terminal, so that its console text
 // arrives on standard error, and checks the list's bytes, the console text
 // and the exit code.
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -16,6 +15,7 @@
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "tests/dos/temp_tree.h"
+#include "tests/e2e/host_files.h"
 #include "tests/e2e/program_runner.h"
 #include "tools/board_records.h"
 
@@ -29,7 +29,6 @@ using ::testing::MatchesRegex;
 using ::testing::StartsWith;
 
 constexpr char kListName[] = "list.txt";
-constexpr char kCrLf[] = "\r\n";
 
 constexpr char kConfigReport[] =
     "Unable to locate CONFIG.TG!\n"
@@ -45,45 +44,14 @@ struct Area {
   std::string directory;
 };
 
-/// The DOS name of a host path on the default drives (C: is the host
-/// root): "/tmp/x/data/" becomes "C:\tmp\x\data\".
-std::string DosName(const std::string& hostPath) {
-  std::string name = "C:" + hostPath;
-  for (char& c : name) {
-    if (c == '/') c = '\\';
-  }
-  return name;
-}
-
 std::string AreaFile(const std::vector<Area>& areas) {
   std::string bytes;
   for (const Area& area : areas) bytes += board_records::AreaRecord(area.matchName, area.directory);
   return bytes;
 }
 
-/// What the list holds for these directories: each one and CR LF.
-std::string ListOf(const std::vector<std::string>& directories) {
-  std::string text;
-  for (const std::string& directory : directories) text += directory + kCrLf;
-  return text;
-}
-
 std::string RuntimeErrorPattern(const std::string& code) {
   return "Runtime error " + code + " at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n";
-}
-
-std::set<std::string> DirectoryEntries(const std::string& directory) {
-  std::set<std::string> names;
-  DIR* stream = opendir(directory.c_str());
-  if (stream == nullptr) return names;
-  while (dirent* entry = readdir(stream)) names.insert(entry->d_name);
-  closedir(stream);
-  return names;
-}
-
-bool Exists(const std::string& path) {
-  struct stat status;
-  return lstat(path.c_str(), &status) == 0;
 }
 
 /// A board under a fresh temporary directory: CONFIG.TG in board/, naming

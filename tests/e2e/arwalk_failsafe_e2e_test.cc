@@ -4,7 +4,6 @@
 // its own; a lock held for a moment is waited out; runs appending to one
 // list at once lose and tear nothing; a list behind a link, a FIFO and a
 // closed standard error are written as they must be.
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -19,6 +18,7 @@
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "tests/dos/temp_tree.h"
+#include "tests/e2e/host_files.h"
 #include "tests/e2e/program_runner.h"
 #include "tools/board_records.h"
 
@@ -30,23 +30,6 @@ using ::testing::MatchesRegex;
 constexpr char kList[] = "areas.lst";
 constexpr char kTemporary[] = "areas.$$$";
 const std::string kOldList = "OLD ONE\r\nOLD TWO\r\n\x1A";
-
-std::string DosName(const std::string& hostPath) {
-  std::string name = "C:" + hostPath;
-  for (char& c : name) {
-    if (c == '/') c = '\\';
-  }
-  return name;
-}
-
-std::set<std::string> Entries(const std::string& directory) {
-  std::set<std::string> names;
-  DIR* stream = opendir(directory.c_str());
-  if (stream == nullptr) return names;
-  while (dirent* entry = readdir(stream)) names.insert(entry->d_name);
-  closedir(stream);
-  return names;
-}
 
 /// The directory of area `index` of board `board`: long enough that a torn
 /// line shows, and telling which run wrote it.
@@ -127,7 +110,7 @@ class FailureTest : public FailSafeTest,
 };
 
 bool TemporaryMade(const dos::TempTree& tree) {
-  return Entries(tree.Root()).count(kTemporary) != 0;
+  return DirectoryEntries(tree.Root()).count(kTemporary) != 0;
 }
 
 const Failure kFailures[] = {
@@ -257,7 +240,7 @@ TEST_P(FailureTest, EndsWithItsCodeAndMessageAndLeavesTheOldList) {
   if (append) run.arguments.push_back("/A");
   ASSERT_TRUE(c.arrange(*this, run));
   const std::string before = tree_.ReadFile(kList);
-  std::set<std::string> entries = Entries(tree_.Root());
+  std::set<std::string> entries = DirectoryEntries(tree_.Root());
 
   RunResult result = RunProgram(run);
   Release();
@@ -285,7 +268,7 @@ TEST_P(FailureTest, EndsWithItsCodeAndMessageAndLeavesTheOldList) {
     EXPECT_EQ(result.standardOutput, "");
   }
   EXPECT_EQ(tree_.ReadFile(kList), before);
-  EXPECT_EQ(Entries(tree_.Root()), entries);
+  EXPECT_EQ(DirectoryEntries(tree_.Root()), entries);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FailureTest,
@@ -375,7 +358,7 @@ TEST_F(FailSafeTest, AListBehindALinkIsReplacedWhereTheLinkLeads) {
   struct stat status;
   ASSERT_EQ(stat(tree_.Path("real/target.lst").c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 07777, 0640u);
-  EXPECT_EQ(Entries(tree_.Path("real")), (std::set<std::string>{".", "..", "target.lst"}));
+  EXPECT_EQ(DirectoryEntries(tree_.Path("real")), (std::set<std::string>{".", "..", "target.lst"}));
 }
 
 // A directory the operator may not write to takes no new file: the list
@@ -391,7 +374,8 @@ TEST_F(FailSafeTest, AListInADirectoryThatTakesNoNewFileIsWrittenInPlace) {
     if (append) run.arguments.push_back("/A");
     RunResult result = RunProgram(run);
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(Entries(tree_.Path("locked")), (std::set<std::string>{".", "..", "areas.lst"}));
+    EXPECT_EQ(DirectoryEntries(tree_.Path("locked")),
+              (std::set<std::string>{".", "..", "areas.lst"}));
   }
   EXPECT_EQ(tree_.ReadFile("locked/areas.lst"), ListOfBoard(0, 2000) + ListOfBoard(0, 2000));
   chmod(tree_.Path("locked").c_str(), 0755);
@@ -439,7 +423,7 @@ TEST_F(FailSafeTest, AClosedStandardErrorLeavesTheListClean) {
 // The host's ways of asking: help shows the usage, the version is one
 // line on standard output; both end with exit code 0 and touch nothing.
 TEST_F(FailSafeTest, HelpAndVersionOnTheHostsTerms) {
-  const std::set<std::string> before = Entries(tree_.Root());
+  const std::set<std::string> before = DirectoryEntries(tree_.Root());
   for (const char* word : {"--help", "-h", "-?", "/?"}) {
     SCOPED_TRACE(word);
     RunResult result = RunProgram(ArwalkIn(tree_, "board", {kList, word}));
@@ -451,7 +435,7 @@ TEST_F(FailSafeTest, HelpAndVersionOnTheHostsTerms) {
   EXPECT_EQ(version.exitCode, 0);
   EXPECT_THAT(version.standardOutput, MatchesRegex("arwalk [0-9]+(\\.[0-9]+)*\n"));
   EXPECT_EQ(version.standardError, "");
-  EXPECT_EQ(Entries(tree_.Root()), before);
+  EXPECT_EQ(DirectoryEntries(tree_.Root()), before);
   EXPECT_EQ(tree_.ReadFile(kList), kOldList);
 }
 

@@ -15,6 +15,7 @@
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "tests/dos/temp_tree.h"
+#include "tests/e2e/host_files.h"
 #include "tests/e2e/program_runner.h"
 #include "tools/board_records.h"
 
@@ -27,18 +28,6 @@ using ::testing::Not;
 using ::testing::StartsWith;
 
 constexpr char kShell[] = "/bin/sh";
-constexpr char kCrLf[] = "\r\n";
-
-std::string ListOf(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + kCrLf;
-  return text;
-}
-
-bool Exists(const std::string& path) {
-  struct stat status;
-  return lstat(path.c_str(), &status) == 0;
-}
 
 // True when no byte of `text` but its final line end is a control byte.
 bool OneClearLine(const std::string& text) {

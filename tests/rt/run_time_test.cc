@@ -192,6 +192,11 @@ TEST_F(RecordsInPlaceTest, CountedStringsAreCutToTheRecord) {
   rt::ReadRecordString(view, 4, text);
   EXPECT_EQ(std::string(text.Data(), text.Length()), "DE");
   EXPECT_EQ(rt::RecordByte(view, 7), 0) << "nothing past the record is read";
+  rt::String255 scratch;
+  rt::RecordText inPlace = rt::ReadRecordText(view, 4, scratch);
+  EXPECT_EQ(std::string(inPlace.chars, inPlace.length), "DE");
+  EXPECT_EQ(inPlace.chars, reinterpret_cast<const char*>(view.bytes.address) + 5)
+      << "a record in the program's memory is read where it lies";
 }
 
 /// The fake DOS, reading ahead as a host does: each in-place read hands out

@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr uint32_t kArwalkPool = 150000;
-constexpr uint32_t kAdscreenPool = 1024;
 constexpr uint8_t kEnter = 0x0D;
 
 // A screen of 25 rows in 07 (or in the attribute that
@@ -71,7 +69,7 @@ class ScreenFile final : public console::ConsoleOutput {
 
 [[noreturn]] void RunAdvertisement(console::ConsoleOutput& screen) {
   static dos::HostDos services(dos::DriveMap(), {});
-  rt::StartRunTime(services, kAdscreenPool);
+  rt::StartRunTime(services, adscreen::kPoolSize);
   console::StartConsole(screen);
   adscreen::RunAdscreen();
 }
@@ -91,7 +89,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   static ScreenFile screen(path);
-  rt::StartRunTime(*services, kArwalkPool);
+  rt::StartRunTime(*services, arwalk::kPoolSize);
   console::StartConsole(screen);
   arwalk::StartModules();
   arwalk::RunArwalk();

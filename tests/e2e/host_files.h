@@ -1,0 +1,51 @@
+// What the end-to-end tests ask of the host's files: the DOS name of a
+// host path, the bytes of a list, what a directory holds and whether a
+// name is there.
+#pragma once
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+inline constexpr char kCrLf[] = "\r\n";
+
+/// The DOS name of a host path on the default drives (C: is the host
+/// root): "/tmp/x/data/" becomes "C:\tmp\x\data\".
+inline std::string DosName(const std::string& hostPath) {
+  std::string name = "C:" + hostPath;
+  for (char& c : name) {
+    if (c == '/') c = '\\';
+  }
+  return name;
+}
+
+/// What a list holds for these lines: each one and CR LF.
+inline std::string ListOf(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + kCrLf;
+  return text;
+}
+
+/// The names in `directory`, "." and ".." included; none when it cannot
+/// be read.
+inline std::set<std::string> DirectoryEntries(const std::string& directory) {
+  std::set<std::string> names;
+  DIR* stream = opendir(directory.c_str());
+  if (stream == nullptr) return names;
+  while (dirent* entry = readdir(stream)) names.insert(entry->d_name);
+  closedir(stream);
+  return names;
+}
+
+/// Whether anything, a dangling symbolic link included, has this name.
+inline bool Exists(const std::string& path) {
+  struct stat status;
+  return lstat(path.c_str(), &status) == 0;
+}
+
+}  // namespace e2e
