@@ -101,7 +101,7 @@ void SetBreakHandler(void (*handler)()) {
 void PollBreak() {
   if (!Dos().TakeBreak()) return;
   if (breakHandler != nullptr) breakHandler();
-  Halt(255);
+  Halt(kBreakExitCode);
 }
 
 uint8_t ExitCode() {
