@@ -105,7 +105,7 @@ void SetBreakHandler(void (*handler)()) {
 
 void PollBreak() {
   if (!Dos().TakeBreak()) return;
-  if (breakHandler != nullptr) breakHandler();
+  if (breakHandler != nullptr && !Dos().EndRequested()) breakHandler();
   Halt(255);
 }
 
