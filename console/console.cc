@@ -3,6 +3,7 @@
 
 #include "console/console.h"
 
+#include "rt/counted_string.h"
 #include "rt/halt.h"
 
 namespace console {
@@ -130,9 +131,7 @@ void WriteBytes(const char* bytes, size_t count) {
 }
 
 void WriteText(const char* text) {
-  size_t length = 0;
-  while (text[length] != '\0') ++length;
-  WriteBytes(text, length);
+  WriteBytes(text, rt::TextLength(text));
 }
 
 void WriteLineEnd() {

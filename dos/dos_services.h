@@ -51,6 +51,9 @@ enum SeekOrigin : uint8_t { kFromStart = 0, kFromCurrent = 1, kFromEnd = 2 };
 /// of a free entry in it.
 inline constexpr uint16_t kHandleTableSize = 20;
 inline constexpr uint8_t kFreeHandle = 0xFF;
+/// Handles 0 to 4 come preassigned to the standard devices (input,
+/// output, error, auxiliary, printer); a program's own files follow.
+inline constexpr uint16_t kPreassignedHandles = 5;
 
 /// Longest file name the services take, without the terminating NUL.
 inline constexpr size_t kMaxNameLength = 255;

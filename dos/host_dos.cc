@@ -614,25 +614,17 @@ std::vector<std::string> SplitCommandTail(const std::vector<std::string>& argume
   return words;
 }
 
-namespace {
-
-// A run must know where its relative names go before it opens anything:
-// a list written to a drive's root instead of the directory it was
-// started in is a file the user never pointed at.
-bool CheckCurrentDirectory(const DriveMap& drives, std::string* error) {
+// The host is asked again only to tell the two failures apart.
+bool HostDos::CheckCurrentDirectory(std::string* error) const {
+  if (current_.drive != kNoDrive) return true;
   std::string directory = CurrentHostDirectory();
   if (directory.empty()) {
     *error = "the current directory cannot be found (removed, or out of reach)";
-    return false;
-  }
-  if (drives.Locate(directory).drive == kNoDrive) {
+  } else {
     *error = "the current directory " + Quoted(directory) + " lies on no drive of DOSDRIVES";
-    return false;
   }
-  return true;
+  return false;
 }
-
-}  // namespace
 
 std::unique_ptr<HostDos> MakeHostDos(int argc, char** argv, std::string* error) {
   DriveMap drives;
@@ -640,10 +632,12 @@ std::unique_ptr<HostDos> MakeHostDos(int argc, char** argv, std::string* error) 
   if (!drives.CheckRoots(error)) return nullptr;
   std::vector<std::string> arguments;
   for (int i = 1; i < argc; ++i) arguments.push_back(argv[i]);
-  if (!SplitCommandTail(arguments).empty() && !CheckCurrentDirectory(drives, error)) {
-    return nullptr;
-  }
-  return std::make_unique<HostDos>(drives, arguments);
+  auto services = std::make_unique<HostDos>(drives, arguments);
+  // A run must know where its relative names go before it opens anything:
+  // a list written to a drive's root instead of the directory it was
+  // started in is a file the user never pointed at.
+  if (services->ArgumentCount() != 0 && !services->CheckCurrentDirectory(error)) return nullptr;
+  return services;
 }
 
 }  // namespace dos

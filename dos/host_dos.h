@@ -30,6 +30,10 @@ class HostDos : public DosServices {
   HostDos(const HostDos&) = delete;
   HostDos& operator=(const HostDos&) = delete;
 
+  /// False, with a one-line message in `*error`, when the current
+  /// directory taken at start could not be found or lies on no drive.
+  bool CheckCurrentDirectory(std::string* error) const;
+
   uint16_t Open(const char* name, uint8_t mode, Handle* handle) override;
   uint16_t Create(const char* name, uint16_t attributes, Handle* handle) override;
   uint16_t Read(Handle handle, FarBuffer buffer, uint16_t count, uint16_t* done) override;
