@@ -187,6 +187,11 @@ class DosServices {
   /// Reports, and clears, a Ctrl-C or Ctrl-Break seen since the last call.
   virtual bool TakeBreak() = 0;
 
+  /// True when the break came from the host's request to end the program
+  /// rather than from the keyboard: the run ends the same way, without
+  /// "^C". DOS makes no such request.
+  virtual bool EndRequested() { return false; }
+
   /// int 21h/4Ch: ends the process with `code`.
   [[noreturn]] virtual void Terminate(uint8_t code) = 0;
 };

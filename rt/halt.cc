@@ -100,7 +100,7 @@ void SetBreakHandler(void (*handler)()) {
 
 void PollBreak() {
   if (!Dos().TakeBreak()) return;
-  if (breakHandler != nullptr) breakHandler();
+  if (breakHandler != nullptr && !Dos().EndRequested()) breakHandler();
   Halt(kBreakExitCode);
 }
 
