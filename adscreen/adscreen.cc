@@ -254,7 +254,7 @@ constexpr char kPrompt[] = "`87Press Any Key`07";
 
 // The key that ended the wait; kept, as the board's program kept it, and
 // not otherwise used.
-uint8_t gKey = 0;
+uint8_t lastKey = 0;
 
 }  // namespace
 
@@ -270,7 +270,7 @@ void RunAdscreen() {
   rt::String255 prompt = RepeatText(rt::MakeCounted(kIndent), kPromptIndent);
   prompt.Append(rt::MakeCounted(kPrompt));
   WriteCodedLine(prompt);
-  gKey = console::ReadKey();
+  lastKey = console::ReadKey();
   rt::Halt(0);
 }
 

@@ -6,8 +6,6 @@
 namespace arwalk {
 namespace {
 
-constexpr uint16_t kFirstStrayHandle = 5;
-
 rt::ExitProcedure displacedExitProc = nullptr;
 
 }  // namespace
@@ -21,7 +19,7 @@ void CloseStrayHandles() {
   rt::ExitProc() = displacedExitProc;
   dos::DosServices& services = rt::Dos();
   uint16_t count = services.HandleCount();
-  for (uint16_t handle = kFirstStrayHandle; handle < count; ++handle) {
+  for (uint16_t handle = dos::kPreassignedHandles; handle < count; ++handle) {
     if (services.HandleEntry(handle) == dos::kFreeHandle) continue;
     (void)services.Close(handle);  // a refused close changes nothing here
   }

@@ -9,6 +9,11 @@
 
 namespace console {
 
+/// Key bytes the console itself acts on or gives: Ctrl-C, which is the
+/// break, and Enter, which a key read gives where no keyboard can answer.
+inline constexpr uint8_t kCtrlCKey = 0x03;
+inline constexpr uint8_t kEnterKey = 0x0D;
+
 struct Screen;
 
 class ConsoleOutput {
@@ -44,7 +49,7 @@ class ConsoleOutput {
   virtual void Flush() = 0;
 
   /// Waits for one key and returns its byte; an extended key gives 0 here
-  /// and its scan code through `*pendingScan`. Ctrl-C gives 3.
+  /// and its scan code through `*pendingScan`. Ctrl-C gives kCtrlCKey.
   virtual uint8_t ReadKey(uint8_t* pendingScan) = 0;
 
   /// Throws away keys typed and not yet read. Called by the break alone,

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "console/console_output.h"
+
 namespace console {
 
 class KeyReader {
@@ -18,7 +20,7 @@ class KeyReader {
   /// The scan code given for an escape sequence no PC key matches.
   static constexpr uint8_t kUnknownScan = 0xFF;
   /// What a key read gives when the terminal has gone (end of input).
-  static constexpr uint8_t kKeyWhenGone = 0x0D;
+  static constexpr uint8_t kKeyWhenGone = kEnterKey;
 
   /// Reads from `fd`, which stays the caller's.
   explicit KeyReader(int fd) : fd_(fd) {}

@@ -15,7 +15,7 @@ namespace console {
 class MemoryOutput final : public ConsoleOutput {
  public:
   static constexpr size_t kMaxKeys = 64;
-  static constexpr uint8_t kKeyWhenEmpty = 0x0D;
+  static constexpr uint8_t kKeyWhenEmpty = kEnterKey;
 
   /// The screen that Begin sets up: `rows` high (kept within 1..kMaxRows),
   /// the cursor at (`cursorRow`, `cursorColumn`) counted from 0 (kept on

@@ -1,10 +1,7 @@
 #include "console/plain_output.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "console/cp437.h"
+#include "console/host_write.h"
 
 namespace console {
 
@@ -40,14 +37,7 @@ void PlainOutput::ScrolledUp(const Screen& screen, uint8_t) {
 }
 
 void PlainOutput::Flush() {
-  const char* bytes = buffer_;
-  while (buffered_ > 0) {
-    const ssize_t done = write(fd_, bytes, buffered_);
-    if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) break;  // nobody reads the text any more; carry on
-    bytes += done;
-    buffered_ -= static_cast<size_t>(done);
-  }
+  WriteAll(fd_, buffer_, buffered_);
   buffered_ = 0;
 }
 

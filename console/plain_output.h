@@ -14,7 +14,7 @@ namespace console {
 class PlainOutput final : public ConsoleOutput {
  public:
   /// What a key read gives at once: there is no keyboard to wait for.
-  static constexpr uint8_t kKey = 0x0D;
+  static constexpr uint8_t kKey = kEnterKey;
 
   /// Writes to `fd`, which stays the caller's.
   explicit PlainOutput(int fd);

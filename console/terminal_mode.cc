@@ -10,39 +10,41 @@
 #include <cerrno>
 #include <cstddef>
 
+#include "console/host_write.h"
+
 namespace console {
 namespace {
 
 constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGQUIT};
 constexpr size_t kEndingCount = sizeof kEndingSignals / sizeof kEndingSignals[0];
 
-int gModeFd = -1;
-int gDrawFd = -1;
-termios gSavedMode;
-termios gProgramMode;
-bool gProgramModeSet = false;
-volatile sig_atomic_t gTerminalReset = 0;
-struct sigaction gPreviousEnding[kEndingCount];
-struct sigaction gPreviousStop;
-struct sigaction gPreviousContinue;
+int modeDescriptor = -1;
+int drawDescriptor = -1;
+termios savedMode;
+termios programMode;
+bool programModeSet = false;
+volatile sig_atomic_t terminalReset = 0;
+struct sigaction previousEnding[kEndingCount];
+struct sigaction previousStop;
+struct sigaction previousContinue;
 
 // Only a program in the terminal's foreground may set its modes; from the
 // background the attempt would stop it (SIGTTOU). A terminal that is not
 // the controlling one has no foreground to ask about.
 bool InForeground() {
-  const pid_t foreground = tcgetpgrp(gModeFd);
+  const pid_t foreground = tcgetpgrp(modeDescriptor);
   return foreground < 0 || foreground == getpgrp();
 }
 
 void PutSavedModeBack() {
-  if (gModeFd < 0) return;
-  WriteAll(gDrawFd, kResetSgr, sizeof kResetSgr - 1);
-  tcsetattr(gModeFd, TCSANOW, &gSavedMode);
+  if (modeDescriptor < 0) return;
+  WriteAll(drawDescriptor, kResetSgr, sizeof kResetSgr - 1);
+  tcsetattr(modeDescriptor, TCSANOW, &savedMode);
 }
 
 void SetProgramModeAgain() {
-  if (gModeFd >= 0 && gProgramModeSet && InForeground()) {
-    tcsetattr(gModeFd, TCSANOW, &gProgramMode);
+  if (modeDescriptor >= 0 && programModeSet && InForeground()) {
+    tcsetattr(modeDescriptor, TCSANOW, &programMode);
   }
 }
 
@@ -63,7 +65,7 @@ void OnContinue(int);
 void OnStop(int) {
   const int savedErrno = errno;
   PutSavedModeBack();
-  gTerminalReset = 1;
+  terminalReset = 1;
   struct sigaction standard = {};
   standard.sa_handler = SIG_DFL;
   sigemptyset(&standard.sa_mask);
@@ -84,7 +86,7 @@ void OnStop(int) {
 // shell's modes are in force; the program's are set again.
 void OnContinue(int) {
   const int savedErrno = errno;
-  gTerminalReset = 1;
+  terminalReset = 1;
   SetProgramModeAgain();
   errno = savedErrno;
 }
@@ -118,59 +120,47 @@ class SignalsHeld {
 
 }  // namespace
 
-// The screen that is gone is no reason to stop: the program goes on as a
-// PC would with its screen switched off.
-void WriteAll(int fd, const char* bytes, size_t count) {
-  while (count > 0) {
-    const ssize_t done = write(fd, bytes, count);
-    if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) return;
-    bytes += done;
-    count -= static_cast<size_t>(done);
-  }
-}
-
 void TakeTerminal(int modeFd, int drawFd, const termios& saved) {
   {
     SignalsHeld held;
-    gModeFd = modeFd;
-    gDrawFd = drawFd;
-    gSavedMode = saved;
-    gProgramModeSet = false;
-    gTerminalReset = 0;
+    modeDescriptor = modeFd;
+    drawDescriptor = drawFd;
+    savedMode = saved;
+    programModeSet = false;
+    terminalReset = 0;
   }
   for (size_t i = 0; i < kEndingCount; ++i) {
-    Install(kEndingSignals[i], &OnEndingSignal, SA_RESETHAND, &gPreviousEnding[i]);
+    Install(kEndingSignals[i], &OnEndingSignal, SA_RESETHAND, &previousEnding[i]);
   }
-  Install(SIGTSTP, &OnStop, SA_RESTART, &gPreviousStop);
-  Install(SIGCONT, &OnContinue, SA_RESTART, &gPreviousContinue);
+  Install(SIGTSTP, &OnStop, SA_RESTART, &previousStop);
+  Install(SIGCONT, &OnContinue, SA_RESTART, &previousContinue);
 }
 
 void SetProgramMode(const termios& mode) {
   SignalsHeld held;
-  gProgramMode = mode;
-  gProgramModeSet = true;
-  if (gModeFd >= 0 && InForeground()) tcsetattr(gModeFd, TCSANOW, &gProgramMode);
+  programMode = mode;
+  programModeSet = true;
+  if (modeDescriptor >= 0 && InForeground()) tcsetattr(modeDescriptor, TCSANOW, &programMode);
 }
 
 void ReleaseTerminal() {
-  if (gModeFd < 0) return;
+  if (modeDescriptor < 0) return;
   {
     SignalsHeld held;
-    WriteAll(gDrawFd, kResetSgr, sizeof kResetSgr - 1);
-    tcsetattr(gModeFd, TCSADRAIN, &gSavedMode);
-    gModeFd = -1;
-    gProgramModeSet = false;
+    WriteAll(drawDescriptor, kResetSgr, sizeof kResetSgr - 1);
+    tcsetattr(modeDescriptor, TCSADRAIN, &savedMode);
+    modeDescriptor = -1;
+    programModeSet = false;
   }
   for (size_t i = 0; i < kEndingCount; ++i)
-    sigaction(kEndingSignals[i], &gPreviousEnding[i], nullptr);
-  sigaction(SIGTSTP, &gPreviousStop, nullptr);
-  sigaction(SIGCONT, &gPreviousContinue, nullptr);
+    sigaction(kEndingSignals[i], &previousEnding[i], nullptr);
+  sigaction(SIGTSTP, &previousStop, nullptr);
+  sigaction(SIGCONT, &previousContinue, nullptr);
 }
 
 bool TakeTerminalReset() {
-  if (gTerminalReset == 0) return false;
-  gTerminalReset = 0;
+  if (terminalReset == 0) return false;
+  terminalReset = 0;
   return true;
 }
 

@@ -7,16 +7,10 @@
 
 #include <termios.h>
 
-#include <cstddef>
-
 namespace console {
 
 /// The SGR sequence that gives the terminal back its own colours.
 inline constexpr char kResetSgr[] = "\x1b[0m";
-
-/// Writes all of `bytes` to `fd`, again after an interruption; a terminal
-/// that has gone ends it quietly. Safe in a signal handler.
-void WriteAll(int fd, const char* bytes, size_t count);
 
 /// Takes the terminal: `saved` is the mode to put back on `modeFd`, and
 /// `drawFd` gets the SGR reset; installs the signal handlers. The

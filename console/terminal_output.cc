@@ -8,7 +8,9 @@
 #include <sys/ioctl.h>
 
 #include "console/cp437.h"
+#include "console/host_write.h"
 #include "console/terminal_mode.h"
+#include "rt/counted_string.h"
 
 namespace console {
 namespace {
@@ -119,9 +121,7 @@ void TerminalOutput::Put(const char* bytes, size_t count) {
 }
 
 void TerminalOutput::PutText(const char* text) {
-  size_t length = 0;
-  while (text[length] != '\0') ++length;
-  Put(text, length);
+  Put(text, rt::TextLength(text));
 }
 
 void TerminalOutput::PutNumber(unsigned number) {

@@ -51,6 +51,9 @@ enum SeekOrigin : uint8_t { kFromStart = 0, kFromCurrent = 1, kFromEnd = 2 };
 /// of a free entry in it.
 inline constexpr uint16_t kHandleTableSize = 20;
 inline constexpr uint8_t kFreeHandle = 0xFF;
+/// Handles 0 to 4 come preassigned to the standard devices (input,
+/// output, error, auxiliary, printer); a program's own files follow.
+inline constexpr uint16_t kPreassignedHandles = 5;
 
 /// Longest file name the services take, without the terminating NUL.
 inline constexpr size_t kMaxNameLength = 255;
@@ -183,6 +186,11 @@ class DosServices {
 
   /// Reports, and clears, a Ctrl-C or Ctrl-Break seen since the last call.
   virtual bool TakeBreak() = 0;
+
+  /// True when the break came from the host's request to end the program
+  /// rather than from the keyboard: the run ends the same way, without
+  /// "^C". DOS makes no such request.
+  virtual bool EndRequested() { return false; }
 
   /// int 21h/4Ch: ends the process with `code`.
   [[noreturn]] virtual void Terminate(uint8_t code) = 0;

@@ -44,7 +44,8 @@ int CoveredLength(const std::string& root, const std::string& hostPath) {
 // "C=/srv/bbs:D=/mnt/cd" as one entry: a ":" followed by a letter and "="
 // inside the directory tells it.
 bool SeparatedByColons(const std::string& root) {
-  for (size_t colon = root.find(':'); colon != std::string::npos; colon = root.find(':', colon + 1)) {
+  for (size_t colon = root.find(':'); colon != std::string::npos;
+       colon = root.find(':', colon + 1)) {
     if (colon + 2 < root.size() && DriveOfLetter(root[colon + 1]) != kNoDrive &&
         root[colon + 2] == '=') {
       return true;
@@ -223,7 +224,8 @@ std::string SearchEntryToDos(const DriveMap& map, const std::string& entry, bool
 std::string SearchPathToDos(const DriveMap& map, const char* hostSearchPath) {
   std::string dosSearchPath;
   bool first = true;
-  for (const std::string& hostEntry : SplitAt(hostSearchPath == nullptr ? "" : hostSearchPath, ":")) {
+  for (const std::string& hostEntry :
+       SplitAt(hostSearchPath == nullptr ? "" : hostSearchPath, ":")) {
     bool keep = false;
     std::string entry = SearchEntryToDos(map, hostEntry, &keep);
     if (!keep) continue;

@@ -236,7 +236,7 @@ bool FakeDos::SameFile(const char* first, const char* second) {
 }
 
 uint16_t FakeDos::IsDevice(Handle handle, bool* device) {
-  if (handle < 5 && table_[handle] != kFreeHandle) {
+  if (handle < kPreassignedHandles && table_[handle] != kFreeHandle) {
     *device = true;
     return kOk;
   }

@@ -30,6 +30,20 @@ void NoteBreak(int) {
   breakSeen = 1;
 }
 
+// The host's requests to end a program. Each is taken as a break, so that
+// the run ends through its halt and its exit procedures put back what it
+// had begun (a new list beside the old one, an append); the process then
+// dies of the signal, as the one who sent it expects.
+constexpr int kEndingSignals[] = {SIGTERM, SIGHUP};
+
+// The ending signal seen, 0 while there is none.
+volatile sig_atomic_t endingSignal = 0;
+
+void NoteEnding(int signalNumber) {
+  endingSignal = signalNumber;
+  breakSeen = 1;
+}
+
 int HostAccessFlags(uint8_t access) {
   if (access == kWriteAccess) return O_WRONLY;
   if (access == kReadWriteAccess) return O_RDWR;
@@ -63,6 +77,17 @@ HostDos::HostDos(const DriveMap& drives, const std::vector<std::string>& argumen
   action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, &previousInterrupt_);
+  // Without SA_RESTART, so that a write blocked on a FIFO's stalled reader
+  // gives way to the request. A signal the caller ignores (nohup) stays
+  // ignored.
+  static_assert(sizeof kEndingSignals / sizeof kEndingSignals[0] == kEndingCount);
+  struct sigaction ending = {};
+  ending.sa_handler = NoteEnding;
+  sigemptyset(&ending.sa_mask);
+  for (size_t i = 0; i < kEndingCount; ++i) {
+    sigaction(kEndingSignals[i], nullptr, &previousEnding_[i]);
+    if (previousEnding_[i].sa_handler != SIG_IGN) sigaction(kEndingSignals[i], &ending, nullptr);
+  }
   // A DOS write to a closed pipe fails; it never ends the program. With
   // SIGPIPE ignored the write reports EPIPE and the status takes its course.
   struct sigaction ignore = {};
@@ -77,6 +102,7 @@ HostDos::~HostDos() {
     if (slot != nullptr && slot->ownsDescriptor) close(slot->descriptor);
   }
   sigaction(SIGINT, &previousInterrupt_, nullptr);
+  for (size_t i = 0; i < kEndingCount; ++i) sigaction(kEndingSignals[i], &previousEnding_[i], nullptr);
   sigaction(SIGPIPE, &previousPipe_, nullptr);
 }
 
@@ -271,7 +297,9 @@ uint16_t HostDos::Write(Handle handle, FarBuffer far, uint16_t count, uint16_t* 
   const uint8_t* bytes = static_cast<const uint8_t*>(buffer);
   while (*done < count) {
     ssize_t wrote = write(slot->descriptor, bytes + *done, count - *done);
-    if (wrote < 0 && errno == EINTR) continue;
+    // Interrupted by a request to end: written short, so the run ends.
+    if (wrote < 0 && errno == EINTR && endingSignal == 0) continue;
+    if (wrote < 0 && errno == EINTR) return kOk;
     // A full disk, and a pipe whose reader has gone, end the write short,
     // which the run time reports as a disk write error.
     if (wrote < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG || errno == EPIPE)) {
@@ -562,8 +590,17 @@ bool HostDos::TakeBreak() {
   return seen;
 }
 
-// All output went out through write(2), so nothing is left to flush.
+bool HostDos::EndRequested() {
+  return endingSignal != 0;
+}
+
+// All output went out through write(2), so nothing is left to flush. After
+// a request to end, the process dies of the signal that asked for it.
 void HostDos::Terminate(uint8_t code) {
+  if (endingSignal != 0) {
+    signal(endingSignal, SIG_DFL);
+    raise(endingSignal);
+  }
   _exit(code);
 }
 
@@ -577,25 +614,17 @@ std::vector<std::string> SplitCommandTail(const std::vector<std::string>& argume
   return words;
 }
 
-namespace {
-
-// A run must know where its relative names go before it opens anything:
-// a list written to a drive's root instead of the directory it was
-// started in is a file the user never pointed at.
-bool CheckCurrentDirectory(const DriveMap& drives, std::string* error) {
+// The host is asked again only to tell the two failures apart.
+bool HostDos::CheckCurrentDirectory(std::string* error) const {
+  if (current_.drive != kNoDrive) return true;
   std::string directory = CurrentHostDirectory();
   if (directory.empty()) {
     *error = "the current directory cannot be found (removed, or out of reach)";
-    return false;
-  }
-  if (drives.Locate(directory).drive == kNoDrive) {
+  } else {
     *error = "the current directory " + Quoted(directory) + " lies on no drive of DOSDRIVES";
-    return false;
   }
-  return true;
+  return false;
 }
-
-}  // namespace
 
 std::unique_ptr<HostDos> MakeHostDos(int argc, char** argv, std::string* error) {
   DriveMap drives;
@@ -603,10 +632,12 @@ std::unique_ptr<HostDos> MakeHostDos(int argc, char** argv, std::string* error) 
   if (!drives.CheckRoots(error)) return nullptr;
   std::vector<std::string> arguments;
   for (int i = 1; i < argc; ++i) arguments.push_back(argv[i]);
-  if (!SplitCommandTail(arguments).empty() && !CheckCurrentDirectory(drives, error)) {
-    return nullptr;
-  }
-  return std::make_unique<HostDos>(drives, arguments);
+  auto services = std::make_unique<HostDos>(drives, arguments);
+  // A run must know where its relative names go before it opens anything:
+  // a list written to a drive's root instead of the directory it was
+  // started in is a file the user never pointed at.
+  if (services->ArgumentCount() != 0 && !services->CheckCurrentDirectory(error)) return nullptr;
+  return services;
 }
 
 }  // namespace dos

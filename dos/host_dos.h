@@ -23,11 +23,16 @@ class HostDos : public DosServices {
   /// the whole run, as DOS keeps a process's current directory: a later
   /// removal of the host directory fails the names below it rather than
   /// moving them elsewhere. Installs the SIGINT handler that TakeBreak
-  /// reports.
+  /// reports, and handlers for SIGTERM and SIGHUP, which TakeBreak reports
+  /// too and EndRequested tells apart; a signal ignored at start stays so.
   HostDos(const DriveMap& drives, const std::vector<std::string>& arguments);
   ~HostDos() override;
   HostDos(const HostDos&) = delete;
   HostDos& operator=(const HostDos&) = delete;
+
+  /// False, with a one-line message in `*error`, when the current
+  /// directory taken at start could not be found or lies on no drive.
+  bool CheckCurrentDirectory(std::string* error) const;
 
   uint16_t Open(const char* name, uint8_t mode, Handle* handle) override;
   uint16_t Create(const char* name, uint16_t attributes, Handle* handle) override;
@@ -55,6 +60,7 @@ class HostDos : public DosServices {
   FarBuffer AllocateMemory(uint32_t requested, uint32_t* granted) override;
   uint32_t CodeLocation(const void* address) override;
   bool TakeBreak() override;
+  bool EndRequested() override;
   [[noreturn]] void Terminate(uint8_t code) override;
 
  private:
@@ -97,6 +103,8 @@ class HostDos : public DosServices {
   bool memoryGiven_ = false;
   struct sigaction previousInterrupt_ = {};
   struct sigaction previousPipe_ = {};
+  static constexpr size_t kEndingCount = 2;  // SIGTERM, SIGHUP
+  struct sigaction previousEnding_[kEndingCount] = {};
 };
 
 /// The words of a command tail: `arguments` split at blanks and tabs, with

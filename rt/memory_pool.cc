@@ -69,8 +69,17 @@ void CheckRange(const BlockEntry& entry, uint32_t offset, uint32_t count, const 
 }
 
 // Transfers between the pool and the program's data go in pieces that a
-// 16-bit count holds.
+// 16-bit count holds: `copy(done, piece)` moves `piece` bytes from `done` on.
 constexpr uint32_t kPiece = 0x8000;
+
+template <typename Copy>
+void InPieces(uint32_t count, Copy copy) {
+  for (uint32_t done = 0; done < count;) {
+    uint16_t piece = static_cast<uint16_t>(count - done < kPiece ? count - done : kPiece);
+    copy(done, piece);
+    done += piece;
+  }
+}
 
 }  // namespace
 
@@ -106,11 +115,9 @@ void StartPool(dos::FarBuffer arena, uint32_t size) {
   const BlockEntry& entry = EntryOf(block, __builtin_return_address(0));
   CheckRange(entry, offset, count, __builtin_return_address(0));
   auto* to = static_cast<uint8_t*>(destination);
-  for (uint32_t done = 0; done < count;) {
-    uint16_t piece = static_cast<uint16_t>(count - done < kPiece ? count - done : kPiece);
+  InPieces(count, [&](uint32_t done, uint16_t piece) {
     dos::CopyFromFar(to + done, dos::Advance(poolArena, entry.offset + offset + done), piece);
-    done += piece;
-  }
+  });
 }
 
 [[gnu::noinline]] void BlockWrite(Block block, uint32_t offset, const void* source,
@@ -118,11 +125,9 @@ void StartPool(dos::FarBuffer arena, uint32_t size) {
   const BlockEntry& entry = EntryOf(block, __builtin_return_address(0));
   CheckRange(entry, offset, count, __builtin_return_address(0));
   const auto* from = static_cast<const uint8_t*>(source);
-  for (uint32_t done = 0; done < count;) {
-    uint16_t piece = static_cast<uint16_t>(count - done < kPiece ? count - done : kPiece);
+  InPieces(count, [&](uint32_t done, uint16_t piece) {
     dos::CopyToFar(dos::Advance(poolArena, entry.offset + offset + done), from + done, piece);
-    done += piece;
-  }
+  });
 }
 
 uint32_t MemAvail() {

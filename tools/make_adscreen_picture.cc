@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr uint32_t kPoolSize = 1024;
-constexpr uint8_t kEnter = 0x0D;
 // The rows shown: the advertisement's 22 and the row the cursor ends on.
 constexpr uint8_t kPictureRows = 23;
 constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -45,7 +43,7 @@ class PictureFile final : public console::ConsoleOutput {
   void CursorMoved(const console::Screen&) override {}
   void ScrolledUp(const console::Screen&, uint8_t) override {}
   void Flush() override {}
-  uint8_t ReadKey(uint8_t*) override { return kEnter; }
+  uint8_t ReadKey(uint8_t*) override { return console::kEnterKey; }
   void DiscardKeys() override {}
   void End() override {
     const console::Screen& screen = console::CurrentScreen();
@@ -90,7 +88,7 @@ int main(int argc, char** argv) {
   }
   static PictureFile picture(argv[1]);
   static dos::HostDos services(dos::DriveMap(), {});
-  rt::StartRunTime(services, kPoolSize);
+  rt::StartRunTime(services, adscreen::kPoolSize);
   console::StartConsole(picture);
   adscreen::RunAdscreen();
 }

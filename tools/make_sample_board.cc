@@ -82,12 +82,12 @@ bool WriteFile(const std::string& path, const std::string& bytes) {
   return std::fclose(file) == 0 && written;
 }
 
-}  // namespace
-
 constexpr char kUsage[] =
     "Usage: make_sample_board FOLDER\n"
     "Writes the sample board into FOLDER: TG/CONFIG.TG, TG/DATA/FAREAS.DAT,\n"
     "INCLUDE.LST, EXCLUDE.LST and HEADER.TXT, the same bytes every time.\n";
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {

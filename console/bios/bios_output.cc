@@ -14,7 +14,6 @@ constexpr uint16_t kPageStartOffset = 0x4E;  // word: the shown page's offset
 constexpr uint16_t kRowsOffset = 0x84;       // byte: rows - 1 (EGA and later)
 constexpr uint8_t kMonochromeMode = 7;
 constexpr uint8_t kColourTextMode = 3;
-constexpr uint8_t kCtrlC = 0x03;
 
 struct VideoState {
   uint8_t mode;
@@ -134,11 +133,11 @@ void BiosOutput::Flush() {
 // Waits for a key; a Ctrl-Break seen meanwhile (INT 1Bh) reads as Ctrl-C.
 uint8_t BiosOutput::ReadKey(uint8_t* pendingScan) {
   while (!KeyWaiting()) {
-    if (rt::Dos().TakeBreak()) return kCtrlC;
+    if (rt::Dos().TakeBreak()) return kCtrlCKey;
   }
   uint16_t key = TakeKey();
   uint8_t character = static_cast<uint8_t>(key);
-  if (character == 0 && key == 0) return kCtrlC;  // what Ctrl-Break leaves
+  if (character == 0 && key == 0) return kCtrlCKey;  // what Ctrl-Break leaves
   if (character == 0) *pendingScan = static_cast<uint8_t>(key >> 8);
   return character;
 }

@@ -83,6 +83,18 @@ uint16_t Transfer(uint16_t function, Handle handle, FarBuffer buffer, uint16_t c
   return kOk;
 }
 
+// int 21h/3Ch or 5Bh (`function` in AH): makes the file and opens it for
+// reading and writing.
+uint16_t MakeFile(uint16_t function, const char* name, uint16_t attributes, Handle* handle) {
+  Registers r;
+  r.ax = function;
+  r.cx = attributes;
+  r.dx = OffsetOf(name);
+  uint16_t status = CallWithStatus(r);
+  if (status == kOk) *handle = r.ax;
+  return status;
+}
+
 uint16_t Psp() {
   return dos_psp_segment;
 }
@@ -115,13 +127,7 @@ uint16_t RealDos::Open(const char* name, uint8_t mode, Handle* handle) {
 }
 
 uint16_t RealDos::Create(const char* name, uint16_t attributes, Handle* handle) {
-  Registers r;
-  r.ax = 0x3C00;
-  r.cx = attributes;
-  r.dx = OffsetOf(name);
-  uint16_t status = CallWithStatus(r);
-  if (status == kOk) *handle = r.ax;
-  return status;
+  return MakeFile(0x3C00, name, attributes, handle);
 }
 
 uint16_t RealDos::Read(Handle handle, FarBuffer buffer, uint16_t count, uint16_t* done) {
@@ -161,13 +167,7 @@ uint16_t RealDos::GetAttributes(const char* name, uint16_t* attributes) {
 }
 
 uint16_t RealDos::CreateNew(const char* name, uint16_t attributes, Handle* handle) {
-  Registers r;
-  r.ax = 0x5B00;
-  r.cx = attributes;
-  r.dx = OffsetOf(name);
-  uint16_t status = CallWithStatus(r);
-  if (status == kOk) *handle = r.ax;
-  return status;
+  return MakeFile(0x5B00, name, attributes, handle);
 }
 
 uint16_t RealDos::Delete(const char* name) {

@@ -5,6 +5,7 @@
 // list at once lose and tear nothing; a list behind a link, a FIFO and a
 // closed standard error are written as they must be.
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -100,6 +101,7 @@ struct Failure {
   const char* message;
   int runtimeError;  // 0: none
   bool needsFlock;
+  int signal = 0;  // the signal the run dies of, when exitCode is -1
 };
 
 class FailureTest : public FailSafeTest,
@@ -111,6 +113,16 @@ class FailureTest : public FailSafeTest,
 
 bool TemporaryMade(const dos::TempTree& tree) {
   return DirectoryEntries(tree.Root()).count(kTemporary) != 0;
+}
+
+// The run gets `kSignal` while it waits for the board's locked FAREAS.DAT,
+// its new file made.
+template <int kSignal>
+bool SignalWhileItWaits(FailSafeTest& t, ProgramRun& run) {
+  auto& test = static_cast<FailureTest&>(t);
+  run.signalWhen = [&test] { return TemporaryMade(test.Tree()); };
+  run.signalToSend = kSignal;
+  return test.HoldFile("board/data/FAREAS.DAT", "-x");
 }
 
 const Failure kFailures[] = {
@@ -142,22 +154,10 @@ const Failure kFailures[] = {
        return static_cast<FailureTest&>(t).HoldFile("board/data/FAREAS.DAT", "-x");
      },
      1, "TIME-OUT", 0, true},
-    {"CtrlC",
-     [](FailSafeTest& t, ProgramRun& run) {
-       auto& test = static_cast<FailureTest&>(t);
-       run.signalWhen = [&test] { return TemporaryMade(test.Tree()); };
-       run.signalToSend = SIGINT;
-       return test.HoldFile("board/data/FAREAS.DAT", "-x");
-     },
-     255, "^C\n", 0, true},
-    {"Killed",
-     [](FailSafeTest& t, ProgramRun& run) {
-       auto& test = static_cast<FailureTest&>(t);
-       run.signalWhen = [&test] { return TemporaryMade(test.Tree()); };
-       run.signalToSend = SIGKILL;
-       return test.HoldFile("board/data/FAREAS.DAT", "-x");
-     },
-     -1, "", 0, true},
+    {"CtrlC", &SignalWhileItWaits<SIGINT>, 255, "^C\n", 0, true},
+    {"Killed", &SignalWhileItWaits<SIGKILL>, -1, "", 0, true, SIGKILL},
+    {"Terminated", &SignalWhileItWaits<SIGTERM>, -1, "", 0, true, SIGTERM},
+    {"HungUp", &SignalWhileItWaits<SIGHUP>, -1, "", 0, true, SIGHUP},
     {"IncludeMissing",
      [](FailSafeTest&, ProgramRun& run) {
        run.arguments.push_back("/I:none.lst");
@@ -256,12 +256,13 @@ TEST_P(FailureTest, EndsWithItsCodeAndMessageAndLeavesTheOldList) {
     message = "TIme-Out trying to open \"" + DosName(tree_.Path("board/data/FAREAS.DAT")) + "\"\n";
   }
   if (c.exitCode < 0) {
-    EXPECT_EQ(result.signal, SIGKILL);
-    entries.insert(kTemporary);  // left by the killed run, and named for what it is
+    EXPECT_EQ(result.signal, c.signal);
+    // Only SIGKILL leaves the new file behind, named for what it is.
+    if (c.signal == SIGKILL) entries.insert(kTemporary);
   } else {
     EXPECT_EQ(result.exitCode, c.exitCode);
-    EXPECT_EQ(result.standardError, message);
   }
+  EXPECT_EQ(result.standardError, message);
   if (c.runtimeError != 0) {
     EXPECT_THAT(result.standardOutput, MatchesRegex(RuntimeError(c.runtimeError)));
   } else {
@@ -400,6 +401,28 @@ TEST_F(FailSafeTest, AFifoWhoseReaderGoesEndsWith101) {
     EXPECT_EQ(result.exitCode, 101);
     EXPECT_THAT(result.standardOutput, MatchesRegex(RuntimeError(101)));
   }
+}
+
+// A reader that holds the FIFO open and reads nothing: the run blocks in a
+// write once the pipe is full, and SIGTERM ends it there all the same.
+TEST_F(FailSafeTest, AWriteToAStalledFifoGivesWayToSigterm) {
+  ASSERT_TRUE(MakeBoard(tree_, "big", 1, 20000));
+  const std::string fifo = tree_.Path("areas.fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  const int capacity = fcntl(reader, F_GETPIPE_SZ);
+  ASSERT_GT(capacity, 0);
+  ProgramRun run = ArwalkIn(tree_, "big", {"areas.fifo"});
+  run.signalWhen = [reader, capacity] {
+    int waiting = 0;
+    return ioctl(reader, FIONREAD, &waiting) == 0 && waiting >= capacity;
+  };
+  run.signalToSend = SIGTERM;
+  RunResult result = RunProgram(run);
+  close(reader);
+  EXPECT_FALSE(result.timedOut);
+  EXPECT_EQ(result.signal, SIGTERM);
 }
 
 // With standard error closed no file of the run takes its place: the

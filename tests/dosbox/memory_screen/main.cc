@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr uint8_t kEnter = 0x0D;
-
 // A screen of 25 rows in 07 (or in the attribute that
 // AREAWALK_SCREEN_ATTRIBUTE gives in decimal) with the cursor in the top
 // left corner, as DOS's CLS leaves it; a key read gets Enter, or the byte
@@ -41,7 +39,7 @@ class ScreenFile final : public console::ConsoleOutput {
   void Flush() override {}
   uint8_t ReadKey(uint8_t*) override {
     const char* key = std::getenv("AREAWALK_SCREEN_KEY");
-    return key == nullptr ? kEnter : static_cast<uint8_t>(std::atoi(key));
+    return key == nullptr ? console::kEnterKey : static_cast<uint8_t>(std::atoi(key));
   }
   void DiscardKeys() override {}
   void End() override {
