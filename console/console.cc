@@ -14,7 +14,6 @@ constexpr uint8_t kBackspace = 0x08;
 constexpr uint8_t kLineFeed = 0x0A;
 constexpr uint8_t kCarriageReturn = 0x0D;
 constexpr uint8_t kBlinkBit = 0x80;
-constexpr uint8_t kBreakExitCode = 255;
 constexpr char kBreakText[] = "^C\r\n";
 
 Screen screenModel;
@@ -92,7 +91,7 @@ void WriteBreakAndHalt() {
   hasPendingScan = false;
   if (currentOutput != nullptr) currentOutput->DiscardKeys();
   PutBytes(kBreakText, sizeof(kBreakText) - 1);
-  rt::Halt(kBreakExitCode);
+  rt::Halt(rt::kBreakExitCode);
 }
 
 }  // namespace

@@ -17,11 +17,6 @@ uint16_t errorCode = 0;
 uint32_t errorLocation = 0;
 bool errorPending = false;
 
-// The location comes from DOS, which knows where the code was loaded.
-uint32_t LocationOf(const void* address) {
-  return Dos().CodeLocation(address);
-}
-
 char HexDigit(uint32_t value) {
   return "0123456789ABCDEF"[value & 0x0F];
 }
@@ -80,7 +75,7 @@ void Halt(uint8_t code) {
 
 void RunErrorAt(uint16_t code, const void* address) {
   errorCode = code;
-  errorLocation = LocationOf(address);
+  errorLocation = Dos().CodeLocation(address);  // DOS knows where the code was loaded
   errorPending = true;
   exitCode = static_cast<uint8_t>(code);
   FinishHalt();
@@ -106,7 +101,7 @@ void SetBreakHandler(void (*handler)()) {
 void PollBreak() {
   if (!Dos().TakeBreak()) return;
   if (breakHandler != nullptr && !Dos().EndRequested()) breakHandler();
-  Halt(255);
+  Halt(kBreakExitCode);
 }
 
 uint8_t ExitCode() {

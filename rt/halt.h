@@ -10,6 +10,9 @@ namespace rt {
 
 using ExitProcedure = void (*)();
 
+/// The exit code of a program ended by Ctrl-C or Ctrl-Break.
+inline constexpr uint8_t kBreakExitCode = 255;
+
 /// The one slot of the exit-procedure chain. An installer saves what it
 /// holds and puts its own procedure in; the procedure puts the saved one
 /// back when it runs.
@@ -28,8 +31,8 @@ ExitProcedure& ExitProc();
 void SetConsoleCloser(void (*closer)());
 
 /// What to do when Ctrl-C or Ctrl-Break has been seen: the console writes
-/// "^C" and a line end, then halts with 255. Without a handler the program
-/// halts with 255 at once.
+/// "^C" and a line end, then halts with kBreakExitCode. Without a handler
+/// the program halts with it at once.
 void SetBreakHandler(void (*handler)());
 
 /// Checks for a pending Ctrl-C or Ctrl-Break and ends the program when one
