@@ -10,22 +10,18 @@ void WriteLine(const char* text) {
   console::WriteLineEnd();
 }
 
-void WriteQuotedLine(const char* before, const char* name, size_t length, const char* after) {
-  console::WriteText(before);
-  console::WriteText("\"");
-  console::WriteBytes(name, length);
-  console::WriteText("\"");
-  console::WriteText(after);
-  console::WriteLineEnd();
-}
-
 void StopWith(const char* message) {
   WriteLine(message);
   rt::Halt(kHandledFailure);
 }
 
 void StopNaming(const char* before, const char* name, size_t length, const char* after) {
-  WriteQuotedLine(before, name, length, after);
+  console::WriteText(before);
+  console::WriteText("\"");
+  console::WriteBytes(name, length);
+  console::WriteText("\"");
+  console::WriteText(after);
+  console::WriteLineEnd();
   rt::Halt(kHandledFailure);
 }
 

@@ -14,14 +14,11 @@ inline constexpr uint8_t kHandledFailure = 1;
 /// Writes `text` and a line end to the console.
 void WriteLine(const char* text);
 
-/// Writes `before`, then `name` between double quotes, then `after` and a
-/// line end.
-void WriteQuotedLine(const char* before, const char* name, size_t length, const char* after);
-
 /// Writes `message` and a line end, then halts with kHandledFailure.
 [[noreturn]] void StopWith(const char* message);
 
-/// WriteQuotedLine, then halts with kHandledFailure.
+/// Writes `before`, then `name` between double quotes, then `after` and a
+/// line end; then halts with kHandledFailure.
 [[noreturn]] void StopNaming(const char* before, const char* name, size_t length,
                              const char* after);
 

@@ -22,8 +22,6 @@ struct CountedString {
   constexpr const char* Data() const { return chars; }
   constexpr char* Data() { return chars; }
   constexpr char operator[](size_t index) const { return chars[index]; }
-  /// The character at `index` as an unsigned byte value.
-  constexpr uint8_t Byte(size_t index) const { return static_cast<uint8_t>(chars[index]); }
 
   constexpr void Clear() { length = 0; }
 

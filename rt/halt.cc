@@ -104,8 +104,4 @@ void PollBreak() {
   Halt(kBreakExitCode);
 }
 
-uint8_t ExitCode() {
-  return exitCode;
-}
-
 }  // namespace rt

@@ -40,7 +40,4 @@ void SetBreakHandler(void (*handler)());
 /// file layer after each DOS transfer, so a long run can be stopped.
 void PollBreak();
 
-/// The exit code of the halt in progress (for tests and the exit procedure).
-uint8_t ExitCode();
-
 }  // namespace rt

@@ -130,11 +130,6 @@ void RewriteText(TextFile& file) {
   TakeHandle(file, handle, FileState::kOutput);
 }
 
-void AppendText(TextFile& file) {
-  AppendPoint point;
-  AppendText(file, dos::kReadWriteCompatibility, &point);
-}
-
 void AppendText(TextFile& file, uint8_t mode, AppendPoint* point) {
   if (Blocked()) return;
   OpenWithMode(file, mode, FileState::kOutput);

@@ -50,10 +50,6 @@ void ResetText(TextFile& file);
 /// Creates the file, or empties an existing one, for writing.
 void RewriteText(TextFile& file);
 
-/// Opens the existing file for writing after its text. When the last 128
-/// bytes hold an end-of-file mark, the file is cut at the first of them.
-void AppendText(TextFile& file);
-
 /// Where an append began and the bytes its cut at an end-of-file mark took
 /// away: enough to put the old text back as it was.
 struct AppendPoint {
@@ -62,8 +58,9 @@ struct AppendPoint {
   uint8_t removed[kAppendScanSize] = {};
 };
 
-/// AppendText with the open mode `mode`; `*point` learns where the
-/// appended text begins.
+/// Opens the existing file in the open mode `mode` for writing after its
+/// text. When the last 128 bytes hold an end-of-file mark, the file is cut
+/// at the first of them. `*point` learns where the appended text begins.
 void AppendText(TextFile& file, uint8_t mode, AppendPoint* point);
 
 /// Puts back the text the file held before the append at `point` began:
