@@ -204,6 +204,44 @@ void AppendNewLines() {
   temporary = nullptr;
 }
 
+// Where the list may be written but not replaced (a directory whose sticky
+// bit keeps another user's list, a list mounted in its place), the finished
+// list is copied over the old one, as a directory that takes no new file
+// has it written in place; then the new file is removed.
+void CopyOverList() {
+  rt::TextFile written = OutputFile;  // closed, and named
+  temporary = &written;
+  rt::FileName list = ListName();
+  rt::AssignText(OutputFile, list.text, list.length);
+  rt::RewriteText(OutputFile);
+  if (rt::IOResult() != dos::kOk) StopWith(kCreateFailure);
+  rt::ResetText(written);
+  rt::CheckIO();
+  rt::SetTextBuffer(written, ListBuffer, kListBufferSize);
+  rt::CopyText(written, OutputFile);
+  rt::CheckIO();
+  rt::CloseText(OutputFile);
+  rt::CheckIO();
+  rt::CloseText(written);
+  rt::CheckIO();
+  rt::EraseFile(written.name);
+  (void)rt::IOResult();  // the list is whole, as after an append
+  temporary = nullptr;
+}
+
+// Puts the finished new file in the list's place.
+void ReplaceList() {
+  rt::RenameFile(OutputFile.name, ListName());
+  uint16_t status = rt::IOResult();
+  if (status == dos::kAccessDenied) {
+    CopyOverList();
+    return;
+  }
+  rt::SetIOStatus(status);
+  rt::CheckIO();
+  temporary = nullptr;
+}
+
 }  // namespace
 
 void StartListKeeping() {
@@ -253,9 +291,7 @@ void CloseOutputFile() {
       appendUnderway = false;
       break;
     case Keeping::kReplace:
-      rt::RenameFile(OutputFile.name, ListName());
-      rt::CheckIO();
-      temporary = nullptr;
+      ReplaceList();
       break;
     case Keeping::kAppendLater:
       AppendNewLines();

@@ -209,6 +209,7 @@ uint16_t FakeDos::Rename(const char* from, const char* to) {
   if (source == nodes_.end()) return ParentExists(fromKey) ? kFileNotFound : kPathNotFound;
   if (source->second.attributes & kDirectory) return kAccessDenied;
   if (fromKey[0] != toKey[0]) return kNotSameDevice;
+  if (renameRefusal_ != kOk) return renameRefusal_;
   Node moved = source->second;
   auto replaced = nodes_.find(toKey);
   if (replaced != nodes_.end()) {

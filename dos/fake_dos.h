@@ -59,6 +59,9 @@ class FakeDos : public DosServices {
   }
   /// Writes accept only `bytes` more bytes in all, then come short.
   void LimitWrites(size_t bytes) { writeRoom_ = bytes; }
+  /// Renames fail with `status`, as where the host's directory lets a file
+  /// be written but not replaced.
+  void RefuseRenames(uint16_t status) { renameRefusal_ = status; }
   void SetPoolLimit(uint32_t bytes) { poolLimit_ = bytes; }
   void RaiseBreak() { breakPending_ = true; }
   /// Ctrl-C comes with the n-th read (counted from 1).
@@ -148,6 +151,7 @@ class FakeDos : public DosServices {
   int failWriteFrom_ = 0;
   uint16_t failWriteStatus_ = 0;
   size_t writeRoom_ = SIZE_MAX;
+  uint16_t renameRefusal_ = 0;
   uint32_t poolLimit_ = UINT32_MAX;
   int attributeQueries_ = 0;
   bool breakPending_ = false;

@@ -228,6 +228,31 @@ TEST_F(ListKeepingTest, AListInADirectoryThatTakesNoNewFileIsWrittenInPlace) {
   }
 }
 
+// A list the directory lets be written but not replaced (another user's
+// list under a sticky bit, a list mounted in its place): the finished list
+// is copied over it. Any other refusal fails the run and keeps the list.
+TEST_F(ListKeepingTest, AListThatMayNotBeReplacedIsCopiedOverInPlace) {
+  const struct {
+    const char* name;
+    uint16_t refusal;
+    int exitCode;
+    std::string list;
+  } cases[] = {
+      {"access denied", dos::kAccessDenied, 0, kNewLines},
+      {"another device", dos::kNotSameDevice, dos::kNotSameDevice, kOldList},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dos = dos::FakeDos();
+    SetUp();
+    dos.RefuseRenames(c.refusal);
+    const std::vector<std::string> before = dos.FileNames();
+    EXPECT_EQ(Run(false), c.exitCode);
+    EXPECT_EQ(dos.FileBytes(kList), c.list);
+    EXPECT_EQ(dos.FileNames(), before);
+  }
+}
+
 TEST_F(ListKeepingTest, ADeviceIsWrittenDirectly) {
   for (bool append : {false, true}) {
     SCOPED_TRACE(append ? "/A" : "no /A");
