@@ -14,22 +14,12 @@ inline constexpr uint16_t kAreaRecordSize = 411;
 /// One record of FAREAS.DAT. Of it the lister uses two counted strings:
 /// MatchName at offset 41 and Directory at offset 59. Every length byte
 /// keeps its characters inside the record. The scan reads the two fields
-/// where the record lies in the read-ahead block; this is their layout.
+/// where the record lies (rt::ReadRecordInPlace); this is their layout.
 struct FileAreaRecord {
-  static constexpr size_t kMatchNameOffset = 41;
-  static constexpr size_t kDirectoryOffset = 59;
+  static constexpr uint16_t kMatchNameOffset = 41;
+  static constexpr uint16_t kDirectoryOffset = 59;
 
   uint8_t bytes[kAreaRecordSize];
-
-  const char* MatchName() const { return Characters(kMatchNameOffset); }
-  size_t MatchNameLength() const { return bytes[kMatchNameOffset]; }
-  const char* Directory() const { return Characters(kDirectoryOffset); }
-  size_t DirectoryLength() const { return bytes[kDirectoryOffset]; }
-
- private:
-  const char* Characters(size_t offset) const {
-    return reinterpret_cast<const char*>(bytes + offset + 1);
-  }
 };
 static_assert(sizeof(FileAreaRecord) == kAreaRecordSize);
 
