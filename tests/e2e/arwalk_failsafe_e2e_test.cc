@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -75,6 +77,28 @@ class FailSafeTest : public ::testing::Test {
     ASSERT_TRUE(tree_.WriteFile(kList, kOldList));
     flock_ = FindProgram("flock");
   }
+
+  /// Makes `run` an ordinary user's: the test's own user, or for the
+  /// super-user nobody, with the tree opened to it and the program copied
+  /// into it, where nobody may run it whatever the build directory allows.
+  bool AsAnOrdinaryUser(ProgramRun& run) {
+    if (geteuid() != 0) return true;
+    std::ifstream program(run.program, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(program),
+                            std::istreambuf_iterator<char>()};
+    if (bytes.empty() || !tree_.WriteFile("arwalk", bytes)) return false;
+    run.program = tree_.Path("arwalk");
+    run.user = kNobody;
+    run.group = kNobody;
+    return chmod(run.program.c_str(), 0755) == 0 && chmod(tree_.Root().c_str(), 0755) == 0;
+  }
+
+  /// Gives `relative` to the user `run` runs as.
+  bool GiveTo(const ProgramRun& run, const std::string& relative) {
+    return run.user == 0 || chown(tree_.Path(relative).c_str(), run.user, run.group) == 0;
+  }
+
+  static constexpr uid_t kNobody = 65534;
 
   /// Holds `relative` under flock `mode` until the test ends or Release.
   bool Hold(const std::string& relative, const char* mode) {
@@ -365,13 +389,14 @@ TEST_F(FailSafeTest, AListBehindALinkIsReplacedWhereTheLinkLeads) {
 // A directory the operator may not write to takes no new file: the list
 // there is written in place, as the board's lists always were.
 TEST_F(FailSafeTest, AListInADirectoryThatTakesNoNewFileIsWrittenInPlace) {
-  if (geteuid() == 0) GTEST_SKIP() << "the super-user writes into any directory";
   ASSERT_TRUE(tree_.MakeDirectory("locked"));
   ASSERT_TRUE(tree_.WriteFile("locked/areas.lst", kOldList));
-  ASSERT_EQ(chmod(tree_.Path("locked").c_str(), 0555), 0);
   for (bool append : {false, true}) {
     SCOPED_TRACE(append ? "/A" : "no /A");
     ProgramRun run = ArwalkIn(tree_, "board", {"locked/areas.lst"});
+    ASSERT_TRUE(AsAnOrdinaryUser(run));
+    ASSERT_TRUE(GiveTo(run, "locked/areas.lst"));
+    ASSERT_EQ(chmod(tree_.Path("locked").c_str(), 0555), 0);
     if (append) run.arguments.push_back("/A");
     RunResult result = RunProgram(run);
     EXPECT_EQ(result.exitCode, 0);
@@ -380,6 +405,34 @@ TEST_F(FailSafeTest, AListInADirectoryThatTakesNoNewFileIsWrittenInPlace) {
   }
   EXPECT_EQ(tree_.ReadFile("locked/areas.lst"), ListOfBoard(0, 2000) + ListOfBoard(0, 2000));
   chmod(tree_.Path("locked").c_str(), 0755);
+}
+
+// A directory with the sticky bit lets an operator write another user's
+// list but not replace it: the finished list is copied over the old one,
+// which stays the same file.
+TEST_F(FailSafeTest, AListThatMayNotBeReplacedIsCopiedOverIt) {
+  if (geteuid() != 0) GTEST_SKIP() << "only the super-user can give the list to another user";
+  ProgramRun run = ArwalkIn(tree_, "board", {"shared/areas.lst"});
+  ASSERT_TRUE(AsAnOrdinaryUser(run));
+  ASSERT_TRUE(tree_.MakeDirectory("shared"));
+  ASSERT_TRUE(tree_.WriteFile("shared/areas.lst", kOldList));
+  const std::string list = tree_.Path("shared/areas.lst");
+  ASSERT_EQ(chmod(list.c_str(), 0666), 0);
+  ASSERT_EQ(chmod(tree_.Path("shared").c_str(), 01777), 0);
+  struct stat before = {};
+  ASSERT_EQ(stat(list.c_str(), &before), 0);
+
+  RunResult result = RunProgram(run);
+
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.standardOutput, "");
+  EXPECT_EQ(tree_.ReadFile("shared/areas.lst"), ListOfBoard(0, 2000));
+  EXPECT_EQ(DirectoryEntries(tree_.Path("shared")),
+            (std::set<std::string>{".", "..", "areas.lst"}));
+  struct stat after = {};
+  ASSERT_EQ(stat(list.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_uid, before.st_uid);
 }
 
 // The reader of a FIFO takes a little and goes: the next write fails, and

@@ -1,6 +1,7 @@
 #include "tests/e2e/program_runner.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -42,6 +43,10 @@ std::vector<char*> PointerList(std::vector<std::string>& words) {
 // In the child after fork: standard input from /dev/null, output and
 // error into the pipes, then the program. Never returns.
 [[noreturn]] void ExecChild(const ProgramRun& run, int outFd, int errFd, char** argv, char** envp) {
+  if (run.user != 0 &&
+      (setgroups(0, nullptr) != 0 || setgid(run.group) != 0 || setuid(run.user) != 0)) {
+    _exit(127);
+  }
   if (!run.directory.empty() && chdir(run.directory.c_str()) != 0) _exit(127);
   int nullFd = open("/dev/null", O_RDONLY);
   if (nullFd < 0 || dup2(nullFd, STDIN_FILENO) < 0) _exit(127);

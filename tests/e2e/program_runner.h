@@ -42,6 +42,11 @@ struct ProgramRun {
   uint64_t fileSizeLimit = 0;
   /// Starts the child with standard error closed, as `2>&-` does.
   bool closeStandardError = false;
+  /// When not 0, the child runs as this user and group, without the
+  /// test's supplementary groups: a test run by the super-user meets the
+  /// permissions an operator's own account meets.
+  uid_t user = 0;
+  gid_t group = 0;
   /// When set, asked every few milliseconds while the child runs; once it
   /// says true, the child gets `signalToSend`.
   std::function<bool()> signalWhen;
