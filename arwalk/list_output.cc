@@ -262,15 +262,13 @@ void OpenOutputFile() {
     keeping = Keeping::kDirect;
     return;
   }
-  if (status == dos::kOk) {
+  const bool listExists = status == dos::kOk;
+  if (listExists) {
     rt::CloseText(OutputFile);
-    status = rt::IOResult();
-  } else if (status == dos::kFileNotFound) {
-    status = dos::kOk;
-  } else {
+    if (rt::IOResult() != dos::kOk) StopWith(FailureMessage());
+  } else if (status != dos::kFileNotFound) {
     StopWith(FailureMessage());
   }
-  bool listExists = status == dos::kOk;
   rt::FileName list = ListName();
   status = MakeTemporary(list);
   if (status == dos::kOk) {

@@ -315,6 +315,7 @@ uint16_t FakeDos::Close(Handle handle) {
   if (handle >= kHandleTableSize || table_[handle] == kFreeHandle) return kInvalidHandle;
   table_[handle] = kFreeHandle;
   open_.erase(handle);
+  if (static_cast<int>(closes_.size()) == failClose_) return failCloseStatus_;
   return kOk;
 }
 

@@ -57,6 +57,12 @@ class FakeDos : public DosServices {
     failWriteFrom_ = nthWrite;
     failWriteStatus_ = status;
   }
+  /// Close number `nthClose` (counted from 1) frees the handle but returns
+  /// `status`, as a close whose flush of DOS's buffers failed.
+  void FailClose(int nthClose, uint16_t status) {
+    failClose_ = nthClose;
+    failCloseStatus_ = status;
+  }
   /// Writes accept only `bytes` more bytes in all, then come short.
   void LimitWrites(size_t bytes) { writeRoom_ = bytes; }
   /// Renames fail with `status`, as where the host's directory lets a file
@@ -150,6 +156,8 @@ class FakeDos : public DosServices {
   int writes_ = 0;
   int failWriteFrom_ = 0;
   uint16_t failWriteStatus_ = 0;
+  int failClose_ = 0;
+  uint16_t failCloseStatus_ = 0;
   size_t writeRoom_ = SIZE_MAX;
   uint16_t renameRefusal_ = 0;
   uint32_t poolLimit_ = UINT32_MAX;

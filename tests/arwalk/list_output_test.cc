@@ -228,6 +228,24 @@ TEST_F(ListKeepingTest, AListInADirectoryThatTakesNoNewFileIsWrittenInPlace) {
   }
 }
 
+// A list whose close fails when it is looked at is not known to be whole:
+// the run is refused before the list is written in place.
+TEST_F(ListKeepingTest, AListThatFailsToCloseIsLeftAsItWas) {
+  constexpr char kLockedList[] = "C:\\RO\\AREAS.LST";
+  for (bool append : {false, true}) {
+    SCOPED_TRACE(append ? "appending" : "replacing");
+    dos = dos::FakeDos();
+    AddBoard(FourAreas());
+    dos.AddFile("C:\\RO", "", dos::kDirectory | dos::kReadOnly);
+    dos.AddFile(kLockedList, kOldList);
+    dos.FailClose(2, dos::kAccessDenied);  // CONFIG.TG's, then the list's
+    std::vector<std::string> arguments = {kLockedList};
+    if (append) arguments.push_back("/A");
+    EXPECT_EQ(RunLister(arguments), 1);
+    EXPECT_EQ(dos.FileBytes(kLockedList), kOldList);
+  }
+}
+
 // A list the directory lets be written but not replaced (another user's
 // list under a sticky bit, a list mounted in its place): the finished list
 // is copied over it. Any other refusal fails the run and keeps the list.
