@@ -1,5 +1,7 @@
 #include "dos/dos_name.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <vector>
 
@@ -44,12 +46,54 @@ std::vector<std::string> HostComponents(const char* path) {
   return components;
 }
 
+bool Exists(const std::string& path) {
+  struct stat status;
+  return lstat(path.c_str(), &status) == 0;
+}
+
+// How many leading components of `components` below `root` are there in
+// exactly the case given, trying the whole path and then its directory:
+// a path that is there as given costs one lstat, a new file in a directory
+// that is there as given two. When a longer run of names is there, every
+// shorter one is too, so the names it covers need no look-up of their own.
+// 0 when neither is there as given. `*nextMissing` tells whether the
+// component after the run was tried, and is not there as given.
+size_t ExactLeadingComponents(const std::string& root, const std::vector<std::string>& components,
+                              std::string* exactPath, bool* nextMissing) {
+  const size_t count = components.size();
+  *nextMissing = false;
+  if (count == 0) return 0;
+  std::string directory = root;
+  for (size_t i = 0; i + 1 < count; ++i) directory = JoinHostPath(directory, components[i]);
+  std::string whole = JoinHostPath(directory, components.back());
+  if (Exists(whole)) {
+    *exactPath = whole;
+    return count;
+  }
+  *nextMissing = count == 1;
+  if (count > 1 && Exists(directory)) {
+    *exactPath = directory;
+    *nextMissing = true;
+    return count - 1;
+  }
+  return 0;
+}
+
+// Each component found exactly or else without regard to case; once one is
+// not found, the rest are taken as given.
 std::string HostPathOf(const std::string& root, const std::vector<std::string>& components) {
   std::string path = root;
+  bool exactMissing = false;
+  size_t next = ExactLeadingComponents(root, components, &path, &exactMissing);
   bool found = true;
-  for (const std::string& component : components) {
+  for (; next < components.size(); ++next) {
+    const std::string& component = components[next];
     std::string hostName = component;
-    found = found && FindEntry(path, component, &hostName);
+    if (found) {
+      found = exactMissing ? FindEntryIgnoringCase(path, component, &hostName)
+                           : FindEntry(path, component, &hostName);
+    }
+    exactMissing = false;
     path = JoinHostPath(path, hostName);
   }
   return path;

@@ -51,10 +51,12 @@ int HostAccessFlags(uint8_t access) {
 }
 
 // Takes the descriptor out of non-blocking mode, which the open used so
-// that a FIFO without a writer cannot hang it.
+// that a FIFO without a writer cannot hang it. The open asked for none of
+// the other status flags F_SETFL sets (append, direct, no access time,
+// signal-driven), so they are cleared as they already are, without
+// asking for them first.
 void MakeBlocking(int descriptor) {
-  int flags = fcntl(descriptor, F_GETFL);
-  if (flags >= 0) fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
+  fcntl(descriptor, F_SETFL, 0);
 }
 
 // A regular file without a write bit is read-only, as DOS's attribute
@@ -331,7 +333,13 @@ uint16_t HostDos::Seek(Handle handle, int32_t offset, SeekOrigin origin, uint32_
   if (slot == nullptr) return kInvalidHandle;
   if (origin > kFromEnd) return kInvalidFunction;
   if (handle == readAheadHandle_) DropReadAhead();
-  off_t current = slot->descriptor == kNoDescriptor ? -1 : lseek(slot->descriptor, 0, SEEK_CUR);
+  // A regular file moved from its start or end needs no look at where it is.
+  off_t current = 0;
+  if (slot->descriptor == kNoDescriptor) {
+    current = -1;
+  } else if (!slot->regularFile || origin == kFromCurrent) {
+    current = lseek(slot->descriptor, 0, SEEK_CUR);
+  }
   if (current < 0) {
     *position = 0;
     return kOk;
@@ -345,6 +353,11 @@ uint16_t HostDos::Seek(Handle handle, int32_t offset, SeekOrigin origin, uint32_
   }
   int64_t target = base + offset;
   if (target < 0 || target > static_cast<int64_t>(UINT32_MAX)) return kSeekError;
+  // Asked where the pointer is: it stays where it was found.
+  if (origin == kFromCurrent && offset == 0) {
+    *position = static_cast<uint32_t>(target);
+    return kOk;
+  }
   if (lseek(slot->descriptor, static_cast<off_t>(target), SEEK_SET) < 0) return kSeekError;
   *position = static_cast<uint32_t>(target);
   return kOk;

@@ -49,6 +49,11 @@ bool FindEntry(const std::string& directory, const std::string& name, std::strin
     *found = name;
     return true;
   }
+  return FindEntryIgnoringCase(directory, name, found);
+}
+
+bool FindEntryIgnoringCase(const std::string& directory, const std::string& name,
+                           std::string* found) {
   DIR* listing = opendir(directory.c_str());
   if (listing == nullptr) return false;
   bool matched = false;

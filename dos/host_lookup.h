@@ -20,6 +20,11 @@ bool EqualIgnoringCase(const std::string& a, const std::string& b);
 /// directory cannot be read.
 bool FindEntry(const std::string& directory, const std::string& name, std::string* found);
 
+/// As FindEntry for a name known to have no entry of exactly that name:
+/// only the entries that differ from it in case are looked at.
+bool FindEntryIgnoringCase(const std::string& directory, const std::string& name,
+                           std::string* found);
+
 /// `directory` and `name` joined with one "/".
 std::string JoinHostPath(const std::string& directory, const std::string& name);
 
