@@ -96,6 +96,8 @@ void LoadAreaFilter(AreaFilter& list, const rt::String255& name) {
 
 bool MatchAreaFilter(const AreaFilter& list, const char* matchName, size_t matchNameLength,
                      uint32_t areaIndex) {
+  // A list that holds an entry of stars alone selects every area.
+  if (SelectsEveryArea(list.index)) return true;
   const AreaInQuestion area{list, matchName, matchNameLength, static_cast<int32_t>(areaIndex)};
   return LookUpFilterIndex(list.index, matchName, matchNameLength, area.number, EntrySelects,
                            &area);

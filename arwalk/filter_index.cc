@@ -52,6 +52,14 @@ struct Ends {
   char At(KeyKind side, size_t n) const {  // the n-th character from that end, from 0
     return side == kHead ? text[n] : text[length - 1 - n];
   }
+  template <KeyKind side>
+  char AtEnd(size_t n) const {  // the same, the end known when compiled
+    if constexpr (side == kHead) {
+      return text[n];
+    } else {
+      return text[length - 1 - n];
+    }
+  }
   uint32_t Hash(KeyKind side, size_t keyLength) const {
     uint32_t hash = Seed(side);
     for (size_t n = 0; n < keyLength; ++n) hash = Step(hash, At(side, n));
@@ -222,23 +230,27 @@ class Probe {
   }
 
   /// The keys of the name's head (or tail) of every length that some
-  /// pattern is filed under.
-  bool End(KeyKind side) {
+  /// pattern is filed under. Built for each end apart, and into the
+  /// look-up itself, for it runs twice for every area.
+  template <KeyKind side>
+  [[gnu::always_inline]] bool End() {
+    constexpr KeyKind kOther = side == kHead ? kTail : kHead;
     const size_t length = name_.length;
     if (length == 0) return false;
-    const char otherOuter = name_.At(side == kHead ? kTail : kHead, 0);
-    const uint8_t outer = static_cast<uint8_t>(name_.At(side, 0));
+    const uint8_t outer = static_cast<uint8_t>(name_.template AtEnd<side>(0));
     const uint64_t outers = side == kHead ? index_.headOuters : index_.tailOuters;
     if (((outers >> (outer & 63)) & 1) == 0) return false;
-    uint32_t hash = Step(Seed(side), name_.At(side, 0));
+    const char otherOuter = name_.template AtEnd<kOther>(0);
+    uint32_t hash = Step(Seed(side), static_cast<char>(outer));
     const bool alone = HasSingle(SinglesOf(index_, side, false), outer);
     const bool withOther = HasSingle(SinglesOf(index_, side, true), outer);
     if ((alone || withOther) && Keys(alone, withOther, hash, otherOuter, side)) return true;
     if (length == 1) return false;
-    unsigned lengths = LengthsOf(index_, side)[PairSlot(name_.At(side, 0), name_.At(side, 1))];
+    unsigned lengths =
+        LengthsOf(index_, side)[PairSlot(static_cast<char>(outer), name_.template AtEnd<side>(1))];
     const size_t longest = length < kLongestEnd ? length : kLongestEnd;
     for (size_t keyLength = 2; lengths != 0 && keyLength <= longest; ++keyLength, lengths >>= 1) {
-      hash = Step(hash, name_.At(side, keyLength - 1));
+      hash = Step(hash, name_.template AtEnd<side>(keyLength - 1));
       if ((lengths & (1u | 1u << kWithOtherShift)) != 0 &&
           Keys((lengths & 1) != 0, ((lengths >> kWithOtherShift) & 1) != 0, hash, otherOuter,
                side)) {
@@ -271,9 +283,16 @@ class Probe {
   }
 
   /// Tests the candidates filed under the key whose key hash is given.
+  /// Most of a name's keys lead to an empty bucket: that is seen here,
+  /// without the call that walks a chain.
   bool Candidates(uint32_t key, KeyKind kind) const {
-    const uint8_t tag = TagOf(key);
-    for (uint16_t link = index_.bucketFirst[BucketOf(key)]; link != FilterIndex::kNoLink;) {
+    const uint16_t first = index_.bucketFirst[BucketOf(key)];
+    return first != FilterIndex::kNoLink && TestChain(first, TagOf(key), kind);
+  }
+
+  /// Tests the candidates of the chain from `link` whose tag is `tag`.
+  [[gnu::noinline]] bool TestChain(uint16_t link, uint8_t tag, KeyKind kind) const {
+    while (link != FilterIndex::kNoLink) {
       const uint16_t node = NodeOf(link);
       link = index_.nodeNext[node];
       if (index_.nodeTag[node] != tag) continue;
@@ -347,7 +366,7 @@ bool LookUpFilterIndex(const FilterIndex& index, const char* name, size_t nameLe
                        int32_t number, CandidateTest test, const void* context) {
   if (index.selectsAll) return true;
   Probe probe(index, name, nameLength, test, context);
-  return probe.Whole() || probe.End(kHead) || probe.End(kTail) || probe.Number(number) ||
+  return probe.Whole() || probe.End<kHead>() || probe.End<kTail>() || probe.Number(number) ||
          probe.Rest();
 }
 

@@ -79,6 +79,11 @@ void ClearFilterIndex(FilterIndex& index);
 /// `entry`, under its keys.
 void AddToFilterIndex(FilterIndex& index, uint16_t number, const char* entry, size_t length);
 
+/// True when an entry of the list matches every name.
+inline bool SelectsEveryArea(const FilterIndex& index) {
+  return index.selectsAll;
+}
+
 /// Asked about one candidate: true when entry `number` selects the area,
 /// by pattern, or (when `byNumber`) by its number text.
 using CandidateTest = bool (*)(const void* context, uint16_t number, bool byNumber);
