@@ -433,8 +433,14 @@ uint16_t HostDos::Rename(const char* from, const char* to) {
   if (stat(toPath.c_str(), &replaced) == 0) {
     if (S_ISDIR(replaced.st_mode)) return kAccessDenied;
     if (S_ISREG(replaced.st_mode) && S_ISREG(source.st_mode)) {
-      (void)!chown(fromPath.c_str(), replaced.st_uid, replaced.st_gid);  // only where allowed
-      if (chmod(fromPath.c_str(), replaced.st_mode & 07777) != 0) {
+      // What the new file already has is not set again. A change of owner
+      // may clear the set-id bits, so the mode follows one in any case.
+      const bool sameOwner = source.st_uid == replaced.st_uid && source.st_gid == replaced.st_gid;
+      if (!sameOwner) {
+        (void)!chown(fromPath.c_str(), replaced.st_uid, replaced.st_gid);  // only where allowed
+      }
+      if ((!sameOwner || (source.st_mode & 07777) != (replaced.st_mode & 07777)) &&
+          chmod(fromPath.c_str(), replaced.st_mode & 07777) != 0) {
         return StatusOfHostError(errno, fromPath);
       }
     }

@@ -61,6 +61,7 @@ TEST_F(DosNameTest, FindsEachComponentExactlyThenWithoutCase) {
       {"E:\\CASE\\rEADME", "board/Case/README"},
       // What is missing keeps the name as given.
       {"E:\\TG\\New.Txt", "board/TG/New.Txt"},
+      {"E:\\tg\\New.Txt", "board/TG/New.Txt"},
       {"E:\\NoDir\\x", "board/NoDir/x"},
       // C: is the host root.
       {"C:" + tree_.Root() + "/board/tg/CONFIG.TG", "board/TG/config.tg"},
