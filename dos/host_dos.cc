@@ -592,7 +592,7 @@ FarBuffer HostDos::AllocateMemory(uint32_t requested, uint32_t* granted) {
   if (memoryGiven_) return FarBuffer{};
   memoryGiven_ = true;
   uint32_t size = std::min(requested, kConventionalMemory);
-  memory_.reset(new (std::nothrow) uint8_t[size == 0 ? 1 : size]());
+  memory_.reset(static_cast<uint8_t*>(std::calloc(size == 0 ? 1 : size, 1)));
   if (memory_ == nullptr) return FarBuffer{};
   *granted = size;
   return memory_.get();

@@ -99,7 +99,9 @@ class HostDos : public DosServices {
   DosLocation current_;
   std::vector<std::string> words_;
   HandleTable handles_;
-  std::unique_ptr<uint8_t[]> memory_;
+  // From calloc, which leaves the zeroed pages of a large block alone, so
+  // that only what the run uses is ever touched.
+  std::unique_ptr<uint8_t, FreeAligned> memory_;
   bool memoryGiven_ = false;
   struct sigaction previousInterrupt_ = {};
   struct sigaction previousPipe_ = {};
