@@ -48,9 +48,9 @@ foreach(tool SCRDUMP STUFFKEY VMODE FILLATTR)
   string(TOLOWER ${tool} source)
   add_custom_command(
     OUTPUT ${CMAKE_BINARY_DIR}/${tool}.COM
-    COMMAND ${NASM} -f bin -w+all -w+error -o ${CMAKE_BINARY_DIR}/${tool}.COM
-            ${root}/tests/dosbox/${source}.asm
-    DEPENDS ${root}/tests/dosbox/${source}.asm
+    COMMAND ${NASM} -f bin -w+all -w+error -I${root}/tests/dosbox/
+            -o ${CMAKE_BINARY_DIR}/${tool}.COM ${root}/tests/dosbox/${source}.asm
+    DEPENDS ${root}/tests/dosbox/${source}.asm ${root}/tests/dosbox/hex_argument.inc
     VERBATIM)
   list(APPEND dosbox_tools ${CMAKE_BINARY_DIR}/${tool}.COM)
 endforeach()

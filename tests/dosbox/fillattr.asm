@@ -3,24 +3,8 @@
 ; left corner, for the cases of a program that starts in the attribute of
 ; the cell under the cursor.
         org 0x100
-        mov si, 0x81
-        xor bx, bx
-.next:
-        lodsb
-        cmp al, ' '
-        je .next
-        cmp al, 13
-        je .fill
-        or al, 0x20                     ; a to f in either case
-        sub al, '0'
-        cmp al, 9
-        jbe .digit
-        sub al, 'a' - '0' - 10
-.digit:
-        shl bl, 4
-        or bl, al
-        jmp .next
-.fill:
+%include "hex_argument.inc"
+        read_hex_argument
         mov bh, bl
         mov ax, 0x0600
         xor cx, cx
