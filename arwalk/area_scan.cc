@@ -2,7 +2,6 @@
 
 #include "arwalk/area_filter.h"
 #include "arwalk/board_data.h"
-#include "arwalk/list_output.h"
 #include "arwalk/run_state.h"
 #include "rt/io_status.h"
 #include "rt/record_file.h"
@@ -88,7 +87,6 @@ void ScanAreas() {
   }
   rt::CloseRecords(areaFile);
   rt::CheckIO();
-  CloseOutputFile();
 }
 
 }  // namespace arwalk

@@ -28,8 +28,8 @@ static_assert(sizeof(FileAreaRecord) == kAreaRecordSize);
 /// opened.
 void CopyHeaderFile();
 
-/// Writes the Directory of every area the lists choose, then closes
-/// FAREAS.DAT and the output file, which puts the list in place.
+/// Writes the Directory of every area the lists choose into OutputFile,
+/// then closes FAREAS.DAT. The list module commits the list.
 void ScanAreas();
 
 }  // namespace arwalk

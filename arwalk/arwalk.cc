@@ -138,6 +138,7 @@ void RunArwalk() {
   rt::SetTextBuffer(OutputFile, OutputBuffer, kOutputBufferSize);
   CopyHeaderFile();
   ScanAreas();
+  CommitOutputFile();
   ReleaseWorkingBuffers();
   rt::Halt(0);
 }

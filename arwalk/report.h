@@ -22,4 +22,8 @@ void WriteLine(const char* text);
 [[noreturn]] void StopNaming(const char* before, const char* name, size_t length,
                              const char* after);
 
+/// Writes "arwalk: ", `name`, `reason` and a line end to standard error:
+/// the reason of a refusal that the console message does not tell.
+void WriteDiagnostic(const char* name, size_t length, const char* reason);
+
 }  // namespace arwalk

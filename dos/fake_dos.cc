@@ -38,6 +38,13 @@ std::string Normalise(const std::string& full) {
   return result;
 }
 
+// Scratch files lie on no drive.
+constexpr char kScratchPrefix[] = "*SCRATCH";
+
+bool IsScratch(const std::string& key) {
+  return key.rfind(kScratchPrefix, 0) == 0;
+}
+
 }  // namespace
 
 FakeDos::FakeDos() {
@@ -92,7 +99,7 @@ void FakeDos::AddDevice(const std::string& name) {
 std::vector<std::string> FakeDos::FileNames() const {
   std::vector<std::string> names;
   for (const auto& [key, node] : nodes_) {
-    if ((node.attributes & kDirectory) == 0) names.push_back(key);
+    if ((node.attributes & kDirectory) == 0 && !IsScratch(key)) names.push_back(key);
   }
   return names;
 }
@@ -314,6 +321,8 @@ uint16_t FakeDos::Close(Handle handle) {
   closes_.push_back(handle);
   if (handle >= kHandleTableSize || table_[handle] == kFreeHandle) return kInvalidHandle;
   table_[handle] = kFreeHandle;
+  auto file = open_.find(handle);
+  if (file != open_.end() && IsScratch(file->second.key)) nodes_.erase(file->second.key);
   open_.erase(handle);
   if (static_cast<int>(closes_.size()) == failClose_) return failCloseStatus_;
   return kOk;
@@ -374,7 +383,26 @@ uint32_t FakeDos::CodeLocation(const void* address) {
   return ImageOffset(address);
 }
 
+uint16_t FakeDos::CreateScratch(Handle* handle) {
+  if (scratchRefused_) return kAccessDenied;
+  std::string key = kScratchPrefix + std::to_string(++scratches_);
+  uint16_t status = Allocate(key, handle);
+  if (status == kOk) nodes_[key] = Node{};
+  return status;
+}
+
+// The room that LimitWrites leaves is what a reservation may take.
+uint16_t FakeDos::Reserve(Handle handle, uint32_t length) {
+  auto file = open_.find(handle);
+  if (file == open_.end()) return kInvalidHandle;
+  const size_t size = nodes_[file->second.key].bytes.size();
+  if (length > size && length - size > writeRoom_) return kWriteFault;
+  return kOk;
+}
+
+// A held break waits until the breaks are released.
 bool FakeDos::TakeBreak() {
+  if (breaksHeld_) return false;
   bool pending = breakPending_;
   breakPending_ = false;
   return pending;

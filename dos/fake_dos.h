@@ -70,6 +70,9 @@ class FakeDos : public DosServices {
   void RefuseRenames(uint16_t status) { renameRefusal_ = status; }
   void SetPoolLimit(uint32_t bytes) { poolLimit_ = bytes; }
   void RaiseBreak() { breakPending_ = true; }
+  /// Scratch files cannot be made (as on DOS, or a host whose TMPDIR is
+  /// full).
+  void RefuseScratch() { scratchRefused_ = true; }
   /// Ctrl-C comes with the n-th read (counted from 1).
   void RaiseBreakAtRead(int nthRead) { breakAtRead_ = nthRead; }
 
@@ -86,6 +89,11 @@ class FakeDos : public DosServices {
   int AttributeQueries() const { return attributeQueries_; }
   /// What the program wrote to standard output (handle 1).
   const std::string& StandardOutput() const { return stdout_; }
+  /// Whether breaks are held now, and how often the program held them.
+  bool BreaksHeld() const { return breaksHeld_; }
+  int BreakHolds() const { return breakHolds_; }
+  /// The scratch files made so far.
+  int ScratchesMade() const { return scratches_; }
   /// The full name, in upper case, that `name` stands for here.
   std::string FullName(const std::string& name) const;
 
@@ -116,6 +124,13 @@ class FakeDos : public DosServices {
   uint32_t CodeLocation(const void* address) override;
   bool TakeBreak() override;
   [[noreturn]] void Terminate(uint8_t code) override;
+  uint16_t CreateScratch(Handle* handle) override;
+  uint16_t Reserve(Handle handle, uint32_t length) override;
+  void HoldBreaks() override {
+    breaksHeld_ = true;
+    ++breakHolds_;
+  }
+  void ReleaseBreaks() override { breaksHeld_ = false; }
 
  private:
   struct Node {
@@ -165,6 +180,10 @@ class FakeDos : public DosServices {
   bool breakPending_ = false;
   int breakAtRead_ = 0;
   uint32_t slept_ = 0;
+  bool scratchRefused_ = false;
+  int scratches_ = 0;
+  bool breaksHeld_ = false;
+  int breakHolds_ = 0;
 };
 
 }  // namespace dos

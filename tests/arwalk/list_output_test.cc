@@ -145,7 +145,7 @@ TEST_F(ListKeepingTest, AFinishedAppendAddsTheLinesAfterTheOldText) {
   EXPECT_EQ(Run(true), 0);
   EXPECT_EQ(dos.FileBytes(kList), "OLD ONE\r\nOLD TWO\r\n" + kNewLines);
   EXPECT_EQ(dos.FileNames(), before);
-  const dos::FakeDos::OpenCall& last = dos.Opens()[dos.Opens().size() - 2];  // then the new file
+  const dos::FakeDos::OpenCall& last = dos.Opens().back();
   EXPECT_EQ(last.name, kList);
   EXPECT_EQ(last.mode, dos::kReadWriteDenyAll) << "appended under an exclusive lock";
 }
