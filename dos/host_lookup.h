@@ -4,7 +4,6 @@
 // regard to the case of ASCII letters.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 namespace dos {
@@ -31,8 +30,5 @@ std::string JoinHostPath(const std::string& directory, const std::string& name);
 /// The host's current directory, empty when it cannot be had (removed,
 /// or a parent not searchable).
 std::string CurrentHostDirectory();
-
-/// The DOS status for the host error `error` of a call on `hostPath`.
-uint16_t StatusOfHostError(int error, const std::string& hostPath);
 
 }  // namespace dos
