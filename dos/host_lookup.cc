@@ -14,11 +14,6 @@ char LowerAscii(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool Exists(const std::string& path) {
-  struct stat status;
-  return lstat(path.c_str(), &status) == 0;
-}
-
 }  // namespace
 
 bool EqualIgnoringCase(const std::string& a, const std::string& b) {
@@ -30,7 +25,7 @@ bool EqualIgnoringCase(const std::string& a, const std::string& b) {
 }
 
 bool FindEntry(const std::string& directory, const std::string& name, std::string* found) {
-  if (Exists(JoinHostPath(directory, name))) {
+  if (HostPathExists(JoinHostPath(directory, name))) {
     *found = name;
     return true;
   }
@@ -50,6 +45,11 @@ bool FindEntryIgnoringCase(const std::string& directory, const std::string& name
   }
   closedir(listing);
   return matched;
+}
+
+bool HostPathExists(const std::string& path) {
+  struct stat status;
+  return lstat(path.c_str(), &status) == 0;
 }
 
 std::string JoinHostPath(const std::string& directory, const std::string& name) {

@@ -24,6 +24,10 @@ bool FindEntry(const std::string& directory, const std::string& name, std::strin
 bool FindEntryIgnoringCase(const std::string& directory, const std::string& name,
                            std::string* found);
 
+/// True when the host has an entry at `path`, of any kind; a symbolic
+/// link is there even when it leads nowhere.
+bool HostPathExists(const std::string& path);
+
 /// `directory` and `name` joined with one "/".
 std::string JoinHostPath(const std::string& directory, const std::string& name);
 
