@@ -157,11 +157,8 @@ uint16_t HostDos::Write(Handle handle, FarBuffer far, uint16_t count, uint16_t* 
     // Interrupted by a request to end: written short, so the run ends.
     if (wrote < 0 && errno == EINTR && !HostSignals::EndRequested()) continue;
     if (wrote < 0 && errno == EINTR) return kOk;
-    // A full disk, and a pipe whose reader has gone, end the write short,
-    // which the run time reports as a disk write error.
-    if (wrote < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG || errno == EPIPE)) {
-      return kOk;
-    }
+    // A full disk, and a pipe whose reader has gone, end the write short
+    // (status 0), which the run time reports as a disk write error.
     if (wrote < 0) return StatusOfHostError(errno, HostRequest::kWrite);
     if (wrote == 0) return kOk;
     *done = static_cast<uint16_t>(*done + wrote);
@@ -176,8 +173,7 @@ uint16_t HostDos::Truncate(const HandleSlot& slot) {
   off_t pointer = lseek(slot.descriptor, 0, SEEK_CUR);
   if (pointer < 0) return kOk;
   if (ftruncate(slot.descriptor, pointer) == 0) return kOk;
-  if (errno == EFBIG || errno == ENOSPC) return kOk;
-  return StatusOfHostError(errno, HostRequest::kWrite);
+  return StatusOfHostError(errno, HostRequest::kSetEnd);
 }
 
 // int 21h/42h. A move before the start of the file, or past what the

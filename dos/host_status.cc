@@ -47,6 +47,12 @@ uint16_t StatusOfHostError(int error, HostRequest request, const std::string& ho
     case HostRequest::kRead:
       return error == EIO ? kReadFault : kAccessDenied;
     case HostRequest::kWrite:
+      // A full disk or quota, and a pipe whose reader has gone, end the
+      // write short.
+      if (error == ENOSPC || error == EDQUOT || error == EFBIG || error == EPIPE) return kOk;
+      return error == EIO ? kWriteFault : kAccessDenied;
+    case HostRequest::kSetEnd:
+      if (error == EFBIG || error == ENOSPC) return kOk;
       return error == EIO ? kWriteFault : kAccessDenied;
     case HostRequest::kOpen:
       // A FIFO opened for writing while no reader has it open: busy, as a
