@@ -21,7 +21,7 @@ add_library(dos_runtime OBJECT
   ${shared_sources}
   ${root}/dos/dos_services.cc
   ${root}/dos/real/real_dos.cc
-  ${root}/dos/real/language_support.cc
+  ${root}/rt/real/language_support.cc
   ${root}/console/bios/bios_output.cc)
 target_link_libraries(dos_runtime PRIVATE areawalk_warnings)
 
