@@ -11,6 +11,7 @@
 #include "dos/drive_map.h"
 #include "dos/host_dos.h"
 #include "dos/host_process.h"
+#include "dos/host_signals.h"
 #include "rt/runtime.h"
 
 namespace {
@@ -37,6 +38,9 @@ bool AnsweredOption(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The handlers first: a signal at any later moment is a break, which the
+  // run takes as its own.
+  dos::HostSignals::Take();
   if (!dos::OpenStandardDescriptors()) return 1;
   if (AnsweredOption(argc, argv)) return std::fflush(stdout) == 0 ? 0 : 1;
   // No drive map and no command tail: the advertisement reads neither.

@@ -228,7 +228,9 @@ void TerminalOutput::Flush() {
 uint8_t TerminalOutput::ReadKey(uint8_t* pendingScan) {
   Flush();
   if (isTerminal_) SetKeyboardMode(false);
+  AwaitKey(true);
   const uint8_t key = keys_.ReadKey(pendingScan);
+  AwaitKey(false);
   if (isTerminal_) SetKeyboardMode(true);
   return key;
 }
