@@ -58,7 +58,7 @@ add_custom_target(dosbox_tools ALL DEPENDS ${dosbox_tools})
 
 # The real-mode check's own cases: a program for each fault it must catch
 # (FARBYTE.COM ...) and CLEAN.COM, the same program without one.
-foreach(fault NONE FARBYTE FARWORD FARCODE STRING32 FOREIGN)
+foreach(fault NONE FARBYTE FARWORD FARCODE STRING32 FOREIGN STRADDLE)
   set(program ${fault})
   if(fault STREQUAL "NONE")
     set(program CLEAN)

@@ -122,7 +122,7 @@ class Machine:
         self.md = capstone.Cs(capstone.CS_ARCH_X86, capstone.CS_MODE_16)
         self.md.detail = True
         self.write_hooks = []
-        self._set_up_bios(video_mode)
+        self._set_video_mode(video_mode)
         self._set_up_environment(environment, program)
         self._load(program, arguments)
         self.uc.hook_add(unicorn.UC_HOOK_CODE, self._step)
@@ -131,13 +131,9 @@ class Machine:
 
     # -- set-up ----------------------------------------------------------
 
-    def _set_up_bios(self, mode):
-        self._set_video_mode(mode)
-        # The screen as DOS's CLS leaves it: blanks in 07.
-        segment, columns = VIDEO_MODES[mode]
-        self.uc.mem_write(segment * 16, b"\x20\x07" * (columns * ROWS))
-
     def _set_video_mode(self, mode):
+        """The mode set as the BIOS sets it: the page cleared to blanks in 07
+        (as DOS's CLS also leaves it), the cursor home."""
         segment, columns = VIDEO_MODES[mode]
         self.video_mode = mode
         self.cursor = (0, 0)
@@ -209,20 +205,25 @@ class Machine:
 
     def _guard_writes(self):
         """A write hook on each range the program does not own, so that only
-        a faulty write costs a call here."""
+        writes there cost a call here. Each hook starts 3 bytes early, for a
+        write that starts in owned memory and ends outside it."""
         for hook in self.write_hooks:
             self.uc.hook_del(hook)
         self.write_hooks = []
+        self.foreign = []
         at = 0
         for begin, end in self._owned() + [(MEMORY_SIZE, MEMORY_SIZE)]:
             if begin > at:
+                self.foreign.append((at, begin))
                 self.write_hooks.append(self.uc.hook_add(
-                    unicorn.UC_HOOK_MEM_WRITE, self._foreign_write, begin=at, end=begin - 1))
+                    unicorn.UC_HOOK_MEM_WRITE, self._write_near_foreign,
+                    begin=max(at - 3, 0), end=begin - 1))
             at = max(at, end)
 
-    def _foreign_write(self, uc, access, address, size, value, _):
-        self._fault("a write of %d bytes at %05X, outside the program's memory"
-                    % (size, address))
+    def _write_near_foreign(self, uc, access, address, size, value, _):
+        if any(address < end and begin < address + size for begin, end in self.foreign):
+            self._fault("a write of %d bytes at %05X, outside the program's memory"
+                        % (size, address))
 
     def _check_dos_buffer(self, segment, offset, count, what):
         if count == 0:
@@ -306,9 +307,9 @@ class Machine:
             last = offset + width - 1
             if last > outcome.highest_address:
                 outcome.highest_address = last
-                if last > 0xFFFF:
-                    self._fault("%d bytes at offset 0x%X pass 0xFFFF: %s" % (width, offset, text))
-                    return
+            if last > 0xFFFF:
+                self._fault("%d bytes at offset 0x%X pass 0xFFFF: %s" % (width, offset, text))
+                return
 
     # -- interrupts -----------------------------------------------------------
 

@@ -96,6 +96,7 @@ FAULTS = [
     ("FARCODE.COM", "the instruction pointer passes 0xFFFF"),
     ("STRING32.COM", "a string instruction with 32-bit addresses"),
     ("FOREIGN.COM", "a write of 2 bytes at 00200, outside the program's memory"),
+    ("STRADDLE.COM", "a write of 2 bytes at 9FFFF, outside the program's memory"),
 ]
 
 
