@@ -258,7 +258,7 @@ uint16_t FakeDos::Read(Handle handle, FarBuffer far, uint16_t count, uint16_t* d
   void* buffer = far.address;
   *done = 0;
   ++reads_;
-  if (reads_ == breakAtRead_) breakPending_ = true;
+  if (reads_ == breakAtRead_) RaiseBreak();
   if (failReadFrom_ != 0 && reads_ >= failReadFrom_) return failReadStatus_;
   auto file = open_.find(handle);
   if (file == open_.end()) return kInvalidHandle;
@@ -286,6 +286,9 @@ uint16_t FakeDos::Write(Handle handle, FarBuffer far, uint16_t count, uint16_t* 
   if (file == open_.end()) return kInvalidHandle;
   ++writes_;
   if (failWriteFrom_ != 0 && writes_ >= failWriteFrom_) return failWriteStatus_;
+  if (count > 0 && file->second.key == failOneKey_ && ++failOneWrites_ == failOneAt_) {
+    return failOneStatus_;
+  }
   Node& written = nodes_[file->second.key];
   std::string& bytes = written.bytes;
   if (written.device) file->second.position = static_cast<uint32_t>(bytes.size());
@@ -323,7 +326,6 @@ uint16_t FakeDos::Close(Handle handle) {
   closedFiles_.push_back(file != open_.end() ? file->second.key : std::string());
   if (handle >= kHandleTableSize || table_[handle] == kFreeHandle) return kInvalidHandle;
   table_[handle] = kFreeHandle;
-  auto file = open_.find(handle);
   if (file != open_.end() && IsScratch(file->second.key)) nodes_.erase(file->second.key);
   open_.erase(handle);
   if (static_cast<int>(closes_.size()) == failClose_) return failCloseStatus_;
@@ -402,9 +404,8 @@ uint16_t FakeDos::Reserve(Handle handle, uint32_t length) {
   return kOk;
 }
 
-// A held break waits until the breaks are released.
+// A break that came while the breaks are held waits for their release.
 bool FakeDos::TakeBreak() {
-  if (breaksHeld_) return false;
   bool pending = breakPending_;
   breakPending_ = false;
   return pending;

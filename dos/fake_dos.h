@@ -63,13 +63,23 @@ class FakeDos : public DosServices {
     failClose_ = nthClose;
     failCloseStatus_ = status;
   }
+  /// The n-th write (counted from 1) to the file `name` fails with
+  /// `status`; the writes after it go through.
+  void FailOneWriteTo(const std::string& name, int nthWrite, uint16_t status) {
+    failOneKey_ = Key(name);
+    failOneAt_ = nthWrite;
+    failOneStatus_ = status;
+  }
+  /// A break comes at the moment the program holds the breaks.
+  void RaiseBreakWhenHeld() { breakWhenHeld_ = true; }
   /// Writes accept only `bytes` more bytes in all, then come short.
   void LimitWrites(size_t bytes) { writeRoom_ = bytes; }
   /// Renames fail with `status`, as where the host's directory lets a file
   /// be written but not replaced.
   void RefuseRenames(uint16_t status) { renameRefusal_ = status; }
   void SetPoolLimit(uint32_t bytes) { poolLimit_ = bytes; }
-  void RaiseBreak() { breakPending_ = true; }
+  /// Ctrl-C now; while the breaks are held it waits for their release.
+  void RaiseBreak() { (breaksHeld_ ? breakDeferred_ : breakPending_) = true; }
   /// Scratch files cannot be made (as on DOS, or a host whose TMPDIR is
   /// full).
   void RefuseScratch() { scratchRefused_ = true; }
@@ -133,8 +143,13 @@ class FakeDos : public DosServices {
   void HoldBreaks() override {
     breaksHeld_ = true;
     ++breakHolds_;
+    if (breakWhenHeld_) breakDeferred_ = true;
   }
-  void ReleaseBreaks() override { breaksHeld_ = false; }
+  void ReleaseBreaks() override {
+    breaksHeld_ = false;
+    breakPending_ = breakPending_ || breakDeferred_;
+    breakDeferred_ = false;
+  }
 
  private:
   struct Node {
@@ -188,6 +203,12 @@ class FakeDos : public DosServices {
   bool scratchRefused_ = false;
   int scratches_ = 0;
   bool breaksHeld_ = false;
+  bool breakDeferred_ = false;
+  bool breakWhenHeld_ = false;
+  std::string failOneKey_;
+  int failOneAt_ = 0;
+  int failOneWrites_ = 0;
+  uint16_t failOneStatus_ = 0;
   int breakHolds_ = 0;
 };
 
