@@ -197,13 +197,14 @@ void WriteOverList(uint32_t newLength) {
   (void)rt::IOResult();
 }
 
-// Puts `file`, a new file of the directory, in the list's place; false
-// when the directory lets the list be written but not replaced (a sticky
-// bit that keeps another user's list, a list mounted in its place), the
-// breaks released again and nothing changed.
+// Puts `file`, a new file of the directory, in the list's place, and
+// closes the list where it is open; false when the directory lets the
+// list be written but not replaced (a sticky bit that keeps another
+// user's list, a list mounted in its place), the breaks released again and
+// nothing changed.
 bool ReplaceListWith(rt::TextFile& file) {
   HoldBreaksForTheCommit();
-  rt::ReplaceWithText(file, state.directory, state.leaf);
+  rt::ReplaceWithText(file, state.directory, state.leaf, state.list);
   uint16_t status = rt::IOResult();
   if (status == dos::kOk) return true;
   rt::SetIOStatus(status == dos::kAccessDenied ? 0 : status);
@@ -254,7 +255,6 @@ void AppendThroughNewFile() {
     return;
   }
   state.joinedMade = false;
-  rt::CloseText(state.list);
   rt::AbandonText(OutputFile);
   rt::EraseFileIn(state.directory, OutputFile.name.text);
   state.temporaryMade = false;

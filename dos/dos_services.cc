@@ -103,7 +103,8 @@ uint16_t DosServices::DeleteIn(Directory directory, const char* leaf) {
 
 // DOS renames a closed file only; Rename gives it the old one's attributes.
 uint16_t DosServices::ReplaceIn(Directory directory, Handle handle, const char* from,
-                                const char* to) {
+                                const char* to, Handle replaced) {
+  if (replaced != kNoHandle) (void)Close(replaced);  // read only, nothing to lose
   uint16_t closed = Close(handle);
   char fromName[kMaxNameLength + 1];
   char toName[kMaxNameLength + 1];

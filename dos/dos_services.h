@@ -13,6 +13,8 @@
 namespace dos {
 
 using Handle = uint16_t;
+/// No handle, where a call takes one that may be left out.
+inline constexpr Handle kNoHandle = 0xFFFF;
 
 /// Status values a call can return. 0 is success.
 enum Status : uint16_t {
@@ -246,13 +248,16 @@ class DosServices {
   [[nodiscard]] virtual uint16_t DeleteIn(Directory directory, const char* leaf);
 
   /// Puts the file open on `handle`, named `from` in `directory`, in the
-  /// place of `to` there, and closes the handle on every path: the file
-  /// takes the owner and permission bits of the file it replaces (a new
-  /// file's where there is none), is written through to the disk, and is
-  /// renamed over `to` in one step. Status 5 when the directory lets `to`
-  /// be written but not replaced.
+  /// place of `to` there: the file takes the owner and permission bits of
+  /// the file it replaces (a new file's where there is none), is written
+  /// through to the disk, and is renamed over `to` in one step. Status 5
+  /// when the directory lets `to` be written but not replaced. `replaced`
+  /// is the caller's handle of the file under `to`, or kNoHandle: DOS
+  /// cannot rename a file that is open and closes it first, the host
+  /// closes it after the rename, so that its lock lasts until the new
+  /// file is in place. Both handles are closed on every path.
   [[nodiscard]] virtual uint16_t ReplaceIn(Directory directory, Handle handle, const char* from,
-                                           const char* to);
+                                           const char* to, Handle replaced);
 
   /// Whether `leaf` in `directory` still names the file open on `handle`
   /// (a run that waited for the file's lock asks whether it locked the

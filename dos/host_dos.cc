@@ -501,7 +501,7 @@ uint16_t HostDos::DeleteIn(Directory directory, const char* leaf) {
 // Renamed while still open, and so still locked: no run that clears the
 // files of killed runs can take it for one meanwhile.
 uint16_t HostDos::ReplaceIn(Directory directory, Handle handle, const char* from,
-                            const char* to) {
+                            const char* to, Handle replaced) {
   HandleSlot* slot = handles_.Find(handle);
   int place = DirectoryDescriptor(directory);
   uint16_t status = kInvalidHandle;
@@ -510,6 +510,7 @@ uint16_t HostDos::ReplaceIn(Directory directory, Handle handle, const char* from
                        : ReplaceInPlace(place, slot->descriptor, from, to, fileMask_);
   }
   uint16_t closed = Close(handle);
+  if (replaced != kNoHandle) (void)Close(replaced);  // its lock held until now
   return status != kOk ? status : closed;
 }
 

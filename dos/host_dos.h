@@ -81,8 +81,8 @@ class HostDos : public DosServices {
   uint16_t CreateTemporaryIn(Directory directory, const char* forLeaf, char* leaf,
                              Handle* handle) override;
   uint16_t DeleteIn(Directory directory, const char* leaf) override;
-  uint16_t ReplaceIn(Directory directory, Handle handle, const char* from,
-                     const char* to) override;
+  uint16_t ReplaceIn(Directory directory, Handle handle, const char* from, const char* to,
+                     Handle replaced) override;
   bool HoldsFile(Directory directory, const char* leaf, Handle handle) override;
   bool SameFileIn(Directory directory, const char* leaf, const char* name) override;
   uint16_t CreateScratch(Handle* handle) override;

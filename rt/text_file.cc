@@ -243,10 +243,15 @@ void MakeScratchText(TextFile& file) {
   TakeHandle(file, handle, FileState::kOutput);
 }
 
-void ReplaceWithText(TextFile& file, dos::Directory directory, const char* to) {
+void ReplaceWithText(TextFile& file, dos::Directory directory, const char* to,
+                     TextFile& replaced) {
   if (Blocked() || !RequireState(file, FileState::kOutput) || !FlushOutput(file)) return;
   file.state = FileState::kClosed;
-  Fail(Dos().ReplaceIn(directory, file.handle, file.name.text, to));
+  const bool replacedOpen = replaced.state != FileState::kClosed;
+  replaced.state = FileState::kClosed;
+  replaced.position = 0;
+  Fail(Dos().ReplaceIn(directory, file.handle, file.name.text, to,
+                       replacedOpen ? replaced.handle : dos::kNoHandle));
 }
 
 void EraseFileIn(dos::Directory directory, const char* leaf) {

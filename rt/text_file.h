@@ -108,8 +108,11 @@ void MakeTemporaryText(TextFile& file, dos::Directory directory, const char* for
 void MakeScratchText(TextFile& file);
 
 /// Writes out what the buffer holds and puts the file in the place of
-/// `to` (dos::DosServices::ReplaceIn); the file is closed on every path.
-void ReplaceWithText(TextFile& file, dos::Directory directory, const char* to);
+/// `to` (dos::DosServices::ReplaceIn); the file, and `replaced` when it
+/// is open (the file under `to`, nothing written to it), are closed on
+/// every path.
+void ReplaceWithText(TextFile& file, dos::Directory directory, const char* to,
+                     TextFile& replaced);
 
 /// Deletes the file `leaf`, which is not open.
 void EraseFileIn(dos::Directory directory, const char* leaf);
