@@ -1,5 +1,7 @@
 #include "arwalk/run_state.h"
 
+#include "arwalk/area_scan.h"
+
 namespace arwalk {
 
 void ResetRunState() {
@@ -9,12 +11,17 @@ void ResetRunState() {
   ExcludeName.Clear();
   AppendMode = false;
   OutputNameTooLong = false;
+  OutputToStandard = false;
+  ExplainMode = false;
+  HostPathsMode = false;
+  VerboseMode = false;
   LineBuffer.Clear();
   OutputBuffer = rt::Block{};
   ListBuffer = rt::Block{};
   IncludeList = AreaFilter{};
   ExcludeList = AreaFilter{};
   OutputFile = rt::TextFile{};
+  ScanCounts = AreaCounts{};
 }
 
 }  // namespace arwalk

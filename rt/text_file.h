@@ -2,7 +2,9 @@
 // buffer the caller attaches from the pool (a small built-in one until then).
 //
 // Reading: a line ends at CR, and an LF right after the CR is skipped; an
-// LF on its own is an ordinary character; a character 26 ends the text. A
+// LF on its own ends a line too, as files written with a Linux editor end
+// their lines (no file written on DOS holds a lone LF in a line of a list
+// or a header); a character 26 ends the text. A
 // line longer than the string it is read into keeps its first characters
 // and the rest of the line is skipped.
 //
