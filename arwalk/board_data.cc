@@ -3,6 +3,7 @@
 #include "arwalk/area_filter.h"
 #include "arwalk/diagnostics.h"
 #include "arwalk/report.h"
+#include "arwalk/sharing_retry.h"
 #include "console/console.h"
 #include "rt/halt.h"
 #include "rt/io_status.h"
@@ -242,10 +243,6 @@ void CheckAreaFileName() {
 }
 
 }  // namespace
-
-void ReportTimeOut(const rt::FileName& name) {
-  StopNamingFile("TIme-Out trying to open ", name.text, name.length, "");
-}
 
 void StartBoardData() {
   BoardConfig = BoardConfigRecord{};
