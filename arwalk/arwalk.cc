@@ -231,6 +231,7 @@ void ReportCounts() {
 
 void StartModules() {
   ResetRunState();
+  StartAreaFilters();
   StartBoardData();
   StartExitCleanup();
   StartListKeeping();

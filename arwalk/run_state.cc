@@ -18,8 +18,6 @@ void ResetRunState() {
   LineBuffer.Clear();
   OutputBuffer = rt::Block{};
   ListBuffer = rt::Block{};
-  IncludeList = AreaFilter{};
-  ExcludeList = AreaFilter{};
   OutputFile = rt::TextFile{};
   ScanCounts = AreaCounts{};
 }
