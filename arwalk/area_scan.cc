@@ -161,7 +161,12 @@ void ScanAreas() {
   }
   rt::CloseRecords(areaFile);
   rt::CheckIO();
-  CloseOutputFile();
+  if (OutputToStandard) {
+    rt::CloseText(OutputFile);  // standard output: the list is all out
+    rt::CheckIO();
+  } else {
+    CloseOutputFile();
+  }
 }
 
 }  // namespace arwalk

@@ -35,6 +35,7 @@ constexpr char kStandardOutputName[] = "-";
 constexpr char kExplainOption[] = "--explain";
 constexpr char kHostPathsOption[] = "--host-paths";
 constexpr char kVerboseOption[] = "--verbose";
+constexpr dos::Handle kStandardOutputHandle = 1;
 
 // Copies argument `index` into the line buffer, cut to 255 characters;
 // false when it was longer.
@@ -190,6 +191,13 @@ void ReleaseWorkingBuffers() {
   rt::FreeMem(ExcludeList.entries);
 }
 
+// --output=-: the list goes to standard output as it is written, with no
+// file of its own; an append there would have nothing to append to.
+void OpenStandardOutput() {
+  if (AppendMode) StopWith("The list cannot be appended to standard output: leave out /A!");
+  rt::AttachTextOutput(OutputFile, kStandardOutputHandle);
+}
+
 // --verbose: "arwalk: N areas read, N listed, N excluded, N not included"
 // and where the list went.
 void ReportCounts() {
@@ -283,7 +291,11 @@ void RunArwalk() {
   if (ExplainMode) {
     ExplainAreas();
   } else {
-    OpenOutputFile();
+    if (OutputToStandard) {
+      OpenStandardOutput();
+    } else {
+      OpenOutputFile();
+    }
     rt::SetTextBuffer(OutputFile, OutputBuffer, kOutputBufferSize);
     CopyHeaderFile();
     ScanAreas();

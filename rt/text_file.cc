@@ -123,6 +123,11 @@ void ResetText(TextFile& file) {
   OpenWithMode(file, dos::kReadOnlyCompatibility, FileState::kInput);
 }
 
+void AttachTextOutput(TextFile& file, dos::Handle handle) {
+  if (Blocked()) return;
+  TakeHandle(file, handle, FileState::kOutput);
+}
+
 void RewriteText(TextFile& file) {
   if (Blocked()) return;
   dos::Handle handle = 0;

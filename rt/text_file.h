@@ -49,6 +49,10 @@ void AssignText(TextFile& file, const CountedString<N>& name) {
 /// (open mode 0) whatever the process-wide open mode holds.
 void ResetText(TextFile& file);
 
+/// Makes the file a text output on the handle `handle`, open already (a
+/// standard one), at whatever place the handle is.
+void AttachTextOutput(TextFile& file, dos::Handle handle);
+
 /// Creates the file, or empties an existing one, for writing.
 void RewriteText(TextFile& file);
 

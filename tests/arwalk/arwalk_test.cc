@@ -150,7 +150,13 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"LaterValueWins", {"L", "/X:A", "/X:B"}, "L", "", "", "B", false},
         CommandLineCase{
             "ValueKeepsHundred", {"L", "/O:" + k120}, "L", k120.substr(0, 100), "", "", false},
-        CommandLineCase{"DashStartsAnOption", {"-L", "OUT"}, "OUT", "", "", "", false}),
+        CommandLineCase{"DashStartsAnOption", {"-L", "OUT"}, "OUT", "", "", "", false},
+        CommandLineCase{
+            "EmptyBeforeAnOptionClears", {"L", "/X:A", "/X", "/A"}, "L", "", "", "", true},
+        CommandLineCase{"OutputOption", {"L", "--output=/srv/a.lst"}, "/srv/a.lst", "", "", "",
+                        false},
+        CommandLineCase{"PlainWordAfterOutputOption", {"--output=/x", "L"}, "L", "", "", "",
+                        false}),
     [](const testing::TestParamInfo<CommandLineCase>& info) { return info.param.name; });
 
 TEST_F(MainRoutineTest, ALongArgumentIsKeptTo255Characters) {

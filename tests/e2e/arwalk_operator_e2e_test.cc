@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -272,6 +273,27 @@ TEST_F(OperatorTest, OutputOptionNamesTheListByAHostPath) {
     EXPECT_EQ(tree_.ReadFile("lists/areas.lst"),
               ListOf({"C:\\FILES\\UTILS\\", "C:\\FILES\\GAMES\\"}));
   }
+}
+
+// --output=- writes the list to standard output, as it is written: no
+// file appears; an append there is refused.
+TEST_F(OperatorTest, OutputDashIsStandardOutput) {
+  MakeThreeAreas();
+  ASSERT_TRUE(tree_.WriteFile("head.txt", "Top\n"));
+  const std::set<std::string> before = DirectoryEntries(tree_.Root());
+
+  RunResult result = Run({"--output=-", "/O:head.txt"});
+  RunResult appended = Run({"--output=-", "/A"});
+
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.standardError, "");
+  EXPECT_EQ(result.standardOutput, ListOf({"Top", "", "", "C:\\FILES\\UTILS\\",
+                                           "C:\\FILES\\SYSOP\\", "C:\\FILES\\GAMES\\"}));
+  EXPECT_EQ(appended.exitCode, 1);
+  EXPECT_EQ(appended.standardOutput, "");
+  EXPECT_EQ(appended.standardError,
+            "The list cannot be appended to standard output: leave out /A!\n");
+  EXPECT_EQ(DirectoryEntries(tree_.Root()), before);
 }
 
 // "Why is this area not in the list?": one line an area, tab-separated,
