@@ -239,6 +239,7 @@ void ReportCounts() {
 
 void StartModules() {
   ResetRunState();
+  StartDiagnostics();
   StartAreaFilters();
   StartBoardData();
   StartExitCleanup();

@@ -19,8 +19,45 @@ void AddByte(DiagnosticLine& line, char c) {
 rt::FileName failedFile;
 const char* failedFileReason = "";
 
-void WriteFailedFileNote() {
+void WriteFailedFileNote(uint16_t) {
   DiagnoseFile(failedFile.text, failedFile.length, failedFileReason);
+}
+
+// What a run-time error's code means, for one that no file was noted for.
+const char* MeaningOf(uint16_t code) {
+  switch (code) {
+    case 2:
+      return "file not found";
+    case 3:
+      return "path not found";
+    case 4:
+      return "too many open files";
+    case 5:
+      return "access denied";
+    case 100:
+      return "a record could not be read whole";
+    case 101:
+      return "disk write error: the disk is full, or the reader of a pipe has gone";
+    case 103:
+      return "a file was not open";
+    case 203:
+      return "out of memory";
+    default:
+      return code >= 150 && code < 170 ? "a critical error of DOS (a read or write fault)" : "";
+  }
+}
+
+void WriteErrorMeaning(uint16_t code) {
+  DiagnosticLine line;
+  BeginDiagnostic(line);
+  AddText(line, "run-time error ");
+  AddNumber(line, code);
+  const char* meaning = MeaningOf(code);
+  if (*meaning != '\0') {
+    AddText(line, ": ");
+    AddText(line, meaning);
+  }
+  SendDiagnostic(line);
 }
 
 bool IsControl(unsigned char c) {
@@ -111,6 +148,10 @@ bool DiagnosticsWanted() {
 
 void DiagnoseFile(const char* dosName, size_t length, const char* reason) {
   if (DiagnosticsWanted()) WriteFileLine(dosName, length, reason);
+}
+
+void StartDiagnostics() {
+  if (DiagnosticsWanted()) rt::SetErrorNote(&WriteErrorMeaning);
 }
 
 void NoteFailedFile(const rt::FileName& name, const char* reason) {

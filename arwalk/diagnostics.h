@@ -51,6 +51,10 @@ void DiagnoseFile(const char* dosName, size_t length, const char* reason = "");
 /// On the host: one line of `text` alone.
 void DiagnoseText(const char* text);
 
+/// The module's start-up step: on the host, every run-time error's report
+/// is followed by a line of what its code means, unless a file is noted.
+void StartDiagnostics();
+
 /// Notes the file whose failed step the next I/O check makes a run-time
 /// error: on the host the error's report is followed by the line of
 /// DiagnoseFile for it, with `reason` when the host tells none.

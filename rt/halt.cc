@@ -12,7 +12,7 @@ namespace {
 ExitProcedure exitProcedure = nullptr;
 void (*consoleCloser)() = nullptr;
 void (*breakHandler)() = nullptr;
-void (*errorNote)() = nullptr;
+void (*errorNote)(uint16_t) = nullptr;
 uint8_t exitCode = 0;
 uint16_t errorCode = 0;
 uint32_t errorLocation = 0;
@@ -54,7 +54,7 @@ void WriteErrorReport() {
   if (errorPending) {
     errorPending = false;
     WriteErrorReport();
-    if (errorNote != nullptr) errorNote();
+    if (errorNote != nullptr) errorNote(errorCode);
   }
   Dos().Terminate(exitCode);
   __builtin_unreachable();
@@ -97,7 +97,7 @@ void SetConsoleCloser(void (*closer)()) {
   consoleCloser = closer;
 }
 
-void SetErrorNote(void (*note)()) {
+void SetErrorNote(void (*note)(uint16_t code)) {
   errorNote = note;
 }
 

@@ -254,6 +254,17 @@ TEST_F(MainRoutineTest, APoolTooSmallForTheBuffersIsRunTimeError203) {
   EXPECT_EQ(RunLister({"LIST.TXT"}, 100000), 203);
   EXPECT_EQ(dos.StandardOutput().substr(0, 21), "Runtime error 203 at ");
   EXPECT_FALSE(dos.HasFile("LIST.TXT"));
+  EXPECT_EQ(dos.Diagnostics(), "");  // DOS keeps its console as it was
+}
+
+// On the host a run-time error that no file was noted for says what its
+// code means, after the report.
+TEST_F(MainRoutineTest, OnTheHostARunTimeErrorIsFollowedByItsMeaning) {
+  dos.SetOnHost(true);
+  AddBoard({AreaRecord("A", "X")});
+  EXPECT_EQ(RunLister({"LIST.TXT"}, 100000), 203);
+  EXPECT_EQ(dos.StandardOutput().substr(0, 21), "Runtime error 203 at ");
+  EXPECT_EQ(dos.Diagnostics(), "arwalk: run-time error 203: out of memory\n");
 }
 
 TEST_F(MainRoutineTest, TheWorkingBuffersAreReleased) {

@@ -211,6 +211,13 @@ TEST_F(OperatorTest, FailuresAreFollowedByWhatToFix) {
     EXPECT_THAT(lines[0], MatchesRegex(c.diagnostic));
     EXPECT_FALSE(Exists(tree_.Path("areas.lst")));
   }
+  // A CONFIG.TG shorter than its record: the reason is the program's own.
+  ASSERT_TRUE(tree_.WriteFile("tg/config.tg", std::string(100, '\0')));
+  RunResult shortConfig = Run({"areas.lst"});
+  EXPECT_EQ(shortConfig.exitCode, 100);
+  EXPECT_THAT(DiagnosticLines(shortConfig.standardError),
+              ElementsAre("arwalk: \"C:\\TG\\CONFIG.TG\" is \"" + root +
+                          "/tg/config.tg\" on the host: shorter than its record"));
 }
 
 // A board program that locks with POSIX record locks (lockf here, as
