@@ -50,10 +50,12 @@ class PseudoTerminal {
     return poll(&waiting, 1, milliseconds) > 0;
   }
 
-  void SetRows(unsigned short rows) const {
+  void SetRows(unsigned short rows) const { SetSize(rows, 80); }
+
+  void SetSize(unsigned short rows, unsigned short columns) const {
     winsize size = {};
     size.ws_row = rows;
-    size.ws_col = 80;
+    size.ws_col = columns;
     ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &size), 0);
   }
 
