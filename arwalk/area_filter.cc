@@ -68,6 +68,11 @@ bool EntrySelects(const void* context, uint16_t number, bool byNumber) {
 
 }  // namespace
 
+void StartAreaFilters() {
+  IncludeList = AreaFilter{};
+  ExcludeList = AreaFilter{};
+}
+
 void LoadAreaFilter(AreaFilter& list, const rt::String255& name) {
   ClearFilterIndex(list.index);
   rt::TextFile file;

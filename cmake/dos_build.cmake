@@ -20,7 +20,7 @@ areawalk_program_sources(adscreen adscreen_sources)
 add_library(dos_runtime OBJECT
   ${shared_sources}
   ${root}/dos/real/real_dos.cc
-  ${root}/dos/real/language_support.cc
+  ${root}/rt/real/language_support.cc
   ${root}/console/bios/bios_output.cc)
 target_link_libraries(dos_runtime PRIVATE areawalk_warnings)
 
