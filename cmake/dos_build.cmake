@@ -55,3 +55,20 @@ foreach(tool SCRDUMP STUFFKEY VMODE FILLATTR)
   list(APPEND dosbox_tools ${CMAKE_BINARY_DIR}/${tool}.COM)
 endforeach()
 add_custom_target(dosbox_tools ALL DEPENDS ${dosbox_tools})
+
+# The real-mode check's own cases: a program for each fault it must catch
+# (FARBYTE.COM ...) and CLEAN.COM, the same program without one.
+foreach(fault NONE FARBYTE FARWORD FARCODE STRING32 FOREIGN STRADDLE)
+  set(program ${fault})
+  if(fault STREQUAL "NONE")
+    set(program CLEAN)
+  endif()
+  add_custom_command(
+    OUTPUT ${CMAKE_BINARY_DIR}/${program}.COM
+    COMMAND ${NASM} -f bin -w+all -w+error -DFAULT=${fault}
+            -o ${CMAKE_BINARY_DIR}/${program}.COM ${root}/tests/realmode/faults.asm
+    DEPENDS ${root}/tests/realmode/faults.asm
+    VERBATIM)
+  list(APPEND fault_programs ${CMAKE_BINARY_DIR}/${program}.COM)
+endforeach()
+add_custom_target(real_mode_faults ALL DEPENDS ${fault_programs})
