@@ -22,6 +22,7 @@ add_library(dos_runtime OBJECT
   ${root}/dos/real/real_dos.cc
   ${root}/rt/real/language_support.cc
   ${root}/console/bios/bios_output.cc)
+target_include_directories(dos_runtime PRIVATE ${AREAWALK_INCLUDE_ROOT})
 target_link_libraries(dos_runtime PRIVATE areawalk_warnings)
 
 set(CMAKE_CXX_LINK_EXECUTABLE
@@ -31,6 +32,7 @@ set(CMAKE_CXX_LINK_EXECUTABLE
 function(areawalk_dos_program name)
   add_executable(${name}.ELF ${ARGN} ${start_object} $<TARGET_OBJECTS:dos_runtime>)
   set_target_properties(${name}.ELF PROPERTIES LINK_DEPENDS ${linker_script})
+  target_include_directories(${name}.ELF PRIVATE ${AREAWALK_INCLUDE_ROOT})
   target_link_libraries(${name}.ELF PRIVATE areawalk_warnings)
   add_custom_command(TARGET ${name}.ELF POST_BUILD
     COMMAND ${CMAKE_OBJCOPY} -O binary $<TARGET_FILE:${name}.ELF> ${CMAKE_BINARY_DIR}/${name}.EXE

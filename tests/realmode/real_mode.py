@@ -17,6 +17,8 @@ command tail, memory blocks, the interrupt vectors, the text screen in
 modes 1, 3 and 7 and a keyboard buffer.
 """
 
+import ctypes
+import functools
 import os
 import struct
 
@@ -102,16 +104,17 @@ class DosFile:
 class Machine:
     """One program on one machine: `drive` is the host folder that is C:,
     `directory` the current one on it ("\\CASE"), `environment` a list of
-    "NAME=value" strings, `keys` the BIOS key words waiting."""
+    "NAME=value" strings, `keys` the BIOS key words waiting; with
+    `free_paragraphs` given, DOS has only that much memory beyond what the
+    .EXE file asks for at least."""
 
     def __init__(self, program, arguments, drive, directory="", environment=(),
-                 video_mode=3, keys=(0x1C0D,), redirected_output=True):
+                 video_mode=3, keys=(0x1C0D,), redirected_output=True, free_paragraphs=None):
         self.drive = drive
         self.directory = directory.strip("\\").upper()
         self.outcome = Outcome()
         self.keys = list(keys)
         self.redirected_output = redirected_output
-        self.files = {}
         self.blocks = {}  # segment -> paragraphs
         self.attributes = {}
         self.decoded = {}
@@ -121,7 +124,14 @@ class Machine:
         self.uc.mem_map(0, MEMORY_SIZE)
         self.md = capstone.Cs(capstone.CS_ARCH_X86, capstone.CS_MODE_16)
         self.md.detail = True
+        # Registers are read before most instructions: straight from the
+        # library, without the binding's checks for the wide registers.
+        self.value = ctypes.c_uint64()
+        self.value_ref = ctypes.byref(self.value)
+        self.read_register = functools.partial(unicorn.unicorn._uc.uc_reg_read, self.uc._uch)
         self.write_hooks = []
+        self.free_paragraphs = free_paragraphs
+        self.memory_top = MEMORY_TOP_SEGMENT
         self._set_video_mode(video_mode)
         self._set_up_environment(environment, program)
         self._load(program, arguments)
@@ -155,7 +165,6 @@ class Machine:
             image = f.read()
         psp = bytearray(256)
         psp[0:2] = b"\xCD\x20"
-        psp[2:4] = struct.pack("<H", MEMORY_TOP_SEGMENT)
         psp[0x18:0x2C] = bytes([1, 1, 1, 0, 2]) + b"\xFF" * 15
         psp[0x2C:0x2E] = struct.pack("<H", ENVIRONMENT_SEGMENT)
         psp[0x32:0x38] = struct.pack("<HHH", 20, 0x18, PSP_SEGMENT)
@@ -171,15 +180,21 @@ class Machine:
                 "<11H", image[2:24])
             size = pages * 512 - (512 - last if last else 0) - header * 16
             self.uc.mem_write(load * 16, image[header * 16:header * 16 + size])
+            if self.free_paragraphs is not None:
+                self.memory_top = (PSP_SEGMENT + 16 + (size + 15) // 16 + minimum
+                                   + self.free_paragraphs)
             paragraphs = 16 + (size + 15) // 16 + max(minimum, min(maximum, 0xFFFF))
-            paragraphs = min(paragraphs, MEMORY_TOP_SEGMENT - PSP_SEGMENT)
+            paragraphs = min(paragraphs, self.memory_top - PSP_SEGMENT)
             registers = {"cs": load + cs, "ip": ip, "ss": load + ss, "sp": sp}
+            code = ((load + cs) * 16, (load + ss) * 16 if ss > cs else (load + cs) * 16 + 0x10000)
         else:
             self.uc.mem_write(PSP_SEGMENT * 16 + 0x100, image)
             self.uc.mem_write(PSP_SEGMENT * 16 + 0xFFFE, b"\0\0")
-            paragraphs = MEMORY_TOP_SEGMENT - PSP_SEGMENT
+            paragraphs = self.memory_top - PSP_SEGMENT
             registers = {"cs": PSP_SEGMENT, "ip": 0x100, "ss": PSP_SEGMENT, "sp": 0xFFFE}
+            code = (PSP_SEGMENT * 16, PSP_SEGMENT * 16 + 0x10000)
         self.blocks[PSP_SEGMENT] = paragraphs
+        self.uc.mem_write(PSP_SEGMENT * 16 + 2, struct.pack("<H", self.memory_top))
         uc = self.uc
         for name in ("ds", "es", "fs", "gs"):
             uc.reg_write(getattr(ux, "UC_X86_REG_" + name.upper()), PSP_SEGMENT)
@@ -189,6 +204,14 @@ class Machine:
         self.start = registers["cs"] * 16 + registers["ip"]
         self.code_base = registers["cs"] * 16
         self.outcome.initial_sp = self.outcome.lowest_sp = registers["sp"]
+        self.uc.hook_add(unicorn.UC_HOOK_MEM_WRITE, self._code_written, begin=code[0],
+                         end=code[1] - 1)
+
+    def _code_written(self, uc, access, address, size, value, _):
+        """Bytes written where code is: what was decoded there is decoded again
+        when it runs next."""
+        for at in range(address - 15, address + size):
+            self.decoded.pop(at, None)
 
     # -- memory the program owns ------------------------------------------
 
@@ -277,8 +300,10 @@ class Machine:
         if outcome.steps > STEP_LIMIT:
             self._fault("no end after %d instructions" % STEP_LIMIT)
             return
+        read, value, ref = self.read_register, self.value, self.value_ref
         if self.pending_sp:
-            sp = uc.reg_read(ux.UC_X86_REG_SP)
+            read(ux.UC_X86_REG_SP, ref)
+            sp = value.value & 0xFFFF  # the library writes only the register's width
             if sp < outcome.lowest_sp:
                 outcome.lowest_sp = sp
         ip = address - self.code_base
@@ -300,9 +325,11 @@ class Machine:
         for base, index, scale, displacement, wrap, width, text in operands:
             offset = displacement
             if base:
-                offset += uc.reg_read(base[0]) & base[1]
+                read(base[0], ref)
+                offset += value.value & base[1]
             if index:
-                offset += (uc.reg_read(index[0]) & index[1]) * scale
+                read(index[0], ref)
+                offset += (value.value & index[1]) * scale
             offset &= wrap
             last = offset + width - 1
             if last > outcome.highest_address:
@@ -626,7 +653,7 @@ class Machine:
     def _free_space(self):
         """Where the free memory above the last block starts, and its size."""
         end = max(s + p + 1 for s, p in self.blocks.items())  # one for its header
-        return end, max(MEMORY_TOP_SEGMENT - end, 0)
+        return end, max(self.memory_top - end, 0)
 
     def _dos_4a(self):
         segment, wanted = self._reg("es"), self._reg("bx")
@@ -634,7 +661,7 @@ class Machine:
             self._carry(True, 9)
             return
         above = [s for s in self.blocks if s > segment]
-        limit = (min(above) - 1 if above else MEMORY_TOP_SEGMENT) - segment
+        limit = (min(above) - 1 if above else self.memory_top) - segment
         if wanted > limit:
             self._carry(True, NOT_ENOUGH_MEMORY)
             self._set("bx", limit)

@@ -60,8 +60,14 @@ def many_areas(count):
 
 FOUR = [(b"UTILS", b"D0"), (b"GAMES", b"D1"), (b"Utils", b"D2"), (b"UPLOADS", b"D3")]
 
-# name, program, arguments, areas, files, video mode, keys, files compared
+# Each case: its folder's name, the program (ARWALK.EXE unless named), its
+# arguments, the board's areas, other files of the folder, the video mode
+# and the keys waiting; a case with `expected` is not run on the host.
 CASES = [
+    # The longest first, so that the others run beside it.
+    dict(name="BIG", arguments=["LIST.TXT", "/O:HEADER.TXT", "/X:EXC.LST"],
+         areas=many_areas(400),
+         files={"HEADER.TXT": many_lines(4000), "EXC.LST": b"AREA1*\r\n#:7\r\n"}),
     dict(name="USAGE"),
     dict(name="WHOLE", arguments=["LIST.TXT"],
          areas=[(b"UTILS", b"C:\\FILES\\UTILS\\"), (b"games", b"c:\\files\\games  "),
@@ -80,9 +86,11 @@ CASES = [
          files={"INC.LST": many_lines(1001)}),
     dict(name="RUNERROR", arguments=["LIST.TXT", "/A"], area_file=False,
          files={"LIST.TXT": b"OLD\r\n"}),
-    dict(name="BIG", arguments=["LIST.TXT", "/O:HEADER.TXT", "/X:EXC.LST"],
-         areas=many_areas(400),
-         files={"HEADER.TXT": many_lines(4000), "EXC.LST": b"AREA1*\r\n#:7\r\n"}),
+    # Less memory than the buffers need, which only DOS can play: the
+    # host build's pool never comes short. The files stay as they were.
+    dict(name="LOWMEM", arguments=["LIST.TXT", "/O:HEADER.TXT"], areas=FOUR,
+         files={"HEADER.TXT": b"Board list\r\n"}, free_paragraphs=0x1000,
+         expected=(203, b"Runtime error 203 at ")),
     dict(name="ADMODE3", program="ADSCREEN.EXE"),
     dict(name="ADMODE7", program="ADSCREEN.EXE", video_mode=7),
     dict(name="ADMODE1", program="ADSCREEN.EXE", video_mode=1),
@@ -152,12 +160,21 @@ def check_case(case, dos_build, arwalk, memory_screen, stack_size, root):
     machine = real_mode.Machine(
         os.path.join(dos_build, program), case.get("arguments", []), drives["dos"],
         "\\" + name, ["TELEGARD=C:\\%s\\BOARD" % name],
-        video_mode=case.get("video_mode", 3), keys=case.get("keys", [ENTER]))
+        video_mode=case.get("video_mode", 3), keys=case.get("keys", [ENTER]),
+        free_paragraphs=case.get("free_paragraphs"))
     outcome = machine.run()
     problems = list(outcome.faults)
     used = outcome.initial_sp - outcome.lowest_sp
     if used > stack_size:
         problems.append("the stack took %d bytes, more than its %d" % (used, stack_size))
+    if "expected" in case:
+        code, output = case["expected"]
+        if outcome.exit_code != code or not bytes(outcome.output).startswith(output):
+            problems.append("exit code %s and output %r, not %d and %r"
+                            % (outcome.exit_code, bytes(outcome.output), code, output))
+        if files_of(os.path.join(drives["dos"], name)) != files_of(os.path.join(drives["host"], name)):
+            problems.append("the files are not as they were")
+        return name, problems, outcome.report()
 
     screen_file = os.path.join(root, name + ".screen")
     memory_code, _ = run_on_host(case, drives["memory"], memory_screen, screen_file)
@@ -234,7 +251,7 @@ def main(dos_build, arwalk, memory_screen, linker_script):
             problems = check_fault(dos_build, program, expected, root)
             print("%-12s %s" % (program, "; ".join(problems) or "as expected"))
             failed |= bool(problems)
-        workers = min(len(CASES), os.cpu_count() or 1)
+        workers = min(len(CASES), len(os.sched_getaffinity(0)))
         with concurrent.futures.ProcessPoolExecutor(workers) as pool:
             runs = [pool.submit(check_case, case, dos_build, arwalk, memory_screen, stack_size,
                                 os.path.join(root, case["name"]))
