@@ -1,8 +1,11 @@
 ; The faults the real-mode check must catch, one .COM for each, chosen by
 ; FAULT when assembling (nasm -DFAULT=<name>); with FAULT=NONE the same
 ; program does the same work without a fault and ends with exit code 0.
-; Each would pass in DOSBox; a real 386 stops on each of the first four
-; (the writes are faults of the program, not of the processor).
+; A real 386 stops FARBYTE, FARWORD and FARCODE with a fault, where
+; DOSBox runs the first two to a normal end. STRING32 is refused as a
+; hazard: a string instruction with 32-bit addresses takes ESI, EDI and
+; ECX whole, and faults as soon as their high halves are not zero. The
+; last two are faults of the program: writes to memory it does not own.
         org 0x100
 
 %define NONE 0
