@@ -1,6 +1,7 @@
 #include "arwalk/list_output.h"
 
 #include "arwalk/board_data.h"
+#include "arwalk/diagnostics.h"
 #include "arwalk/report.h"
 #include "arwalk/run_state.h"
 #include "arwalk/sharing_retry.h"
@@ -14,9 +15,23 @@ namespace {
 
 constexpr char kCreateFailure[] = "Unable to create output file!";
 constexpr char kAppendFailure[] = "Unable to append/create output file!";
-constexpr char kProtectedLinkReason[] =
-    ": a symbolic link in a sticky, world-writable directory, owned by neither this user nor "
-    "the directory's owner, is not followed";
+// The reasons of the refusals, for the line of diagnostics on the host.
+const char* ReasonOf(ListRefusal why) {
+  switch (why) {
+    case ListRefusal::kNameTooLong:
+      return "the name is longer than 255 characters";
+    case ListRefusal::kNoDirectory:
+      return "its directory is not there";
+    case ListRefusal::kProtectedLink:
+      return "a symbolic link in a sticky, world-writable directory, owned by neither this user "
+             "nor the directory's owner, is not followed";
+    case ListRefusal::kLocked:
+      return "locked by another program";
+    default:
+      return "it cannot be written (read-only, not a file, or in a directory that takes no new "
+             "file)";
+  }
+}
 
 // Everything the module knows of the list, from the open to the commit.
 // Kept small, for the DOS build keeps all module data in one 64 KB segment.
@@ -52,10 +67,12 @@ const char* FailureMessage() {
 
 [[noreturn]] void Refuse(ListRefusal why) {
   state.refusal = why;
+  WriteLine(FailureMessage());
+  // The message tells the rest; a link not followed looks like any file.
   if (why == ListRefusal::kProtectedLink) {
-    WriteDiagnostic(OutputName.Data(), OutputName.Length(), kProtectedLinkReason);
+    DiagnoseFile(OutputName.Data(), OutputName.Length(), ReasonOf(why));
   }
-  StopWith(FailureMessage());
+  rt::Halt(kHandledFailure);
 }
 
 // The one copy routine of the list: every part of a list is put together,
