@@ -161,6 +161,20 @@ const Failure kFailures[] = {
        return unlink(path.c_str()) == 0 && mkdir(path.c_str(), 0777) == 0;
      },
      103, "", 103, false},
+    // A FIFO or a device is no table of areas: refused as a file that
+    // cannot be opened, not read as an empty one.
+    {"AreaFileIsAFifo",
+     [](FailSafeTest& t, ProgramRun&) {
+       const std::string path = static_cast<FailureTest&>(t).Tree().Path("board/data/FAREAS.DAT");
+       return unlink(path.c_str()) == 0 && mkfifo(path.c_str(), 0666) == 0;
+     },
+     103, "", 103, false},
+    {"AreaFileIsADevice",
+     [](FailSafeTest& t, ProgramRun&) {
+       const std::string path = static_cast<FailureTest&>(t).Tree().Path("board/data/FAREAS.DAT");
+       return unlink(path.c_str()) == 0 && symlink("/dev/zero", path.c_str()) == 0;
+     },
+     103, "", 103, false},
     {"ConfigShort",
      [](FailSafeTest& t, ProgramRun&) {
        return static_cast<FailureTest&>(t).Tree().WriteFile("board/CONFIG.TG", "short");
