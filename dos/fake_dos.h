@@ -108,6 +108,9 @@ class FakeDos : public DosServices {
   bool SameFile(const char* first, const char* second) override;
   uint16_t IsDevice(Handle handle, bool* device) override;
   void Sleep(uint16_t milliseconds) override { slept_ += milliseconds; }
+  Date Today() override { return today_; }
+  /// The date Today gives; 1980-01-01 unless set.
+  void SetToday(Date today) { today_ = today; }
   uint8_t CurrentDrive() override;
   uint16_t CurrentDirectory(uint8_t drive, char* buffer) override;
   uint16_t GetEnvironment(const char* name, char* buffer, uint16_t capacity) override;
@@ -122,6 +125,7 @@ class FakeDos : public DosServices {
   [[noreturn]] void Terminate(uint8_t code) override;
 
  private:
+  Date today_;
   struct Node {
     std::string bytes;
     uint16_t attributes = kArchive;
