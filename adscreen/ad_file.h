@@ -23,7 +23,7 @@ struct AdFile {
   uint8_t buffer[kAdFileBuffer] = {};
   uint16_t position = 0;
   uint16_t end = 0;
-  bool ended = false;  // no more bytes: the file's end, or a character 26
+  bool ended = false;   // no more bytes: the file's end, or a character 26
   uint16_t status = 0;  // the DOS status of a read that failed
 };
 

@@ -19,8 +19,8 @@
 #include "adscreen/markup_check.h"
 #include "adscreen/rows.h"
 #include "adscreen/standard_streams.h"
-#include "console/cp437.h"
 #include "console/console.h"
+#include "console/cp437.h"
 #include "rt/counted_string.h"
 #include "rt/halt.h"
 #include "rt/runtime.h"
@@ -282,7 +282,9 @@ const RunSettings* settings = nullptr;
     AppendNumber(message, fault.column);
     message.Append(rt::MakeCounted(": U+"));
     constexpr char kHex[] = "0123456789ABCDEF";
-    int shift = fault.codePoint > 0xFFFF ? 20 : 12;
+    // Four hexadecimal digits at least, as Unicode writes code points.
+    int shift = 12;
+    while (shift < 28 && (fault.codePoint >> (shift + 4)) != 0) shift += 4;
     for (; shift >= 0; shift -= 4) message.Append(kHex[(fault.codePoint >> shift) & 0x0F]);
     message.Append(rt::MakeCounted(" is not in code page 437"));
   }
@@ -393,8 +395,8 @@ rt::String255 SauceText(const rt::String255& given) {
   fields.group = SauceText(settings->group);
   fields.date = rt::Dos().Today();
   if (!WriteAnsFile(&PaintRows, fields)) {
-    rt::String255 message = settings->fileName.Empty() ? rt::MakeCounted("the advertisement")
-                                                       : settings->fileName;
+    rt::String255 message =
+        settings->fileName.Empty() ? rt::MakeCounted("the advertisement") : settings->fileName;
     message.Append(rt::MakeCounted(": more rows than an .ANS file of this program holds"));
     WriteError(message);
     rt::Halt(1);

@@ -46,11 +46,14 @@ class Canvas final : public console::ConsoleOutput {
   void End() override {}
   bool Scrolled() const { return scrolled_; }
 
+  // Never on the heap; the deleting destructor that the virtual one brings
+  // calls this rather than the library's, which the DOS build has not.
+  static void operator delete(void*) {}
+
  private:
   bool scrolled_ = false;
 };
 
-Canvas canvas;
 uint32_t writtenBytes = 0;
 
 void Put(const char* bytes, size_t count) {
@@ -67,7 +70,8 @@ void PutNumber(unsigned number) {
 // One SGR sequence that takes the shown attribute to `next`.
 void ShowAttribute(uint8_t shown, uint8_t next) {
   if (shown == next) return;
-  const bool reset = ((shown & kBright) && !(next & kBright)) || ((shown & kBlink) && !(next & kBlink));
+  const bool reset =
+      ((shown & kBright) && !(next & kBright)) || ((shown & kBlink) && !(next & kBlink));
   if (reset) shown = kAnsStartAttribute;
   Put("\x1b[", 2);
   bool first = true;
@@ -152,9 +156,13 @@ void MakeSauceRecord(const SauceFields& fields, uint32_t fileSize, uint16_t rows
   // and aspect ratio left to the viewer; no font named.
 }
 
+// The canvas lives only while the rows are painted: the console is closed
+// before it goes, and a halt while painting closes it while it is there.
 bool WriteAnsFile(void (*paint)(), const SauceFields& fields) {
+  Canvas canvas;
   console::StartConsole(canvas);
   paint();
+  console::CloseConsole();
   const console::Screen& screen = console::CurrentScreen();
   if (canvas.Scrolled()) return false;
   const uint16_t rows = PaintedRows(screen);

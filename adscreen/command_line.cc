@@ -53,11 +53,14 @@ const char* ParseCommandLine(int count, const char* const* words, RunSettings* s
     const char* word = words[i];
     const char* value = nullptr;
     if (Equal(word, "--check")) {
-      if (!SetMode(RunMode::kCheck, settings, &modeGiven)) return "one of --check, --markup and --ans at most";
+      if (!SetMode(RunMode::kCheck, settings, &modeGiven))
+        return "one of --check, --markup and --ans at most";
     } else if (Equal(word, "--markup")) {
-      if (!SetMode(RunMode::kMarkup, settings, &modeGiven)) return "one of --check, --markup and --ans at most";
+      if (!SetMode(RunMode::kMarkup, settings, &modeGiven))
+        return "one of --check, --markup and --ans at most";
     } else if (Equal(word, "--ans")) {
-      if (!SetMode(RunMode::kAns, settings, &modeGiven)) return "one of --check, --markup and --ans at most";
+      if (!SetMode(RunMode::kAns, settings, &modeGiven))
+        return "one of --check, --markup and --ans at most";
     } else if (Equal(word, "--cp437") || Equal(word, "--utf8")) {
       if (glyphsGiven) return "one of --cp437 and --utf8 at most";
       glyphsGiven = true;
@@ -76,14 +79,16 @@ const char* ParseCommandLine(int count, const char* const* words, RunSettings* s
     } else {
       if (fileGiven) return "one advertisement file at most";
       if (word[0] == '\0') return "the file name is empty";
-      if (rt::TextLength(word) > rt::String255::kCapacity) return "the file name is longer than 255 characters";
+      if (rt::TextLength(word) > rt::String255::kCapacity)
+        return "the file name is longer than 255 characters";
       fileGiven = true;
       settings->fileName.Assign(word, rt::TextLength(word));
     }
   }
   if (settings->mode == RunMode::kCheck && !fileGiven) return "--check needs a file";
   if (settings->mode == RunMode::kMarkup && fileGiven) return "--markup takes no file";
-  if (fieldGiven && settings->mode != RunMode::kAns) return "--title=, --author= and --group= go with --ans";
+  if (fieldGiven && settings->mode != RunMode::kAns)
+    return "--title=, --author= and --group= go with --ans";
   return nullptr;
 }
 

@@ -90,7 +90,8 @@ uint32_t CheckRows(RowSource& rows, const rt::String255& name) {
     ++line;
     uint32_t wrapColumn = 0;
     const uint32_t width = CheckCodes(row, name, line, &wrapColumn);
-    if (wrapColumn != 0) Report(name, line, wrapColumn, "the row is wider than 80 columns and wraps here");
+    if (wrapColumn != 0)
+      Report(name, line, wrapColumn, "the row is wider than 80 columns and wraps here");
     CheckLength(fullLength, name, line);
     // A row as wide as the screen leaves a blank row after it, as a wider
     // one leaves its wrapped part.

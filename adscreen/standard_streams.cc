@@ -34,7 +34,8 @@ void PutOutputText(const char* text) {
 }
 
 bool FlushOutput() {
-  if (outputHeld > 0 && !outputFailed) outputFailed = !WriteHandle(kStandardOutput, outputBuffer, outputHeld);
+  if (outputHeld > 0 && !outputFailed)
+    outputFailed = !WriteHandle(kStandardOutput, outputBuffer, outputHeld);
   outputHeld = 0;
   return !outputFailed;
 }

@@ -90,6 +90,8 @@ class FakeDos : public DosServices {
   int AttributeQueries() const { return attributeQueries_; }
   /// What the program wrote to standard output (handle 1).
   const std::string& StandardOutput() const { return stdout_; }
+  /// What the program wrote to standard error (handle 2).
+  const std::string& StandardError() const { return stderr_; }
   /// The full name, in upper case, that `name` stands for here.
   std::string FullName(const std::string& name) const;
 
@@ -153,6 +155,7 @@ class FakeDos : public DosServices {
   std::vector<Handle> closes_;
   std::vector<std::string> closedFiles_;
   std::string stdout_;
+  std::string stderr_;
   std::vector<uint8_t> pool_;
   uint8_t table_[kHandleTableSize];
   char drive_ = 'C';

@@ -251,20 +251,24 @@ TEST_F(AdscreenTerminalTest, TheTerminalIsPutBackAsItWas) {
 
 // Without a terminal (a scheduler's run, standard streams on /dev/null or
 // pipes) the rows go to standard error as plain text and the key read
-// returns at once; --version and --help answer on standard output; any
-// other argument is ignored.
-TEST(AdscreenCommandLineTest, OptionsAnswerAndOtherArgumentsAreIgnored) {
+// returns at once; --version and --help answer on standard output; a word
+// that is no option names the advertisement file, and one that cannot be
+// read ends the run with its name and why, and 1.
+TEST(AdscreenCommandLineTest, OptionsAnswerAndAFileThatCannotBeReadEndsWithOne) {
   struct Case {
     std::vector<std::string> arguments;
+    int exitCode;
     std::string output;  // the start of standard output
+    std::string error;   // all of standard error, unless it is the painting
     bool painted;        // the rows on standard error
   };
   const Case cases[] = {
-      {{"--version"}, std::string("adscreen ") + PROJECT_VERSION_TEXT + "\n", false},
-      {{"--help"}, "Usage: adscreen", false},
-      {{"-h"}, "Usage: adscreen", false},
-      {{}, "", true},
-      {{"/X:whatever", "--version"}, "", true},
+      {{"--version"}, 0, std::string("adscreen ") + PROJECT_VERSION_TEXT + "\n", "", false},
+      {{"--help"}, 0, "Usage: adscreen", "", false},
+      {{"-h"}, 0, "Usage: adscreen", "", false},
+      {{}, 0, "", "", true},
+      {{"/X:whatever"}, 1, "", "adscreen: /X:whatever: file not found\n", false},
+      {{"--colour"}, 1, "", "adscreen: unknown option (see adscreen --help)\n", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
@@ -272,12 +276,15 @@ TEST(AdscreenCommandLineTest, OptionsAnswerAndOtherArgumentsAreIgnored) {
     run.program = ADSCREEN_PATH;
     run.arguments = c.arguments;
     const RunResult result = RunProgram(run);
-    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.exitCode, c.exitCode);
     EXPECT_EQ(result.standardOutput.substr(0, c.output.size()), c.output);
     if (c.output.empty()) {
       EXPECT_EQ(result.standardOutput, "");
     }
     EXPECT_EQ(result.standardError.find("Press Any Key") != std::string::npos, c.painted);
+    if (!c.painted) {
+      EXPECT_EQ(result.standardError, c.error);
+    }
   }
 }
 
