@@ -46,10 +46,6 @@ class Canvas final : public console::ConsoleOutput {
   void End() override {}
   bool Scrolled() const { return scrolled_; }
 
-  // Never on the heap; the deleting destructor that the virtual one brings
-  // calls this rather than the library's, which the DOS build has not.
-  static void operator delete(void*) {}
-
  private:
   bool scrolled_ = false;
 };
