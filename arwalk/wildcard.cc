@@ -402,4 +402,14 @@ size_t PlainTailLength(const char* patternChars, size_t patternLength) {
   return patternLength - tailStart;
 }
 
+size_t ReadFixedSetMembers(const char* patternChars, size_t open, size_t patternLength,
+                           uint64_t (&members)[4]) {
+  CharacterTable table;
+  const size_t end =
+      ReadFixedSet(reinterpret_cast<const uint8_t*>(patternChars), open, patternLength, table);
+  if (end == kNotFound) return 0;
+  for (size_t word = 0; word < 4; ++word) members[word] = table.words[word];
+  return end;
+}
+
 }  // namespace arwalk

@@ -35,6 +35,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "rt/counted_string.h"
 
@@ -59,5 +60,13 @@ size_t PlainHeadLength(const char* pattern, size_t patternLength);
 /// the pattern ends in a wildcard token, or when a set whose end depends on
 /// the character it is tried on leaves the tokens before the end open.
 size_t PlainTailLength(const char* pattern, size_t patternLength);
+
+/// The set whose `[` is at `open`, when what it covers and where it ends do
+/// not depend on the text character: sets `members` (bit c of word c / 64)
+/// to the characters it takes and gives the position after its `]`. 0 for
+/// a set that can only be read character by character, or that runs past
+/// the end of the pattern.
+size_t ReadFixedSetMembers(const char* pattern, size_t open, size_t patternLength,
+                           uint64_t (&members)[4]);
 
 }  // namespace arwalk
