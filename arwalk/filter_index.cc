@@ -211,21 +211,40 @@ constexpr uint64_t CharacterBit(uint8_t c) {
 // A set of more members than this is hardly ever missing from a name.
 constexpr unsigned kMostOneOf = 16;
 
-unsigned CountMembers(const uint64_t (&members)[4], uint8_t* only) {
-  unsigned count = 0;
-  for (unsigned c = 0; c < 256; ++c) {
-    if (((members[c >> 6] >> (c & 63)) & 1) == 0) continue;
-    if (count++ == 0) *only = static_cast<uint8_t>(c);
-  }
-  return count;
+/// The characters of a set, each as bit c % 64.
+uint64_t FoldMembers(const uint64_t (&members)[4]) {
+  return members[0] | members[1] | members[2] | members[3];
 }
 
-uint64_t FoldMembers(const uint64_t (&members)[4]) {
-  uint64_t folded = 0;
-  for (unsigned c = 0; c < 256; ++c) {
-    if (((members[c >> 6] >> (c & 63)) & 1) != 0) folded |= CharacterBit(static_cast<uint8_t>(c));
+/// The members of a set, when it has few: up to kMostOneOf of them.
+struct FewMembers {
+  unsigned count = 0;  // all of them, even when more than are kept
+  uint8_t members[kMostOneOf];
+};
+
+FewMembers ListMembers(const uint64_t (&members)[4]) {
+  FewMembers few;
+  for (unsigned word = 0; word < 4; ++word) {
+    for (uint64_t bits = members[word]; bits != 0; bits &= bits - 1) {
+      if (few.count < kMostOneOf) {
+        few.members[few.count] = static_cast<uint8_t>(word * 64 + __builtin_ctzll(bits));
+      }
+      ++few.count;
+    }
   }
-  return folded;
+  return few;
+}
+
+/// The pair bits of every pair of a member of `first` and one of `second`.
+uint64_t PairsOf(const FewMembers& first, const FewMembers& second) {
+  uint64_t pairs = 0;
+  for (unsigned a = 0; a < first.count; ++a) {
+    for (unsigned b = 0; b < second.count; ++b) {
+      pairs |= uint64_t{1} << PairBit(static_cast<char>(first.members[a]),
+                                       static_cast<char>(second.members[b]));
+    }
+  }
+  return pairs;
 }
 
 /// A token that takes one known character: noted as needed, with the pair
@@ -259,18 +278,19 @@ Reading ReadEntry(const char* entry, size_t length) {
   unsigned longest = 0;
   bool bounded = true;
   unsigned smallestSet = kMostOneOf + 1;
-  int previous = -1;  // the character of the token before, when it takes a known one
+  unsigned fewestPairs = kMostOneOf + 1;
+  FewMembers previous;  // the characters the token before takes, when it takes one
   size_t position = 0;
   while (position < length) {
     const uint8_t c = static_cast<uint8_t>(entry[position]);
     if (c == '*' || c == '?') {
       bounded = bounded && c == '?';
       longest += c == '?';
-      previous = -1;
+      previous.count = 0;
       ++position;
       continue;
     }
-    int known = c;
+    FewMembers token;
     if (c == '[') {
       uint64_t members[4];
       const size_t end = ReadFixedSetMembers(entry, position, length, members);
@@ -278,21 +298,29 @@ Reading ReadEntry(const char* entry, size_t length) {
         bounded = false;
         break;
       }
-      uint8_t only = 0;
-      const unsigned count = CountMembers(members, &only);
-      known = count == 1 ? only : -1;
-      if (count > 1 && count < smallestSet) {
-        smallestSet = count;
+      token = ListMembers(members);
+      if (token.count > 1 && token.count < smallestSet) {
+        smallestSet = token.count;
         reading.needs.oneOf = FoldMembers(members);
       }
       position = end;
     } else {
+      token.count = 1;
+      token.members[0] = c;
       ++position;
     }
     ++shortest;
     ++longest;
-    if (known >= 0) NoteCharacter(reading, previous, static_cast<uint8_t>(known));
-    previous = known;
+    if (token.count == 1) {
+      NoteCharacter(reading, previous.count == 1 ? previous.members[0] : -1, token.members[0]);
+    }
+    // Beside a set: one of the pairs its members make with the token before.
+    const unsigned combinations = previous.count * token.count;
+    if (combinations > 1 && combinations < fewestPairs) {
+      fewestPairs = combinations;
+      reading.needs.pairOneOf = PairsOf(previous, token);
+    }
+    previous = token;
   }
   reading.needs.shortest = static_cast<uint8_t>(shortest < 254 ? shortest : 254);
   reading.needs.longest = static_cast<uint8_t>(bounded && longest < 255 ? longest : 255);
@@ -441,7 +469,8 @@ struct NameHolds {
 
   bool Meets(const EntryNeeds& needs, size_t length) const {
     return (needs.characters & ~characters) == 0 && (needs.pairs & ~pairs) == 0 &&
-           (needs.oneOf == 0 || (needs.oneOf & characters) != 0) && length >= needs.shortest &&
+           (needs.oneOf == 0 || (needs.oneOf & characters) != 0) &&
+           (needs.pairOneOf == 0 || (needs.pairOneOf & pairs) != 0) && length >= needs.shortest &&
            length <= needs.longest;
   }
 };

@@ -32,6 +32,8 @@
 //   - the pairs of adjacent characters it holds (a hash of the pair to one
 //     of 64 bits);
 //   - for the smallest set of a few members, that the name holds one of them;
+//   - for a set beside a plain character or another set, with few pairs of
+//     their characters between them, that the name holds one of the pairs;
 //   - the least and most characters of a matching name: a pattern without
 //     `*` has at most one for each token, and `?` may take nothing.
 // All of these are read from the tokens up to the first set whose end
@@ -61,6 +63,7 @@ struct EntryNeeds {
   uint64_t characters;  // bit c % 64 of each character it must hold
   uint64_t pairs;       // bit PairBit of each pair of adjacent characters
   uint64_t oneOf;       // bits of characters of which it holds one; 0: none asked
+  uint64_t pairOneOf;   // pair bits of which it holds one; 0: none asked
   uint8_t shortest;     // the least and most characters it can have
   uint8_t longest;      // 255: no bound
 };
