@@ -94,6 +94,11 @@ bool SameListEntries(const void* context, uint16_t earlier, uint16_t number) {
 
 }  // namespace
 
+void StartAreaFilters() {
+  IncludeList = AreaFilter{};
+  ExcludeList = AreaFilter{};
+}
+
 void LoadAreaFilter(AreaFilter& list, const rt::String255& name) {
   ClearFilterIndex(list.index);
   rt::TextFile file;

@@ -27,6 +27,13 @@ struct AreaFilter {
   FilterIndex index;   // the entries by key, built as they are loaded
 };
 
+/// The lists of /I and /X, empty (count 0) when the option is not given.
+inline AreaFilter IncludeList;
+inline AreaFilter ExcludeList;
+
+/// The module's start-up step: empties both lists.
+void StartAreaFilters();
+
 /// Loads the list from the named text file through ListBuffer. A file that
 /// cannot be opened, and one of more than 1000 lines, is refused with a
 /// message naming it and the run ends with exit code 1, before the output

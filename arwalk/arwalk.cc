@@ -102,6 +102,7 @@ void ReleaseWorkingBuffers() {
 
 void StartModules() {
   ResetRunState();
+  StartAreaFilters();
   StartBoardData();
   StartExitCleanup();
   StartListKeeping();

@@ -2,6 +2,7 @@
 
 #include "arwalk/area_filter.h"
 #include "arwalk/report.h"
+#include "arwalk/sharing_retry.h"
 #include "console/console.h"
 #include "rt/halt.h"
 #include "rt/io_status.h"
@@ -175,10 +176,6 @@ void CheckAreaFileName() {
 }
 
 }  // namespace
-
-void ReportTimeOut(const rt::FileName& name) {
-  StopNaming("TIme-Out trying to open ", name.text, name.length, "");
-}
 
 void StartBoardData() {
   BoardConfig = BoardConfigRecord{};

@@ -1,5 +1,5 @@
 // The board's data: finding and reading CONFIG.TG, and the shared open
-// with retry used for both of the board's files.
+// of the board's files, retried as sharing_retry retries.
 #pragma once
 
 #include <cstdint>
@@ -7,19 +7,12 @@
 #include "dos/dos_services.h"
 #include "rt/counted_string.h"
 #include "rt/file_name.h"
-#include "rt/halt.h"
 #include "rt/record_file.h"
 #include "rt/runtime.h"
 
 namespace arwalk {
 
 inline constexpr uint16_t kConfigRecordSize = 7076;
-
-/// Opens that fail with a sharing conflict (status 162) are tried this
-/// many times in all, with a pause between two attempts, so that a lock
-/// another program holds for a moment is waited out: about one second.
-inline constexpr uint16_t kSharingAttempts = 101;
-inline constexpr uint16_t kSharingPauseMs = 10;
 
 /// The first 7076 bytes of CONFIG.TG as read; of them the lister uses the
 /// data directory, a counted string at offset 2.
@@ -35,24 +28,6 @@ void StartBoardData();
 
 /// Sets ShareInstalled from the file-sharing installation check.
 void DetectShare();
-
-/// Runs `attempt`, a call that returns an open's status, again while it
-/// fails with a sharing conflict, up to kSharingAttempts in all, pausing
-/// between two attempts; returns the last status. Ctrl-C ends the wait.
-template <typename Attempt>
-uint16_t RetrySharingConflict(Attempt attempt) {
-  uint16_t status = attempt();
-  for (uint16_t made = 1; status == dos::kGeneralFailure && made < kSharingAttempts; ++made) {
-    rt::Dos().Sleep(kSharingPauseMs);
-    rt::PollBreak();
-    status = attempt();
-  }
-  return status;
-}
-
-/// Writes the time-out line for the file of that name and halts with the
-/// exit code of a handled failure.
-[[noreturn]] void ReportTimeOut(const rt::FileName& name);
 
 /// Opens the named, closed file of records in `requestedMode` when file
 /// sharing is loaded (mode 2 when it is not), retrying an open that fails

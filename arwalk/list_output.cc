@@ -3,6 +3,7 @@
 #include "arwalk/board_data.h"
 #include "arwalk/report.h"
 #include "arwalk/run_state.h"
+#include "arwalk/sharing_retry.h"
 #include "rt/halt.h"
 #include "rt/io_status.h"
 #include "rt/runtime.h"

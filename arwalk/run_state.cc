@@ -12,8 +12,6 @@ void ResetRunState() {
   LineBuffer.Clear();
   OutputBuffer = rt::Block{};
   ListBuffer = rt::Block{};
-  IncludeList = AreaFilter{};
-  ExcludeList = AreaFilter{};
   OutputFile = rt::TextFile{};
 }
 

@@ -1,15 +1,15 @@
 // The lister's module-level state, kept for the whole run: the run
 // settings read from the command line, the shared line buffer, the working
-// buffers taken from the pool, the output file and the two area lists.
+// buffers taken from the pool and the output file. (The include and
+// exclude lists are the area filter's.)
 //
-// Module state that the lister's documents name keeps their names
+// The state the whole lister shares is named as public names are
 // (`OutputName`, `BoardConfig`, `ShareInstalled`); every other file-scope
 // variable is in lower camel case (`configFile`, `appendPoint`).
 #pragma once
 
 #include <cstdint>
 
-#include "arwalk/area_filter.h"
 #include "rt/counted_string.h"
 #include "rt/memory_pool.h"
 #include "rt/text_file.h"
@@ -39,9 +39,6 @@ inline rt::String255 LineBuffer;
 // Working buffers.
 inline rt::Block OutputBuffer;
 inline rt::Block ListBuffer;
-
-inline AreaFilter IncludeList;
-inline AreaFilter ExcludeList;
 
 inline rt::TextFile OutputFile;
 

@@ -25,10 +25,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <stdlib.h>
-#include <sys/ioctl.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -45,6 +42,7 @@
 #include "console/terminal_output.h"
 #include "dos/fake_dos.h"
 #include "rt/runtime.h"
+#include "tests/common/pseudo_terminal.h"
 
 namespace {
 
@@ -166,18 +164,10 @@ Minimum LeastBytes() {
 // cursor report come from a pseudo-terminal that answers the query with
 // `reply`, the drawing goes into a pipe.
 std::string PaintThroughTheTerminal(const std::string& reply) {
-  const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  grantpt(master);
-  unlockpt(master);
-  const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-  termios mode = {};
-  tcgetattr(slave, &mode);
-  cfmakeraw(&mode);
-  tcsetattr(slave, TCSANOW, &mode);
-  winsize size = {};
-  size.ws_row = 25;
-  size.ws_col = 80;
-  ioctl(master, TIOCSWINSZ, &size);
+  test_support::PseudoTerminal pair;
+  if (!pair.Open() || !pair.SetSize(25, 80)) return "";
+  const int master = pair.Master();
+  const int slave = pair.Slave();
   int drawing[2];
   if (pipe(drawing) != 0) return "";
   fcntl(drawing[1], F_SETPIPE_SZ, 1 << 20);
@@ -207,7 +197,7 @@ std::string PaintThroughTheTerminal(const std::string& reply) {
   char chunk[4096];
   ssize_t got;
   while ((got = read(drawing[0], chunk, sizeof chunk)) > 0) drawn.append(chunk, got);
-  for (int fd : {drawing[0], master, slave}) close(fd);
+  close(drawing[0]);
   return drawn;
 }
 
@@ -245,22 +235,9 @@ void Bytes(benchmark::State& state, const std::string& reply) {
 // of its own with the pseudo-terminal as its controlling terminal. Returns
 // its process id and the master side in `*master`.
 pid_t StartOnTerminal(const char* program, int* master) {
-  *master = posix_openpt(O_RDWR | O_NOCTTY);
-  grantpt(*master);
-  unlockpt(*master);
-  const std::string slaveName = ptsname(*master);
-  const pid_t child = fork();
-  if (child == 0) {
-    setsid();
-    const int slave = open(slaveName.c_str(), O_RDWR);
-    for (int fd = 0; fd < 3; ++fd) dup2(slave, fd);
-    char* const argv[] = {const_cast<char*>(program), nullptr};
-    char environment[] = "PATH=/usr/bin:/bin";
-    char* const envp[] = {environment, nullptr};
-    execve(program, argv, envp);
-    _exit(127);
-  }
-  return child;
+  std::string slaveName;
+  if (!test_support::OpenPseudoTerminal(master, &slaveName)) return -1;
+  return test_support::StartOnTerminal(slaveName, program);
 }
 
 // Reads the master side until `text` has been drawn (answering the cursor

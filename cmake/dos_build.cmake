@@ -20,8 +20,9 @@ areawalk_program_sources(adscreen adscreen_sources)
 add_library(dos_runtime OBJECT
   ${shared_sources}
   ${root}/dos/real/real_dos.cc
-  ${root}/dos/real/language_support.cc
+  ${root}/rt/real/language_support.cc
   ${root}/console/bios/bios_output.cc)
+target_include_directories(dos_runtime PRIVATE ${AREAWALK_INCLUDE_ROOT})
 target_link_libraries(dos_runtime PRIVATE areawalk_warnings)
 
 set(CMAKE_CXX_LINK_EXECUTABLE
@@ -31,6 +32,7 @@ set(CMAKE_CXX_LINK_EXECUTABLE
 function(areawalk_dos_program name)
   add_executable(${name}.ELF ${ARGN} ${start_object} $<TARGET_OBJECTS:dos_runtime>)
   set_target_properties(${name}.ELF PROPERTIES LINK_DEPENDS ${linker_script})
+  target_include_directories(${name}.ELF PRIVATE ${AREAWALK_INCLUDE_ROOT})
   target_link_libraries(${name}.ELF PRIVATE areawalk_warnings)
   add_custom_command(TARGET ${name}.ELF POST_BUILD
     COMMAND ${CMAKE_OBJCOPY} -O binary $<TARGET_FILE:${name}.ELF> ${CMAKE_BINARY_DIR}/${name}.EXE
@@ -55,3 +57,20 @@ foreach(tool SCRDUMP STUFFKEY VMODE FILLATTR)
   list(APPEND dosbox_tools ${CMAKE_BINARY_DIR}/${tool}.COM)
 endforeach()
 add_custom_target(dosbox_tools ALL DEPENDS ${dosbox_tools})
+
+# The real-mode check's own cases: a program for each fault it must catch
+# (FARBYTE.COM ...) and CLEAN.COM, the same program without one.
+foreach(fault NONE FARBYTE FARWORD FARCODE STRING32 FOREIGN STRADDLE)
+  set(program ${fault})
+  if(fault STREQUAL "NONE")
+    set(program CLEAN)
+  endif()
+  add_custom_command(
+    OUTPUT ${CMAKE_BINARY_DIR}/${program}.COM
+    COMMAND ${NASM} -f bin -w+all -w+error -DFAULT=${fault}
+            -o ${CMAKE_BINARY_DIR}/${program}.COM ${root}/tests/realmode/faults.asm
+    DEPENDS ${root}/tests/realmode/faults.asm
+    VERBATIM)
+  list(APPEND fault_programs ${CMAKE_BINARY_DIR}/${program}.COM)
+endforeach()
+add_custom_target(real_mode_faults ALL DEPENDS ${fault_programs})

@@ -21,10 +21,8 @@ function(areawalk_runtime_sources out)
   set(root ${PROJECT_SOURCE_DIR})
   file(GLOB rt ${root}/rt/*.cc)
   set(console)
-  foreach(name console screen cp437 coded_writer)
-    if(EXISTS ${root}/console/${name}.cc)
-      list(APPEND console ${root}/console/${name}.cc)
-    endif()
+  foreach(name console screen cp437)
+    list(APPEND console ${root}/console/${name}.cc)
   endforeach()
   set(${out} ${rt} ${console} PARENT_SCOPE)
 endfunction()
@@ -56,12 +54,21 @@ set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEP
              ${PROJECT_SOURCE_DIR}/rt ${PROJECT_SOURCE_DIR}/arwalk
              ${PROJECT_SOURCE_DIR}/adscreen ${PROJECT_SOURCE_DIR}/console)
 
+# Compiled as the DOS build compiles, never with the sanitizer options of
+# the host build (areawalk_sanitizers), which would make it need their
+# run-time libraries, nor to link-time objects, whose symbols nm cannot
+# read.
+function(areawalk_freestanding_target target)
+  target_compile_options(${target} PRIVATE ${AREAWALK_FREESTANDING_FLAGS})
+  target_include_directories(${target} PRIVATE ${AREAWALK_INCLUDE_ROOT})
+  target_link_libraries(${target} PRIVATE areawalk_warnings)
+  set_target_properties(${target} PROPERTIES AREAWALK_FREESTANDING ON
+    INTERPROCEDURAL_OPTIMIZATION OFF INTERPROCEDURAL_OPTIMIZATION_RELEASE OFF
+    INTERPROCEDURAL_OPTIMIZATION_RELWITHDEBINFO OFF)
+endfunction()
+
 add_library(freestanding_objects OBJECT ${AREAWALK_FREESTANDING_SOURCES})
-# Its own options only: sanitizer and fuzzer options of the host build
-# would make it need their run-time libraries.
-set_property(TARGET freestanding_objects PROPERTY COMPILE_OPTIONS ${AREAWALK_FREESTANDING_FLAGS})
-target_link_libraries(freestanding_objects PRIVATE areawalk_warnings)
-set_target_properties(freestanding_objects PROPERTIES INTERPROCEDURAL_OPTIMIZATION OFF)
+areawalk_freestanding_target(freestanding_objects)
 
 set(stamp ${CMAKE_BINARY_DIR}/freestanding_check.stamp)
 add_custom_command(
@@ -86,9 +93,7 @@ add_custom_target(freestanding_check ALL DEPENDS ${stamp})
 if(BUILD_TESTING)
   set(probes ${PROJECT_SOURCE_DIR}/tests/freestanding)
   add_library(freestanding_probe OBJECT ${probes}/takes_heap.cc)
-  set_property(TARGET freestanding_probe PROPERTY COMPILE_OPTIONS ${AREAWALK_FREESTANDING_FLAGS})
-  target_link_libraries(freestanding_probe PRIVATE areawalk_warnings)
-  set_target_properties(freestanding_probe PROPERTIES INTERPROCEDURAL_OPTIMIZATION OFF)
+  areawalk_freestanding_target(freestanding_probe)
   # Built with everything, so that the test finds its object.
   add_custom_target(freestanding_probe_built ALL DEPENDS freestanding_probe)
   function(areawalk_freestanding_probe name sources objects expected)

@@ -14,6 +14,14 @@ if(BUILD_TESTING)
                    "-DEXPECTED=${CMAKE_INSTALL_BINDIR}/adscreen;${CMAKE_INSTALL_BINDIR}/arwalk;${CMAKE_INSTALL_MANDIR}/man1/adscreen.1;${CMAKE_INSTALL_MANDIR}/man1/arwalk.1"
                    -P ${PROJECT_SOURCE_DIR}/tests/install/install_layout.cmake)
   set_tests_properties(Install.PutsTheProgramsAndTheirManualPagesOnly PROPERTIES LABELS install)
+  # The sanitizer and fuzz builds link their run-time libraries as well.
+  if(CMAKE_READELF AND NOT AREAWALK_SANITIZE AND NOT AREAWALK_FUZZ)
+    add_test(NAME Install.ProgramsNeedTheCLibraryAlone
+             COMMAND ${CMAKE_COMMAND} -DREADELF=${CMAKE_READELF}
+                     "-DPROGRAMS=$<TARGET_FILE:arwalk>;$<TARGET_FILE:adscreen>"
+                     -P ${PROJECT_SOURCE_DIR}/tests/install/runtime_libraries.cmake)
+    set_tests_properties(Install.ProgramsNeedTheCLibraryAlone PROPERTIES LABELS install)
+  endif()
 endif()
 
 # The Debian package: `cpack -G DEB` in the build directory (.ci/run builds,

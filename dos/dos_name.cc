@@ -1,7 +1,5 @@
 #include "dos/dos_name.h"
 
-#include <sys/stat.h>
-
 #include <cstring>
 #include <vector>
 
@@ -46,11 +44,6 @@ std::vector<std::string> HostComponents(const char* path) {
   return components;
 }
 
-bool Exists(const std::string& path) {
-  struct stat status;
-  return lstat(path.c_str(), &status) == 0;
-}
-
 // How many leading components of `components` below `root` are there in
 // exactly the case given, trying the whole path and then its directory:
 // a path that is there as given costs one lstat, a new file in a directory
@@ -66,12 +59,12 @@ size_t ExactLeadingComponents(const std::string& root, const std::vector<std::st
   std::string directory = root;
   for (size_t i = 0; i + 1 < count; ++i) directory = JoinHostPath(directory, components[i]);
   std::string whole = JoinHostPath(directory, components.back());
-  if (Exists(whole)) {
+  if (HostPathExists(whole)) {
     *exactPath = whole;
     return count;
   }
   *nextMissing = count == 1;
-  if (count > 1 && Exists(directory)) {
+  if (count > 1 && HostPathExists(directory)) {
     *exactPath = directory;
     *nextMissing = true;
     return count - 1;

@@ -312,6 +312,8 @@ uint16_t FakeDos::Seek(Handle handle, int32_t offset, SeekOrigin origin, uint32_
 
 uint16_t FakeDos::Close(Handle handle) {
   closes_.push_back(handle);
+  auto file = open_.find(handle);
+  closedFiles_.push_back(file != open_.end() ? file->second.key : std::string());
   if (handle >= kHandleTableSize || table_[handle] == kFreeHandle) return kInvalidHandle;
   table_[handle] = kFreeHandle;
   open_.erase(handle);

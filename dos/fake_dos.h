@@ -79,6 +79,10 @@ class FakeDos : public DosServices {
   const std::vector<OpenCall>& Opens() const { return opens_; }
   const std::vector<std::string>& Creates() const { return creates_; }
   const std::vector<Handle>& Closes() const { return closes_; }
+  /// For each close, in order, the full name of the file the handle had
+  /// open; empty for a handle with no file behind it (a device, a free
+  /// entry).
+  const std::vector<std::string>& ClosedFiles() const { return closedFiles_; }
   /// Every file name present, as full names in upper case, in order.
   std::vector<std::string> FileNames() const;
   /// Milliseconds the program asked to wait, in all.
@@ -143,6 +147,7 @@ class FakeDos : public DosServices {
   std::vector<OpenCall> opens_;
   std::vector<std::string> creates_;
   std::vector<Handle> closes_;
+  std::vector<std::string> closedFiles_;
   std::string stdout_;
   std::vector<uint8_t> pool_;
   uint8_t table_[kHandleTableSize];

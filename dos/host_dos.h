@@ -1,10 +1,11 @@
-// The DOS services over POSIX: DOS names resolved through the drive map
-// and found on the host without regard to case, DOS handles over host
-// descriptors, sharing modes as whole-file flock locks, host errors as
-// DOS statuses.
+// The DOS services over POSIX: the file calls on DOS handles over host
+// descriptors here, the rest from the host modules, each with one
+// concern: names (host_names), the command tail and environment
+// (host_environment), sharing locks (host_locks), the read-ahead buffer
+// (host_read_ahead), memory (host_memory), signals (host_signals), and
+// host errors as DOS statuses (host_status).
 #pragma once
 
-#include <csignal>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,12 @@
 #include "dos/dos_services.h"
 #include "dos/drive_map.h"
 #include "dos/handle_table.h"
+#include "dos/host_environment.h"
+#include "dos/host_locks.h"
+#include "dos/host_memory.h"
+#include "dos/host_names.h"
+#include "dos/host_read_ahead.h"
+#include "dos/host_signals.h"
 
 namespace dos {
 
@@ -65,53 +72,17 @@ class HostDos : public DosServices {
 
  private:
   uint16_t OpenHost(const std::string& hostPath, int flags, int permissions, uint8_t access,
-                    int lock, Handle* handle);
+                    ShareLock lock, Handle* handle);
   uint16_t Truncate(const HandleSlot& slot);
-  uint16_t ReadAhead(Handle handle, const HandleSlot& slot, uint8_t* bytes, uint16_t count,
-                     uint16_t* done);
-  bool Refill(const HandleSlot& slot);
-  void DropReadAhead();
 
-  // Reads of one read-only regular file go through a read-ahead buffer, as
-  // DOS's disk buffers served small record reads: a table read record by
-  // record then costs one host read per 256 KiB, not one per record. Only
-  // one handle holds the buffer at a time; a seek or close of it, or a
-  // read of another handle, gives the unread part back to the file.
-  static constexpr size_t kReadAheadSize = 256 * 1024;
-  // Reads of at least this much bypass the read-ahead buffer.
-  static constexpr size_t kDirectReadSize = 8192;
-  // Page-aligned, as the host's page cache is: the kernel copies into a
-  // buffer that lies off the page's alignment at a fraction of the speed.
-  struct FreeAligned {
-    void operator()(uint8_t* bytes) const;
-  };
-  static constexpr size_t kReadAheadAlignment = 4096;
-  std::unique_ptr<uint8_t, FreeAligned> readAhead_;
-  Handle readAheadHandle_ = kHandleTableSize;  // none
-  size_t readAheadNext_ = 0;
-  size_t readAheadEnd_ = 0;
-
-  uint16_t Resolve(const char* name, std::string* hostPath) const;
-
-  DriveMap drives_;
-  // Drive kNoDrive when the host could not tell it: relative names then
-  // fail, see ResolveDosName.
-  DosLocation current_;
-  std::vector<std::string> words_;
+  HostNames names_;
+  CommandTail commandTail_;
   HandleTable handles_;
-  // From calloc, which leaves the zeroed pages of a large block alone, so
-  // that only what the run uses is ever touched.
-  std::unique_ptr<uint8_t, FreeAligned> memory_;
-  bool memoryGiven_ = false;
-  struct sigaction previousInterrupt_ = {};
-  struct sigaction previousPipe_ = {};
-  static constexpr size_t kEndingCount = 2;  // SIGTERM, SIGHUP
-  struct sigaction previousEnding_[kEndingCount] = {};
+  ReadAheadBuffer readAhead_;
+  ConventionalMemory memory_;
+  // Last, so that the handlers are in place only while the rest is.
+  HostSignals signals_;
 };
-
-/// The words of a command tail: `arguments` split at blanks and tabs, with
-/// no quoting; empty words vanish.
-std::vector<std::string> SplitCommandTail(const std::vector<std::string>& arguments);
 
 /// The services for a program started with `argc` and `argv`, the drives
 /// taken from the DOSDRIVES environment setting. Null, with a one-line

@@ -5,33 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdint>
 #include <vector>
-
-#include "dos/dos_services.h"
 
 namespace dos {
 namespace {
 
 char LowerAscii(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool Exists(const std::string& path) {
-  struct stat status;
-  return lstat(path.c_str(), &status) == 0;
-}
-
-bool IsDirectory(const std::string& path) {
-  struct stat status;
-  return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
-std::string ParentOf(const std::string& hostPath) {
-  size_t slash = hostPath.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return hostPath.substr(0, slash);
 }
 
 }  // namespace
@@ -45,7 +25,7 @@ bool EqualIgnoringCase(const std::string& a, const std::string& b) {
 }
 
 bool FindEntry(const std::string& directory, const std::string& name, std::string* found) {
-  if (Exists(JoinHostPath(directory, name))) {
+  if (HostPathExists(JoinHostPath(directory, name))) {
     *found = name;
     return true;
   }
@@ -67,6 +47,11 @@ bool FindEntryIgnoringCase(const std::string& directory, const std::string& name
   return matched;
 }
 
+bool HostPathExists(const std::string& path) {
+  struct stat status;
+  return lstat(path.c_str(), &status) == 0;
+}
+
 std::string JoinHostPath(const std::string& directory, const std::string& name) {
   if (directory.ends_with('/')) return directory + name;
   return directory + "/" + name;
@@ -81,25 +66,6 @@ std::string CurrentHostDirectory() {
   // Linux marks a current directory outside the process's root this way.
   if (buffer[0] != '/') return "";
   return buffer.data();
-}
-
-uint16_t StatusOfHostError(int error, const std::string& hostPath) {
-  switch (error) {
-    case ENOENT:
-      // DOS tells a missing file (2) from a missing directory (3).
-      return IsDirectory(ParentOf(hostPath)) ? kFileNotFound : kPathNotFound;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
-      return kPathNotFound;
-    case EMFILE:
-    case ENFILE:
-      return kTooManyOpenFiles;
-    default:
-      // EACCES, EPERM, EISDIR, EROFS, ETXTBSY and whatever else the host
-      // may give: DOS has no finer word for them than "access denied".
-      return kAccessDenied;
-  }
 }
 
 }  // namespace dos

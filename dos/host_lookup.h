@@ -4,7 +4,6 @@
 // regard to the case of ASCII letters.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 namespace dos {
@@ -25,14 +24,15 @@ bool FindEntry(const std::string& directory, const std::string& name, std::strin
 bool FindEntryIgnoringCase(const std::string& directory, const std::string& name,
                            std::string* found);
 
+/// True when the host has an entry at `path`, of any kind; a symbolic
+/// link is there even when it leads nowhere.
+bool HostPathExists(const std::string& path);
+
 /// `directory` and `name` joined with one "/".
 std::string JoinHostPath(const std::string& directory, const std::string& name);
 
 /// The host's current directory, empty when it cannot be had (removed,
 /// or a parent not searchable).
 std::string CurrentHostDirectory();
-
-/// The DOS status for the host error `error` of a call on `hostPath`.
-uint16_t StatusOfHostError(int error, const std::string& hostPath);
 
 }  // namespace dos

@@ -1,6 +1,8 @@
 #include "dos/host_text.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace dos {
 namespace {
@@ -77,6 +79,12 @@ std::string Printable(std::string_view text) {
 
 std::string Quoted(std::string_view text) {
   return "\"" + Printable(text) + "\"";
+}
+
+uint16_t CopyCut(std::string_view text, char* buffer, uint16_t capacity) {
+  const auto copied = static_cast<uint16_t>(std::min<size_t>(text.size(), capacity));
+  if (copied > 0) std::memcpy(buffer, text.data(), copied);
+  return copied;
 }
 
 }  // namespace dos

@@ -4,6 +4,7 @@
 // terminal.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,5 +24,10 @@ std::string Printable(std::string_view text);
 
 /// `text` made Printable between double quotes, as messages quote input.
 std::string Quoted(std::string_view text);
+
+/// Copies `text` into `buffer`, cut to `capacity` bytes, with no
+/// terminator; returns the number of bytes copied, so that a value cut to
+/// `capacity` reads as exactly what the buffer holds.
+uint16_t CopyCut(std::string_view text, char* buffer, uint16_t capacity);
 
 }  // namespace dos

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "arwalk/sharing_retry.h"
 #include "lister_fixture.h"
 #include "rt/io_status.h"
 #include "rt/record_file.h"

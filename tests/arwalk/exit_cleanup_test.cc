@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "arwalk/arwalk.h"
 #include "lister_fixture.h"
 #include "rt/halt.h"
 
@@ -19,11 +24,39 @@ TEST_F(ExitCleanupTest, ClosesHandlesFromFiveUpThatAreInUseAndSkipsFreeOnes) {
   EXPECT_EQ(rt::ExitProc(), nullptr) << "the displaced procedure is back in the slot";
 }
 
+// How many closes the run had made when its exit procedures began: the
+// rest are theirs. Put at the head of the chain by WatchTheEnd.
+const dos::FakeDos* watched = nullptr;
+rt::ExitProcedure firstOfTheChain = nullptr;
+size_t closesOfTheRun = 0;
+
+void NoteTheEnd() {
+  closesOfTheRun = watched->Closes().size();
+  rt::ExitProc() = firstOfTheChain;
+}
+
+void WatchTheEnd(const dos::FakeDos& dos) {
+  watched = &dos;
+  closesOfTheRun = SIZE_MAX;
+  firstOfTheChain = rt::ExitProc();
+  rt::ExitProc() = &NoteTheEnd;
+}
+
 TEST_F(ExitCleanupTest, ANormalEndClosesNothing) {
   AddBoard({board_records::AreaRecord("A", "X")});
-  EXPECT_EQ(RunLister({"LIST.TXT"}), 0);
-  std::vector<dos::Handle> closes = dos.Closes();
-  EXPECT_EQ(closes.size(), 3u) << "CONFIG.TG, FAREAS.DAT and the list, each by its own close";
+  dos.SetArguments({"LIST.TXT"});
+  StartLister();
+  WatchTheEnd(dos);
+  EXPECT_EQ(Halted([] { arwalk::RunArwalk(); }), 0);
+  const std::vector<std::string>& closed = dos.ClosedFiles();
+  ASSERT_NE(closesOfTheRun, SIZE_MAX) << "the exit procedures ran";
+  EXPECT_EQ(closed.size(), closesOfTheRun) << "the exit procedures closed nothing";
+  // The run closed each of its files itself: the board's two, then the
+  // list (under the name it is written by before it takes its own).
+  ASSERT_EQ(closesOfTheRun, 3u);
+  EXPECT_EQ(closed[0], dos.FullName("C:\\TG\\CONFIG.TG"));
+  EXPECT_EQ(closed[1], dos.FullName("C:\\TG\\DATA\\FAREAS.DAT"));
+  EXPECT_EQ(closed[2].rfind(dos.FullName("LIST."), 0), 0u) << closed[2];
   for (dos::Handle handle = 5; handle < 20; ++handle) {
     EXPECT_EQ(dos.HandleEntry(handle), dos::kFreeHandle) << handle;
   }

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "gtest/gtest.h"
+#include "tests/common/pseudo_terminal.h"
 #include "tests/e2e/program_runner.h"
 
 namespace e2e {
@@ -43,12 +44,7 @@ long MillisecondsNow() {
   if (job == 0) {
     setpgid(0, 0);
     signal(SIGTTOU, SIG_DFL);
-    for (int fd = 0; fd < 3; ++fd) dup2(slave, fd);
-    char* const argv[] = {const_cast<char*>(program), nullptr};
-    char environment[] = "PATH=/usr/bin:/bin";
-    char* const envp[] = {environment, nullptr};
-    execve(program, argv, envp);
-    _exit(127);
+    test_support::ExecOnTerminal(slave, program);
   }
   setpgid(job, job);
   tcsetpgrp(slave, job);
@@ -71,11 +67,8 @@ long MillisecondsNow() {
 class AdscreenJobTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master_, 0);
-    ASSERT_EQ(grantpt(master_), 0);
-    ASSERT_EQ(unlockpt(master_), 0);
-    const std::string slaveName = ptsname(master_);
+    std::string slaveName;
+    ASSERT_TRUE(test_support::OpenPseudoTerminal(&master_, &slaveName));
     watch_ = open(slaveName.c_str(), O_RDWR | O_NOCTTY);  // to read the modes through
     ASSERT_GE(watch_, 0);
     ASSERT_EQ(tcgetattr(watch_, &shellMode_), 0);

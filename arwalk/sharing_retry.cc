@@ -1,0 +1,11 @@
+#include "arwalk/sharing_retry.h"
+
+#include "arwalk/report.h"
+
+namespace arwalk {
+
+void ReportTimeOut(const rt::FileName& name) {
+  StopNaming("TIme-Out trying to open ", name.text, name.length, "");
+}
+
+}  // namespace arwalk
