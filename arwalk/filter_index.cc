@@ -216,6 +216,14 @@ uint64_t FoldMembers(const uint64_t (&members)[4]) {
   return members[0] | members[1] | members[2] | members[3];
 }
 
+/// The number of the lowest bit set (of a word that has one), in 32-bit
+/// halves, which the DOS build finds without a library routine.
+unsigned LowestBit(uint64_t bits) {
+  const uint32_t low = static_cast<uint32_t>(bits);
+  return low != 0 ? static_cast<unsigned>(__builtin_ctz(low))
+                  : 32 + static_cast<unsigned>(__builtin_ctz(static_cast<uint32_t>(bits >> 32)));
+}
+
 /// The members of a set, when it has few: up to kMostOneOf of them.
 struct FewMembers {
   unsigned count = 0;  // all of them, even when more than are kept
@@ -227,7 +235,7 @@ FewMembers ListMembers(const uint64_t (&members)[4]) {
   for (unsigned word = 0; word < 4; ++word) {
     for (uint64_t bits = members[word]; bits != 0; bits &= bits - 1) {
       if (few.count < kMostOneOf) {
-        few.members[few.count] = static_cast<uint8_t>(word * 64 + __builtin_ctzll(bits));
+        few.members[few.count] = static_cast<uint8_t>(word * 64 + LowestBit(bits));
       }
       ++few.count;
     }

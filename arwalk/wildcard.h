@@ -29,9 +29,10 @@
 // neither string is read beyond its length.
 //
 // The loop takes whole runs at a time where that gives the same answer as
-// token by token: plain characters are compared as a run, a star followed by
-// a plain run or a set scans the text for where the run or set first matches,
-// and plain text after the last star is checked against the end of the text.
+// token by token: plain characters are compared as a run, and a star
+// followed by a plain run or a set scans the text for where the run or set
+// first matches. Which entries are worth trying on a name at all is the
+// list index's business (arwalk/filter_index.h), not the matcher's.
 #pragma once
 
 #include <cstddef>

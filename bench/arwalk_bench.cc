@@ -100,7 +100,8 @@ Lists MakeLists(ListMix mix, const char* last) {
   std::set<std::string> taken;
   Lists lists;
   areawalk_test::SplitMix64 random(0xB0A2'D000 + static_cast<uint64_t>(mix));
-  for (size_t k = 0; lists.exclude.size() < kEntriesPerList; ++k) {
+  // A mix of too few distinct entries gives shorter lists rather than no end.
+  for (size_t k = 0; lists.exclude.size() < kEntriesPerList && k < 200 * kEntriesPerList; ++k) {
     std::string entry =
         areawalk_test::CutTo(areawalk_test::MixEntry(mix, k, kLargestTable, random), 20);
     if (!taken.insert(entry).second || MatchesAny(entry, names)) continue;

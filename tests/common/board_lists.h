@@ -159,13 +159,16 @@ inline std::string MixEntry(ListMix mix, size_t k, size_t beyond, SplitMix64& ra
     case ListMix::kSetsOnly:
       return "*" + SmallSet(random) + SmallSet(random) + (k % 2 == 0 ? "*" : "?") +
              SmallSet(random) + "*";
-    case ListMix::kKnownWords:
-      return k % 2 == 0 ? "*" + CutTo(known, 4) + CutTo(kBoardWords[random.Below(kWordCount)], 3) +
-                              "*"
-                        : "?" + known + "?" + CutTo(kBoardWords[random.Below(kWordCount)], 2) +
-                              "*";
+    case ListMix::kKnownWords: {
+      static const char* const kJoins[] = {"", " ", "-", "?", "*"};
+      const std::string other = kBoardWords[random.Below(kWordCount)];
+      return k % 2 == 0 ? "*" + CutTo(known, 4) + random.Pick(kJoins) + CutTo(other, 3) + "*"
+                        : "?" + known + random.Pick(kJoins) + CutTo(other, 2) + "*";
+    }
     case ListMix::kOpenSets:
-      return std::string("*[") + Letter(random) + "-Z][0-9][A-" + Letter(random) + "]*";
+      return std::string("*[") + Letter(random) + "-Z][" +
+             static_cast<char>('0' + random.Below(10)) + "-9][A-" + Letter(random) + "]" +
+             (k % 2 == 0 ? "*" : "?*");
   }
   return "";
 }
