@@ -24,8 +24,28 @@ if(BUILD_TESTING)
   endif()
 endif()
 
-# The Debian package: `cpack -G DEB` in the build directory (.ci/run builds,
-# installs and removes it).
+# The Debian package: `cpack -G DEB` in the build directory (.ci/run builds
+# it, checks it with lintian, installs it into a scratch root, runs and
+# removes it). Beside the programs and their pages it carries what Debian
+# wants of every package, which a plain install leaves out: the copyright
+# (the licence, in Debian's machine-readable form) and the Debian
+# changelog, whose newest entry gives the package's Debian revision and
+# must be one for the project's version.
+set(debian ${PROJECT_SOURCE_DIR}/cmake/debian)
+file(STRINGS ${debian}/changelog newest LIMIT_COUNT 1)
+if(NOT newest MATCHES "^areawalk \\(([^-)]+)-([^)]+)\\) ")
+  message(FATAL_ERROR "${debian}/changelog does not begin with an entry "
+                      "\"areawalk (VERSION-REVISION) ...\": ${newest}")
+endif()
+if(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
+  message(FATAL_ERROR "The newest entry of ${debian}/changelog is for ${CMAKE_MATCH_1}, the "
+                      "project's version is ${PROJECT_VERSION}: add an entry for it.")
+endif()
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${CMAKE_MATCH_2})
+set(CPACK_AREAWALK_DEBIAN_DIR ${debian})
+set(CPACK_AREAWALK_OBJCOPY ${CMAKE_OBJCOPY})
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${debian}/changelog)
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME areawalk)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -40,7 +60,7 @@ adscreen paints the board's colour advertisement on the terminal and waits
 for a key.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
-set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/package_man_pages.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/package_staging.cmake)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

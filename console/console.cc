@@ -53,7 +53,7 @@ void PutGlyph(uint8_t character) {
   const uint8_t column = screenModel.cursorColumn;
   screenModel.At(row, column) = Cell{character, screenModel.attribute};
   if (currentOutput != nullptr) currentOutput->CellWritten(screenModel, row, column);
-  if (++screenModel.cursorColumn < kColumns) return;
+  if (++screenModel.cursorColumn < screenModel.columns) return;
   screenModel.cursorColumn = 0;
   LineFeed();
 }
@@ -81,6 +81,7 @@ void PutByte(uint8_t byte) {
 
 void PutBytes(const char* bytes, size_t count) {
   Activate();
+  if (currentOutput != nullptr) currentOutput->FollowSize(screenModel);
   for (size_t i = 0; i < count; ++i) PutByte(static_cast<uint8_t>(bytes[i]));
   if (currentOutput != nullptr) currentOutput->Flush();
 }
@@ -102,6 +103,7 @@ void StartConsole(ConsoleOutput& output) {
   hasPendingScan = false;
   FillScreen(screenModel, kStartAttribute);
   screenModel.rows = kDefaultRows;
+  screenModel.columns = kColumns;
   screenModel.cursorRow = 0;
   screenModel.cursorColumn = 0;
   output.Begin(screenModel);
@@ -139,7 +141,7 @@ void WriteLineEnd() {
 
 void GotoXY(uint8_t column, uint8_t row) {
   Activate();
-  if (column < 1 || column > kColumns || row < 1 || row > screenModel.rows) return;
+  if (column < 1 || column > screenModel.columns || row < 1 || row > screenModel.rows) return;
   screenModel.cursorColumn = column - 1;
   screenModel.cursorRow = row - 1;
   NotifyCursorMoved();

@@ -20,8 +20,9 @@ class ConsoleOutput {
  public:
   virtual ~ConsoleOutput() = default;
 
-  /// Called once by StartConsole on a screen of blanks in 07: sets the
-  /// screen's height and the cursor it starts at, and may set the cells it
+  /// Called once by StartConsole on a screen of blanks in 07, 80 columns
+  /// by 25 rows: sets the screen's width and height (SetScreenSize) and
+  /// the cursor it starts at, and may set the cells it
   /// already shows. The console's attribute then becomes that of the cell
   /// under the cursor, blink cleared. A terminal changes nothing here.
   virtual void Begin(Screen& screen) = 0;
@@ -31,6 +32,10 @@ class ConsoleOutput {
   /// now, and may correct the cursor (a terminal is asked where its cursor
   /// is). A program that never uses the screen leaves the device alone.
   virtual void Activate(Screen&) {}
+
+  /// Called before each write: a screen whose size has changed since the
+  /// last write (a terminal resized) gives the model its new size here.
+  virtual void FollowSize(Screen&) {}
 
   /// A character was put into cell (row, column), counted from 0; the model
   /// has already stored it with its attribute. The model's cursor has not

@@ -16,18 +16,22 @@ void MemoryOutput::QueueKeys(const uint8_t* keys, size_t count) {
 }
 
 void MemoryOutput::Begin(Screen& screen) {
-  screen.rows = rows_;
+  SetScreenSize(screen, rows_, columns_);
   screen.cursorRow = cursorRow_;
   screen.cursorColumn = cursorColumn_;
   ClampScreen(screen);
-  FillScreen(screen, cellAttribute_);
-  for (auto& row : screen.cells) {
-    for (Cell& cell : row) cell.character = cellCharacter_;
-  }
+  for (Cell& cell : screen.cells) cell = Cell{cellCharacter_, cellAttribute_};
+  resizeRows_ = 0;
   activations_ = 0;
   scrolls_ = 0;
   flushes_ = 0;
   ended_ = false;
+}
+
+void MemoryOutput::FollowSize(Screen& screen) {
+  if (resizeRows_ == 0) return;
+  SetScreenSize(screen, resizeRows_, resizeColumns_);
+  resizeRows_ = 0;
 }
 
 uint8_t MemoryOutput::NextKey() {

@@ -25,6 +25,16 @@ class MemoryOutput final : public ConsoleOutput {
   void SetStart(uint8_t rows, uint8_t cursorRow, uint8_t cursorColumn,
                 uint8_t cellAttribute = kStartAttribute, uint8_t cellCharacter = ' ');
 
+  /// The width Begin gives the screen; 80 unless set.
+  void SetColumns(uint8_t columns) { columns_ = columns; }
+
+  /// A new size that the screen takes at the next write, as a terminal
+  /// resized while the program runs.
+  void ResizeAtNextWrite(uint8_t rows, uint8_t columns) {
+    resizeRows_ = rows;
+    resizeColumns_ = columns;
+  }
+
   /// Queues bytes for ReadKey; an extended key is queued as 0 and its scan
   /// code. Bytes past kMaxKeys are dropped. ReadKey on an empty queue gives
   /// kKeyWhenEmpty, as a test cannot wait for a key.
@@ -39,6 +49,7 @@ class MemoryOutput final : public ConsoleOutput {
 
   void Begin(Screen& screen) override;
   void Activate(Screen&) override { ++activations_; }
+  void FollowSize(Screen& screen) override;
   void CellWritten(const Screen&, uint8_t, uint8_t) override {}
   void CursorMoved(const Screen&) override {}
   void ScrolledUp(const Screen&, uint8_t) override { ++scrolls_; }
@@ -51,6 +62,9 @@ class MemoryOutput final : public ConsoleOutput {
   uint8_t NextKey();
 
   uint8_t rows_ = kDefaultRows;
+  uint8_t columns_ = kColumns;
+  uint8_t resizeRows_ = 0;  // 0: no resize waits
+  uint8_t resizeColumns_ = 0;
   uint8_t cursorRow_ = 0;
   uint8_t cursorColumn_ = 0;
   uint8_t cellAttribute_ = kStartAttribute;

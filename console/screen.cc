@@ -2,30 +2,70 @@
 
 namespace console {
 
+uint8_t MostRows(uint8_t columns) {
+  if (columns == 0) return kMaxRows;
+  const size_t rows = kMaxCells / columns;
+  return rows < kMaxRows ? static_cast<uint8_t>(rows) : kMaxRows;
+}
+
 void FillScreen(Screen& screen, uint8_t attribute) {
-  for (uint8_t row = 0; row < kMaxRows; ++row) ClearRow(screen, row, attribute);
+  for (Cell& cell : screen.cells) cell = Cell{' ', attribute};
 }
 
 void ClearRow(Screen& screen, uint8_t row, uint8_t attribute) {
-  if (row >= kMaxRows) return;
-  for (Cell& cell : screen.cells[row]) cell = Cell{' ', attribute};
+  if (row >= screen.rows) return;
+  for (uint8_t column = 0; column < screen.columns; ++column) {
+    screen.At(row, column) = Cell{' ', attribute};
+  }
 }
 
 void ScrollUp(Screen& screen, uint8_t attribute) {
   ClampScreen(screen);
-  for (uint8_t row = 1; row < screen.rows; ++row) {
-    for (uint8_t column = 0; column < kColumns; ++column) {
-      screen.cells[row - 1][column] = screen.cells[row][column];
-    }
+  const size_t rowCells = screen.columns;
+  for (size_t cell = rowCells; cell < rowCells * screen.rows; ++cell) {
+    screen.cells[cell - rowCells] = screen.cells[cell];
   }
   ClearRow(screen, screen.rows - 1, attribute);
 }
 
+// The rows are laid out again at the new width. A narrower screen moves
+// every cell towards the start, so it is copied from the first cell on; a
+// wider one moves every cell towards the end, so from the last one back:
+// no cell is overwritten before it is moved.
+void SetScreenSize(Screen& screen, uint8_t rows, uint8_t columns) {
+  if (columns == 0) columns = 1;
+  if (rows == 0) rows = 1;
+  if (rows > MostRows(columns)) rows = MostRows(columns);
+  const uint8_t oldColumns = screen.columns;
+  const uint8_t keptRows = rows < screen.rows ? rows : screen.rows;
+  const uint8_t keptColumns = columns < oldColumns ? columns : oldColumns;
+  auto moveCell = [&](uint8_t row, uint8_t column) {
+    screen.cells[row * size_t{columns} + column] =
+        column < keptColumns ? screen.cells[row * size_t{oldColumns} + column] : Cell{};
+  };
+  if (columns <= oldColumns) {
+    for (uint8_t row = 0; row < keptRows; ++row) {
+      for (uint8_t column = 0; column < columns; ++column) moveCell(row, column);
+    }
+  } else {
+    for (uint8_t row = keptRows; row-- > 0;) {
+      for (uint8_t column = columns; column-- > 0;) moveCell(row, column);
+    }
+  }
+  for (size_t cell = keptRows * size_t{columns}; cell < rows * size_t{columns}; ++cell) {
+    screen.cells[cell] = Cell{};
+  }
+  screen.rows = rows;
+  screen.columns = columns;
+  ClampScreen(screen);
+}
+
 void ClampScreen(Screen& screen) {
+  if (screen.columns == 0) screen.columns = 1;
   if (screen.rows == 0) screen.rows = 1;
-  if (screen.rows > kMaxRows) screen.rows = kMaxRows;
+  if (screen.rows > MostRows(screen.columns)) screen.rows = MostRows(screen.columns);
   if (screen.cursorRow >= screen.rows) screen.cursorRow = screen.rows - 1;
-  if (screen.cursorColumn >= kColumns) screen.cursorColumn = kColumns - 1;
+  if (screen.cursorColumn >= screen.columns) screen.cursorColumn = screen.columns - 1;
 }
 
 }  // namespace console

@@ -35,14 +35,41 @@ void TerminalOutput::Begin(Screen& screen) {
   buffered_ = 0;
   attributeKnown_ = false;
   positionKnown_ = false;
+  TerminalSize(&shownRows_, &shownColumns_);
+  SetScreenSize(screen, shownRows_, shownColumns_);
+  screen.cursorRow = screen.rows - 1;
+  screen.cursorColumn = 0;
+}
+
+// The terminal's rows and columns, 25 and 80 for a terminal that does not
+// say; more than the model holds is cut to what it holds.
+void TerminalOutput::TerminalSize(uint8_t* rows, uint8_t* columns) const {
   winsize size = {};
   const bool sized =
       ioctl(inputFd_, TIOCGWINSZ, &size) == 0 || ioctl(outputFd_, TIOCGWINSZ, &size) == 0;
-  screen.rows = (!sized || size.ws_row == 0) ? kDefaultRows
-                : size.ws_row > kMaxRows     ? kMaxRows
-                                             : static_cast<uint8_t>(size.ws_row);
-  screen.cursorRow = screen.rows - 1;
-  screen.cursorColumn = 0;
+  *columns = (!sized || size.ws_col == 0) ? kColumns
+             : size.ws_col > kMaxColumns  ? kMaxColumns
+                                          : static_cast<uint8_t>(size.ws_col);
+  const uint8_t most = MostRows(*columns);
+  *rows = (!sized || size.ws_row == 0) ? kDefaultRows
+          : size.ws_row > most         ? most
+                                       : static_cast<uint8_t>(size.ws_row);
+}
+
+// A terminal resized since the last write: the model takes the new size,
+// and the cursor is asked for again, since the terminal may have moved it
+// (or rewrapped the rows) as it changed size.
+void TerminalOutput::FollowSize(Screen& screen) {
+  if (!active_ || !isTerminal_) return;
+  uint8_t rows = 0;
+  uint8_t columns = 0;
+  TerminalSize(&rows, &columns);
+  if (rows == shownRows_ && columns == shownColumns_) return;
+  shownRows_ = rows;
+  shownColumns_ = columns;
+  SetScreenSize(screen, rows, columns);
+  positionKnown_ = false;
+  if (!textOnly_) AskCursorPosition(screen);
 }
 
 void TerminalOutput::Activate(Screen& screen) {
@@ -77,7 +104,7 @@ void TerminalOutput::AskCursorPosition(Screen& screen) {
   unsigned row = 0;
   unsigned column = 0;
   if (!keys_.AwaitCursorReport(kReplyWaitMs, &row, &column)) return;
-  if (row > screen.rows || column > kColumns) return;
+  if (row > screen.rows || column > screen.columns) return;
   screen.cursorRow = static_cast<uint8_t>(row - 1);
   screen.cursorColumn = static_cast<uint8_t>(column - 1);
   row_ = screen.cursorRow;
@@ -211,9 +238,12 @@ void TerminalOutput::ScrolledUp(const Screen& screen, uint8_t attribute) {
   if (!positionKnown_ || row_ != bottom) MoveCursorAbsolute(bottom, 0);
   PutText("\r\n");
   ShowAttribute(attribute);
-  static const char kBlankRow[kColumns + 1] =
-      "                                                                                ";
-  Put(kBlankRow, kColumns);
+  static const char kBlanks[] = "                                ";
+  for (size_t left = screen.columns; left > 0;) {
+    const size_t count = left < sizeof kBlanks - 1 ? left : sizeof kBlanks - 1;
+    Put(kBlanks, count);
+    left -= count;
+  }
   PutText("\r");
   row_ = bottom;
   column_ = 0;

@@ -30,6 +30,7 @@ class TerminalOutput final : public ConsoleOutput {
 
   void Begin(Screen& screen) override;
   void Activate(Screen& screen) override;
+  void FollowSize(Screen& screen) override;
   void CellWritten(const Screen& screen, uint8_t row, uint8_t column) override;
   void CursorMoved(const Screen& screen) override;
   void ScrolledUp(const Screen& screen, uint8_t attribute) override;
@@ -44,6 +45,7 @@ class TerminalOutput final : public ConsoleOutput {
  private:
   static constexpr size_t kBufferSize = 4096;
 
+  void TerminalSize(uint8_t* rows, uint8_t* columns) const;
   void Put(const char* bytes, size_t count);
   void PutText(const char* text);
   void PutNumber(unsigned number);
@@ -67,7 +69,10 @@ class TerminalOutput final : public ConsoleOutput {
   bool attributeKnown_ = false;
   uint8_t shownAttribute_ = 0;
   bool positionKnown_ = false;
-  // Where the terminal's cursor is. column_ is kColumns after a glyph in
+  uint8_t shownRows_ = kDefaultRows;  // the terminal's size at the last write
+  uint8_t shownColumns_ = kColumns;
+  bool textOnly_ = false;
+  // Where the terminal's cursor is. column_ is the width after a glyph in
   // the last column: the terminal then waits to wrap, and only CR or an
   // absolute move leave that state predictably.
   uint8_t row_ = 0;

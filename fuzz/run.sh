@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with the fuzz preset (clang) and runs each
-# for a bounded time from a small seed corpus: the wildcard matcher against
-# its model, and the index of a list against the plain test of every entry.
+# Builds the libFuzzer targets with the fuzz preset (clang) and runs them
+# side by side, each for a bounded time from a small seed corpus: the
+# wildcard matcher against its model, and the index of a list against the
+# plain test of every entry.
 # Exits non-zero when a fuzzer reports a finding (a crash, a sanitizer report
 # or a disagreement) or the build fails.
 #
@@ -66,17 +67,28 @@ list_seed rest 0 SOUNDS '*OU*' '?' '*'
 list_seed inner 0 AQZXB '[QZ]QZX?*' '*[!J][!J][!J]Q*' '*AB*Q*S' '[QZ]QZX?*'
 list_seed sets 0 AE3 '*[AE][AE]*' '?[0-9]?' '*[A][S]*' '*[A-]B]*'
 
-status=0
+# The two targets run side by side, each for its full time, each with its
+# output in a log of its own (shown when it fails).
 run() {
-  local target="$1" corpus="$2" longest="$3"
+  local target="$1" corpus="$2" longest="$3" status=0
   "$build_dir/fuzz/$target" -max_total_time="$seconds" -max_len="$longest" \
-    -artifact_prefix="$work/artifacts/$target-" "$corpus" || status=$?
+    -artifact_prefix="$work/artifacts/$target-" "$corpus" >"$work/$target.log" 2>&1 || status=$?
   if [[ $status -ne 0 ]] || compgen -G "$work/artifacts/$target-*" >/dev/null; then
-    echo "fuzz: $target failed (status $status); artifacts kept in $work/artifacts" >&2
-    trap - EXIT
-    exit 1
+    tail -n 40 "$work/$target.log" >&2
+    echo "fuzz: $target failed (status $status)" >&2
+    return 1
   fi
-  echo "fuzz: $target ran ${seconds}s without a finding"
+  echo "fuzz: $target ran ${seconds}s without a finding ($(grep -c NEW "$work/$target.log") new inputs)"
 }
-run wildcard_fuzz "$work/wildcard" 600
-run filter_index_fuzz "$work/filter" 8192
+run wildcard_fuzz "$work/wildcard" 600 &
+wildcard=$!
+run filter_index_fuzz "$work/filter" 8192 &
+filter=$!
+failed=0
+wait "$wildcard" || failed=1
+wait "$filter" || failed=1
+if ((failed)); then
+  trap - EXIT
+  echo "fuzz: artifacts and logs kept in $work" >&2
+  exit 1
+fi

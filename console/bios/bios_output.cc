@@ -15,6 +15,12 @@ constexpr uint16_t kRowsOffset = 0x84;       // byte: rows - 1 (EGA and later)
 constexpr uint8_t kMonochromeMode = 7;
 constexpr uint8_t kColourTextMode = 3;
 
+// INT 10h, with EBP saved around it: some video BIOSes change BP, and the
+// compiler keeps its frame pointer there, so BP cannot simply be named
+// among the clobbered registers. The operands are all registers, so the
+// push does not move anything the asm refers to.
+#define AREAWALK_VIDEO_INT "push %%ebp\n\tint $0x10\n\tpop %%ebp"
+
 struct VideoState {
   uint8_t mode;
   uint8_t page;
@@ -23,13 +29,13 @@ struct VideoState {
 VideoState ReadVideoState() {
   uint16_t ax = 0x0F00;
   uint16_t bx = 0;
-  asm volatile("int $0x10" : "+a"(ax), "+b"(bx) : : "cx", "dx", "si", "di", "memory", "cc");
+  asm volatile(AREAWALK_VIDEO_INT : "+a"(ax), "+b"(bx) : : "cx", "dx", "si", "di", "memory", "cc");
   return VideoState{static_cast<uint8_t>(ax), static_cast<uint8_t>(bx >> 8)};
 }
 
 void SetVideoMode(uint8_t mode) {
   uint16_t ax = mode;
-  asm volatile("int $0x10" : "+a"(ax) : : "bx", "cx", "dx", "si", "di", "memory", "cc");
+  asm volatile(AREAWALK_VIDEO_INT : "+a"(ax) : : "bx", "cx", "dx", "si", "di", "memory", "cc");
 }
 
 bool IsKeptMode(uint8_t mode) {
@@ -41,7 +47,10 @@ void ReadCursor(uint8_t page, uint8_t* row, uint8_t* column) {
   uint16_t bx = static_cast<uint16_t>(page) << 8;
   uint16_t cx = 0;
   uint16_t dx = 0;
-  asm volatile("int $0x10" : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx) : : "si", "di", "memory", "cc");
+  asm volatile(AREAWALK_VIDEO_INT
+               : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx)
+               :
+               : "si", "di", "memory", "cc");
   *row = static_cast<uint8_t>(dx >> 8);
   *column = static_cast<uint8_t>(dx);
 }
@@ -50,7 +59,10 @@ void SetCursor(uint8_t page, uint8_t row, uint8_t column) {
   uint16_t ax = 0x0200;
   uint16_t bx = static_cast<uint16_t>(page) << 8;
   uint16_t dx = static_cast<uint16_t>((row << 8) | column);
-  asm volatile("int $0x10" : "+a"(ax), "+b"(bx), "+d"(dx) : : "cx", "si", "di", "memory", "cc");
+  asm volatile(AREAWALK_VIDEO_INT
+               : "+a"(ax), "+b"(bx), "+d"(dx)
+               :
+               : "cx", "si", "di", "memory", "cc");
 }
 
 // INT 16h function 1: true when a key waits; it stays in the buffer.
@@ -82,11 +94,13 @@ void BiosOutput::Begin(Screen& screen) {
   segment_ = state.mode == kMonochromeMode ? 0xB000 : 0xB800;
   page_ = state.page;
   pageStart_ = dos::PeekWord(kBiosData, kPageStartOffset);
-  uint16_t columns = dos::PeekWord(kBiosData, kColumnsOffset);
-  columns_ = columns == 0 || columns > kColumns ? kColumns : static_cast<uint8_t>(columns);
-  uint8_t lastRow = dos::PeekByte(kBiosData, kRowsOffset);
-  screen.rows = lastRow == 0 ? kDefaultRows : static_cast<uint8_t>(lastRow + 1);
-  ClampScreen(screen);
+  const uint16_t columns = dos::PeekWord(kBiosData, kColumnsOffset);
+  const uint8_t lastRow = dos::PeekByte(kBiosData, kRowsOffset);
+  // The model is as wide as the mode, so rows wrap where the PC wraps
+  // them: 40 columns in modes 0 and 1.
+  SetScreenSize(screen, lastRow == 0 ? kDefaultRows : static_cast<uint8_t>(lastRow + 1),
+                columns == 0 || columns > kColumns ? kColumns : static_cast<uint8_t>(columns));
+  columns_ = screen.columns;
   for (uint8_t row = 0; row < screen.rows; ++row) {
     for (uint8_t column = 0; column < columns_; ++column) {
       uint16_t word = dos::PeekWord(segment_, pageStart_ + 2 * (row * columns_ + column));
@@ -99,7 +113,6 @@ void BiosOutput::Begin(Screen& screen) {
 }
 
 void BiosOutput::PutCell(const Screen& screen, uint8_t row, uint8_t column) {
-  if (column >= columns_) return;  // a 40-column mode shows the left half
   const Cell& cell = screen.At(row, column);
   dos::PokeWord(segment_, pageStart_ + 2 * (row * columns_ + column),
                 static_cast<uint16_t>(cell.character | (cell.attribute << 8)));
@@ -119,10 +132,9 @@ void BiosOutput::ScrolledUp(const Screen& screen, uint8_t) {
 }
 
 void BiosOutput::PlaceCursor(const Screen& screen) {
-  uint8_t column = screen.cursorColumn < columns_ ? screen.cursorColumn : columns_ - 1;
-  if (screen.cursorRow == cursorRow_ && column == cursorColumn_) return;
+  if (screen.cursorRow == cursorRow_ && screen.cursorColumn == cursorColumn_) return;
   cursorRow_ = screen.cursorRow;
-  cursorColumn_ = column;
+  cursorColumn_ = screen.cursorColumn;
   SetCursor(page_, cursorRow_, cursorColumn_);
 }
 

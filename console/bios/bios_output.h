@@ -30,7 +30,7 @@ class BiosOutput final : public ConsoleOutput {
   uint16_t segment_ = 0xB800;
   uint16_t pageStart_ = 0;  // offset of the shown page in the buffer
   uint8_t page_ = 0;
-  uint8_t columns_ = 80;  // as the mode has them; the model keeps 80
+  uint8_t columns_ = 80;  // as the mode has them, and the model too
   uint8_t cursorRow_ = 0xFF;
   uint8_t cursorColumn_ = 0xFF;
 };

@@ -385,6 +385,50 @@ TEST_F(AdvertisementTest, FromTheBottomRowEachLineEndScrolls) {
   }
 }
 
+// On a screen W columns wide each row wraps where the screen wraps it: a
+// row of width w takes w / W + 1 screen rows (a row of exactly W columns
+// leaves a blank one, as on the PC), and its character i stands at column
+// i % W of its (i / W)-th screen row, in the cell the 80-column painting
+// has at column i. Started on the top row and on the bottom row.
+TEST_F(AdvertisementTest, AtAnyWidthTheRowsWrapWhereTheScreenWrapsThem) {
+  Start(25, 0, 0);
+  ASSERT_EQ(Paint(), 0);
+  const console::Screen wide = console::CurrentScreen();
+  constexpr int kScreenRows = 25;
+  for (const uint8_t columns : {40, 60, 80, 132}) {
+    for (const int startRow : {0, kScreenRows - 1}) {
+      SCOPED_TRACE(testing::Message() << columns << " columns, from row " << startRow + 1);
+      Start(kScreenRows, static_cast<uint8_t>(startRow), 0, 0x07, kUnwritten, columns);
+      ASSERT_EQ(Paint(), 0);
+      // The screen rows each table row lands on, counted from the start.
+      std::vector<int> firstLine;
+      int lines = 0;
+      for (const TableRow& row : kTable) {
+        firstLine.push_back(lines);
+        lines += row.width / columns + 1;
+      }
+      // The cursor ends `lines` rows below where it started; what lies
+      // beyond the bottom row has scrolled up.
+      const int scrolled =
+          startRow + lines > kScreenRows - 1 ? startRow + lines - (kScreenRows - 1) : 0;
+      EXPECT_EQ(output_.Scrolls(), size_t(scrolled));
+      EXPECT_EQ(console::CurrentScreen().columns, columns);
+      EXPECT_EQ(console::CurrentScreen().cursorRow, startRow + lines - scrolled);
+      EXPECT_EQ(console::CurrentScreen().cursorColumn, 0);
+      for (uint8_t row = 0; row < kRows; ++row) {
+        for (uint8_t i = 0; i < kTable[row].width; ++i) {
+          const int screenRow = startRow + firstLine[row] + i / columns - scrolled;
+          if (screenRow < 0) continue;  // scrolled off the top
+          SCOPED_TRACE(testing::Message() << "row " << row + 1 << " column " << i + 1);
+          const console::Cell& cell = CellAt(static_cast<uint8_t>(screenRow), i % columns);
+          EXPECT_EQ(cell.character, wide.At(row, i).character);
+          EXPECT_EQ(cell.attribute, wide.At(row, i).attribute);
+        }
+      }
+    }
+  }
+}
+
 TEST_F(AdvertisementTest, AnyKeyEndsItWithZero) {
   struct Case {
     const char* name;

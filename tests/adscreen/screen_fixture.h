@@ -28,8 +28,9 @@ class ScreenTest : public ::testing::Test {
   /// (`row`, `column`), counted from 0, every cell kUnwritten in
   /// `cellAttribute`.
   void Start(uint8_t rows = 25, uint8_t row = 0, uint8_t column = 0, uint8_t cellAttribute = 0x07,
-             uint8_t cellCharacter = kUnwritten) {
+             uint8_t cellCharacter = kUnwritten, uint8_t columns = console::kColumns) {
     output_.SetStart(rows, row, column, cellAttribute, cellCharacter);
+    output_.SetColumns(columns);
     console::StartConsole(output_);
   }
 
@@ -48,7 +49,7 @@ class ScreenTest : public ::testing::Test {
   /// The number of columns of `row` written from its start: the columns
   /// up to the last one that is not kUnwritten.
   static uint8_t WrittenWidth(uint8_t row) {
-    uint8_t width = console::kColumns;
+    uint8_t width = console::CurrentScreen().columns;
     while (width > 0 && CellAt(row, width - 1).character == kUnwritten) --width;
     return width;
   }

@@ -257,3 +257,41 @@ TEST_F(ConsoleTest, WritesAfterCloseReachOnlyTheModel) {
 }
 
 }  // namespace
+
+// A screen resized between writes: the next write takes the new size,
+// keeps what both sizes show where it was, and wraps at the new width.
+TEST(ConsoleResizeTest, TheNextWriteTakesTheNewSize) {
+  struct Case {
+    const char* name;
+    uint8_t rows;
+    uint8_t columns;
+  };
+  const Case cases[] = {
+      {"narrower and lower", 10, 40}, {"wider and higher", 40, 132}, {"three rows", 3, 20}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dos::FakeDos dos;
+    rt::StartRunTime(dos, 1024);
+    console::MemoryOutput output;
+    output.SetStart(25, 0, 0);
+    console::StartConsole(output);
+    const std::string before = "first row of eighty: " + std::string(59, '#');
+    console::WriteBytes(before.data(), before.size());  // wraps to row 1
+    output.ResizeAtNextWrite(c.rows, c.columns);
+    const std::string after(c.columns + 3, '*');
+    console::WriteBytes(after.data(), after.size());  // row 1, then 3 on row 2
+    const console::Screen& screen = CurrentScreen();
+    EXPECT_EQ(screen.rows, c.rows);
+    EXPECT_EQ(screen.columns, c.columns);
+    EXPECT_EQ(output.Scrolls(), 0u);
+    for (uint8_t column = 0; column < c.columns; ++column) {
+      SCOPED_TRACE(testing::Message() << "column " << int{column});
+      EXPECT_EQ(screen.At(0, column).character, column < before.size() ? before[column] : ' ');
+      EXPECT_EQ(screen.At(1, column).character, '*');
+      EXPECT_EQ(screen.At(2, column).character, column < 3 ? '*' : ' ');
+    }
+    EXPECT_EQ(screen.cursorRow, 2);
+    EXPECT_EQ(screen.cursorColumn, 3);
+    console::CloseConsole();
+  }
+}

@@ -270,6 +270,27 @@ TEST_F(TerminalOutputTest, TheLastColumnIsFollowedByAnExplicitLineBreak) {
   EXPECT_EQ(Drawn(), "y");
 }
 
+// The model is as wide as the terminal; a terminal resized is taken at the
+// next write, and asked again where its cursor is.
+TEST_F(TerminalOutputTest, RowsWrapAtTheTerminalsWidthAndAResizeIsTakenAtTheNextWrite) {
+  ASSERT_TRUE(terminal_.SetSize(25, 40));
+  Start("\x1b[3;1R");
+  Write(std::string(41, 'x'));
+  EXPECT_EQ(Drawn(), "\x1b[0;37;40m" + std::string(40, 'x') + "\r\nx");
+  ASSERT_TRUE(terminal_.SetSize(30, 60));
+  std::string asked;
+  std::thread terminal = AnswerTheQuery("\x1b[7;1R", &asked);
+  Write(std::string(61, 'y'));
+  terminal.join();
+  EXPECT_EQ(asked, "\x1b[6n");
+  EXPECT_EQ(Drawn(), std::string(60, 'y') + "\r\ny");
+  EXPECT_EQ(console::CurrentScreen().columns, 60);
+  EXPECT_EQ(console::CurrentScreen().rows, 30);
+  EXPECT_EQ(console::CurrentScreen().cursorRow, 7);
+  Write("z");
+  EXPECT_EQ(Drawn(), "z");  // the same size: nothing asked
+}
+
 TEST_F(TerminalOutputTest, ScrollPaintsTheNewRowInTheAttribute) {
   terminal_.SetRows(25);
   Start("\x1b[25;1R");

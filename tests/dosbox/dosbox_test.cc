@@ -34,7 +34,6 @@ using e2e::RunProgram;
 using e2e::RunResult;
 
 constexpr int kSessionTimeLimit = 120;
-constexpr size_t kScreenBytes = 25 * 80 * 2 + 2;
 
 struct Area {
   std::string matchName;
@@ -59,6 +58,8 @@ struct DosCase {
   /// A video mode set before the program starts, in hexadecimal; the
   /// program is to switch a graphics mode to text mode 3.
   const char* videoMode = nullptr;
+  /// The width of the text mode the program paints in: 40 in modes 0 and 1.
+  int columns = 80;
   /// The attribute the screen is cleared in before the program starts,
   /// when not 07; the blink bit is to be cleared from the one the program
   /// takes over.
@@ -117,6 +118,7 @@ const std::vector<DosCase>& Cases() {
       {.folder = "GRAPHICS", .videoMode = "13"},
       {.folder = "ADGRAPH", .advertisement = true, .videoMode = "12"},
       {.folder = "ADVERT", .advertisement = true},
+      {.folder = "AD40", .advertisement = true, .videoMode = "1", .columns = 40},
       {.folder = "ADBREAK", .advertisement = true, .ctrlC = true},
       {.folder = "ADCOLOUR", .advertisement = true, .startAttribute = 0x9E},
       {.folder = "COLOUR", .startAttribute = 0xC1, .arguments = {"/A"}},
@@ -311,6 +313,9 @@ RunResult RunOnHost(const DosCase& c, const std::string& drive, const std::strin
     e2e::SetVariable(run.environment, "TELEGARD", std::string("C:\\") + c.folder + "\\BOARD");
   }
   if (!screen.empty()) e2e::SetVariable(run.environment, "AREAWALK_SCREEN", screen);
+  if (c.columns != 80) {
+    e2e::SetVariable(run.environment, "AREAWALK_SCREEN_COLUMNS", std::to_string(c.columns));
+  }
   return RunProgram(run);
 }
 
@@ -361,11 +366,13 @@ std::string MaskLocation(const std::string& report) {
 }
 
 // The screen as text rows, for a readable failure message.
-std::string ScreenText(const std::string& screen) {
+std::string ScreenText(const std::string& screen, size_t columns) {
   std::string text;
-  for (size_t row = 0; row * 160 + 160 <= screen.size(); ++row) {
+  for (size_t row = 0; (row + 1) * columns * 2 <= screen.size(); ++row) {
     std::string line;
-    for (size_t column = 0; column < 80; ++column) line += screen[row * 160 + column * 2];
+    for (size_t column = 0; column < columns; ++column) {
+      line += screen[(row * columns + column) * 2];
+    }
     while (!line.empty() && line.back() == ' ') line.pop_back();
     text += line + "\n";
   }
@@ -481,12 +488,13 @@ TEST_P(DosboxTest, SameOutcomeAsTheHostBuild) {
   EXPECT_EQ(e2e::DirectoryEntries(root + "/dos/" + c.folder),
             e2e::DirectoryEntries(root + "/host/" + c.folder));
 
-  ASSERT_EQ(outcome.memoryScreen.size(), kScreenBytes);
-  ASSERT_EQ(outcome.dosScreen.size(), kScreenBytes);
+  const size_t screenBytes = 25 * c.columns * 2 + 2;
+  ASSERT_EQ(outcome.memoryScreen.size(), screenBytes);
+  ASSERT_EQ(outcome.dosScreen.size(), screenBytes);
   EXPECT_TRUE(outcome.dosScreen == outcome.memoryScreen)
       << "DOS screen:\n"
-      << ScreenText(outcome.dosScreen) << "in-memory screen:\n"
-      << ScreenText(outcome.memoryScreen);
+      << ScreenText(outcome.dosScreen, c.columns) << "in-memory screen:\n"
+      << ScreenText(outcome.memoryScreen, c.columns);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DosboxTest, ::testing::Range<size_t>(0, Cases().size()),

@@ -36,13 +36,14 @@ std::string Quoted(const std::string& text) {
   return "'" + text + "'";
 }
 
-// The advertisement as the screen model paints it from the top of a clear
-// screen of 25 rows.
-console::Screen PaintedInMemory() {
+// The advertisement as the screen model paints it on a clear screen of 25
+// rows, `columns` wide, from the start of row `startRow` (counted from 0).
+console::Screen PaintedInMemory(uint8_t columns = 80, uint8_t startRow = 0) {
   dos::FakeDos dos;
   rt::StartRunTime(dos, 1024);
   console::MemoryOutput output;
-  output.SetStart(25, 0, 0);
+  output.SetStart(25, startRow, 0);
+  output.SetColumns(columns);
   output.QueueKey('x');
   console::StartConsole(output);
   EXPECT_EQ(test_support::RunToHalt([] { adscreen::RunAdscreen(); }), 0);
@@ -66,9 +67,10 @@ class AdscreenTerminalTest : public ::testing::Test {
   /// directory; then its exit status goes to the file "ended", what the
   /// shell can still read from the terminal within a moment to "left"
   /// (whole once it is there), and a pause keeps the pane on show.
-  std::string AdscreenCommand(const std::string& redirection = "") const {
+  std::string AdscreenCommand(const std::string& redirection = "",
+                              const std::string& before = "") const {
     const std::string script =
-        Quoted(ADSCREEN_PATH) + redirection +
+        before + Quoted(ADSCREEN_PATH) + redirection +
         "; echo \"exit $?\" > ended;"
         " read -r -s -t 0.3 -n 100 rest; printf \"[%s]\" \"$rest\" > left.new;"
         " mv left.new left;"
@@ -98,19 +100,36 @@ class AdscreenTerminalTest : public ::testing::Test {
   dos::TempTree tree_;
 };
 
-// Every cell of the 22 rows: its glyph, and its colours as SGR codes; a
-// cell tmux shows in its default colours is one the program left blank.
-TEST_F(AdscreenTerminalTest, TheAdvertisementsGlyphsAndColours) {
-  const console::Screen expected = PaintedInMemory();
+// Every cell of the pane against the model at the pane's width, painted
+// from the top row of a fresh pane and from its bottom row: its glyph, and
+// its colours as SGR codes; a cell tmux shows in its default colours is
+// one the program left blank.
+struct PaneCase {
+  const char* name;
+  uint8_t columns;
+  bool fromTheBottom;
+};
+
+class AdscreenPaneTest : public AdscreenTerminalTest,
+                         public ::testing::WithParamInterface<PaneCase> {};
+
+TEST_P(AdscreenPaneTest, EveryCellAsTheModelPaintsIt) {
+  const PaneCase& c = GetParam();
+  constexpr uint8_t kPaneRows = 25;
+  const console::Screen expected = PaintedInMemory(c.columns, c.fromTheBottom ? kPaneRows - 1 : 0);
   TmuxPane pane(tmux_, tree_.Path("tmux.socket"));
-  ASSERT_TRUE(pane.Start(AdscreenCommand()));
-  ASSERT_TRUE(pane.WaitForRowStart(kPromptStart)) << pane.Capture();
+  // Line ends bring the shell's cursor to the bottom row first.
+  const std::string before = c.fromTheBottom ? "for i in $(seq 30); do echo; done; " : "";
+  ASSERT_TRUE(pane.Start(AdscreenCommand("", before), c.columns, kPaneRows));
+  // The prompt's row as far as the pane shows it on one row.
+  const size_t promptShown = c.columns < kPromptStart.size() ? c.columns - 1 : kPromptStart.size();
+  ASSERT_TRUE(pane.WaitForRowStart(kPromptStart.substr(0, promptShown))) << pane.Capture();
 
   const std::vector<std::vector<Cell>> rows = ParseColouredRows(pane.Capture(true));
-  ASSERT_GE(rows.size(), size_t{kAdvertisementRows});
-  for (uint8_t row = 0; row < kAdvertisementRows; ++row) {
+  ASSERT_GE(rows.size(), size_t{kPaneRows});
+  for (uint8_t row = 0; row < kPaneRows; ++row) {
     SCOPED_TRACE(testing::Message() << "row " << row + 1);
-    for (uint8_t column = 0; column < console::kColumns; ++column) {
+    for (uint8_t column = 0; column < c.columns; ++column) {
       SCOPED_TRACE(testing::Message() << "column " << column + 1);
       const console::Cell& cell = expected.At(row, column);
       if (column >= rows[row].size()) {
@@ -135,24 +154,45 @@ TEST_F(AdscreenTerminalTest, TheAdvertisementsGlyphsAndColours) {
   EXPECT_EQ(tree_.ReadFile("ended"), "exit 0\n");
 }
 
+INSTANTIATE_TEST_SUITE_P(Widths, AdscreenPaneTest,
+                         ::testing::Values(PaneCase{"Columns40FromTheTop", 40, false},
+                                           PaneCase{"Columns40FromTheBottom", 40, true},
+                                           PaneCase{"Columns60FromTheTop", 60, false},
+                                           PaneCase{"Columns60FromTheBottom", 60, true},
+                                           PaneCase{"Columns80FromTheTop", 80, false},
+                                           PaneCase{"Columns80FromTheBottom", 80, true},
+                                           PaneCase{"Columns132FromTheTop", 132, false},
+                                           PaneCase{"Columns132FromTheBottom", 132, true}),
+                         [](const ::testing::TestParamInfo<PaneCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
 // An ordinary key or one that sends a sequence ends the wait with 0, and
 // none of its bytes is left for the shell.
-TEST_F(AdscreenTerminalTest, AnyKeyEndsItWithZeroAndLeavesNothingForTheShell) {
-  const char* const keys[] = {"q", "Enter", "Escape", "Up", "F5", "C-Left", "PageDown"};
-  int run = 0;
-  for (const char* key : keys) {
-    SCOPED_TRACE(key);
-    TmuxPane pane(tmux_, tree_.Path("tmux" + std::to_string(++run) + ".socket"));
-    ASSERT_TRUE(pane.Start(AdscreenCommand()));
-    ASSERT_TRUE(pane.WaitForRowStart(kPromptStart)) << pane.Capture();
-    ASSERT_TRUE(pane.SendKeys({key}));
-    ASSERT_TRUE(WaitForFile("left")) << pane.Capture();
-    EXPECT_EQ(tree_.ReadFile("ended"), "exit 0\n");
-    EXPECT_EQ(tree_.ReadFile("left"), "[]");
-    unlink(tree_.Path("ended").c_str());
-    unlink(tree_.Path("left").c_str());
-  }
+class AdscreenKeyTest : public AdscreenTerminalTest,
+                        public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(AdscreenKeyTest, EndsItWithZeroAndLeavesNothingForTheShell) {
+  TmuxPane pane(tmux_, tree_.Path("tmux.socket"));
+  ASSERT_TRUE(pane.Start(AdscreenCommand()));
+  ASSERT_TRUE(pane.WaitForRowStart(kPromptStart)) << pane.Capture();
+  ASSERT_TRUE(pane.SendKeys({GetParam()}));
+  ASSERT_TRUE(WaitForFile("left")) << pane.Capture();
+  EXPECT_EQ(tree_.ReadFile("ended"), "exit 0\n");
+  EXPECT_EQ(tree_.ReadFile("left"), "[]");
 }
+
+// tmux's key names; a test's name is the key's without the dash.
+INSTANTIATE_TEST_SUITE_P(Keys, AdscreenKeyTest,
+                         ::testing::Values("q", "Enter", "Escape", "Up", "F5", "C-Left",
+                                           "PageDown"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           std::string name;
+                           for (const char* c = info.param; *c != '\0'; ++c) {
+                             if (*c != '-') name += *c;
+                           }
+                           return name;
+                         });
 
 TEST_F(AdscreenTerminalTest, CtrlCAtTheWaitShowsCaretCAndEndsWith255) {
   TmuxPane pane(tmux_, tree_.Path("tmux.socket"));

@@ -96,9 +96,11 @@ TmuxPane::~TmuxPane() {
   if (killed.exitCode != 0 && serverPid_ > 0) kill(serverPid_, SIGKILL);
 }
 
-bool TmuxPane::Start(const std::string& shellCommand) {
+bool TmuxPane::Start(const std::string& shellCommand, int columns, int rows) {
   started_ = true;
-  if (Tmux({"new-session", "-d", "-x", "80", "-y", "25", shellCommand}).exitCode != 0) {
+  if (Tmux({"new-session", "-d", "-x", std::to_string(columns), "-y", std::to_string(rows),
+            shellCommand})
+          .exitCode != 0) {
     return false;
   }
   serverPid_ = atoi(Tmux({"display-message", "-p", "#{pid}"}).output.c_str());

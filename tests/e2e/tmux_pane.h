@@ -1,6 +1,6 @@
 // A real terminal for the end-to-end tests: a private tmux server with one
-// 80 x 25 pane, whose rows the tests read back with capture-pane, with
-// and without their colours.
+// pane (80 x 25 unless a test asks for another size), whose rows the tests read back with
+// capture-pane, with and without their colours.
 #pragma once
 
 #include <sys/types.h>
@@ -28,7 +28,7 @@ struct Cell {
 /// colours carry on from row to row as tmux writes them.
 std::vector<std::vector<Cell>> ParseColouredRows(const std::string& text);
 
-/// A private tmux server with one 80 x 25 pane, its socket at `socket`
+/// A private tmux server with one pane (80 x 25 unless told), its socket at `socket`
 /// (inside the test's temporary directory, so nothing is left behind);
 /// the server is killed when the object goes.
 class TmuxPane {
@@ -38,8 +38,9 @@ class TmuxPane {
   TmuxPane(const TmuxPane&) = delete;
   TmuxPane& operator=(const TmuxPane&) = delete;
 
-  /// Starts the server with `shellCommand` as the pane's command.
-  bool Start(const std::string& shellCommand);
+  /// Starts the server with `shellCommand` as the pane's command, on a
+  /// pane `columns` wide and `rows` high.
+  bool Start(const std::string& shellCommand, int columns = 80, int rows = 25);
 
   /// The pane's rows; with `colours`, with the SGR sequences of its cells.
   std::string Capture(bool colours = false);

@@ -1,8 +1,8 @@
 """ARWALK.EXE and ADSCREEN.EXE on a table of cases under the real-mode
 check (real_mode.py), each beside the host build on the same board: the
 list written, the exit code, what went to standard output and the files
-left must agree, and so must the screens where the host build's console
-in memory paints the same 80 columns. Then the check itself: each fault
+left must agree, and so must the screens, where the host build's console
+in memory paints as many columns as the video mode has. Then the check itself: each fault
 program (faults.asm, assembled by the DOS build) must fail on its fault,
 and the same program without one must pass.
 
@@ -145,6 +145,9 @@ def run_on_host(case, drive, program, screen=None):
         environment["AREAWALK_SCREEN_KEY"] = "3"
     if screen:
         environment["AREAWALK_SCREEN"] = screen
+        columns = real_mode.VIDEO_MODES[case.get("video_mode", 3)][1]
+        if columns != 80:
+            environment["AREAWALK_SCREEN_COLUMNS"] = str(columns)
     run = subprocess.run([program] + case.get("arguments", []), cwd=os.path.join(drive, case["name"]),
                          env=environment, stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
     return run.returncode, run.stdout
@@ -208,12 +211,12 @@ def screen_rows(screen, columns):
 
 
 def compare_screens(dos, host, mode, painted):
-    """The host's screen model holds 80 columns: in a 40-column mode the
-    cells it puts past column 40 are not compared, nor is the cursor."""
+    """The host's screen model is as wide as the mode: 40 columns in modes
+    0 and 1, where the rows wrap."""
     columns = real_mode.VIDEO_MODES[mode][1]
     dos_rows = screen_rows(dos, columns)
-    host_rows = [row[:columns * 2] for row in screen_rows(host, 80)]
-    if columns == 80 and dos[-2:] != host[-2:]:
+    host_rows = screen_rows(host, columns)
+    if dos[-2:] != host[-2:]:
         return ["the cursor at %s, the host build's at %s" % (list(dos[-2:]), list(host[-2:]))]
     for row, (mine, theirs) in enumerate(zip(dos_rows, host_rows)):
         if mine != theirs:

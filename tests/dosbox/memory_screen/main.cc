@@ -21,14 +21,19 @@
 
 namespace {
 
-// A screen of 25 rows in 07 (or in the attribute that
-// AREAWALK_SCREEN_ATTRIBUTE gives in decimal) with the cursor in the top
+// A screen of 25 rows of 80 columns (or as many as AREAWALK_SCREEN_COLUMNS
+// gives) in 07 (or in the attribute that AREAWALK_SCREEN_ATTRIBUTE gives
+// in decimal) with the cursor in the top
 // left corner, as DOS's CLS leaves it; a key read gets Enter, or the byte
 // that AREAWALK_SCREEN_KEY gives in decimal (3 for Ctrl-C).
 class ScreenFile final : public console::ConsoleOutput {
  public:
   explicit ScreenFile(const char* path) : path_(path) {}
   void Begin(console::Screen& screen) override {
+    if (const char* columns = std::getenv("AREAWALK_SCREEN_COLUMNS")) {
+      console::SetScreenSize(screen, console::kDefaultRows,
+                             static_cast<uint8_t>(std::atoi(columns)));
+    }
     if (const char* attribute = std::getenv("AREAWALK_SCREEN_ATTRIBUTE")) {
       console::FillScreen(screen, static_cast<uint8_t>(std::atoi(attribute)));
     }
@@ -46,7 +51,7 @@ class ScreenFile final : public console::ConsoleOutput {
     const console::Screen& screen = console::CurrentScreen();
     std::string bytes;
     for (uint8_t row = 0; row < screen.rows; ++row) {
-      for (uint8_t column = 0; column < console::kColumns; ++column) {
+      for (uint8_t column = 0; column < screen.columns; ++column) {
         bytes += static_cast<char>(screen.At(row, column).character);
         bytes += static_cast<char>(screen.At(row, column).attribute);
       }
