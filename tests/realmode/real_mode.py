@@ -85,13 +85,14 @@ class Outcome:
         self.highest_address = 0
         self.screen = b""  # characters and attributes, row by row, then the cursor
 
+    def figures(self):
+        return ("steps %d, lowest SP 0x%04X (%d bytes below the first), "
+                "highest effective address 0x%04X, exit code %s"
+                % (self.steps, self.lowest_sp, self.initial_sp - self.lowest_sp,
+                   self.highest_address, self.exit_code))
+
     def report(self):
-        lines = ["steps %d, lowest SP 0x%04X (%d bytes below the first), "
-                 "highest effective address 0x%04X, exit code %s"
-                 % (self.steps, self.lowest_sp, self.initial_sp - self.lowest_sp,
-                    self.highest_address, self.exit_code)]
-        lines += ["FAULT: " + fault for fault in self.faults]
-        return "\n".join(lines)
+        return "\n".join([self.figures()] + ["FAULT: " + fault for fault in self.faults])
 
 
 class DosFile:
@@ -347,6 +348,17 @@ class Machine:
             self._fault("INT %02Xh, which this machine does not serve" % number)
             return
         handler(uc)
+        if number == 0x10:
+            self._video_leftovers()
+
+    def _video_leftovers(self):
+        """BIOSes differ in what their video services keep: some change BP,
+        SI or DI, some (written for the 386) the high halves of the
+        registers. Whatever a caller does not get back is left changed."""
+        for name in ("ebp", "esi", "edi"):
+            self._set(name, 0xDEADBEEF)
+        for name in ("eax", "ebx", "ecx", "edx"):
+            self._set(name, 0xDEAD0000 | (self._reg(name) & 0xFFFF))
 
     def _reg(self, name):
         return self.uc.reg_read(getattr(ux, "UC_X86_REG_" + name.upper()))
