@@ -89,7 +89,7 @@ bool SameListEntries(const void* context, uint16_t earlier, uint16_t number) {
 }
 
 [[noreturn]] void RefuseLongList(const rt::String255& name) {
-  StopNaming("The list file ", name.Data(), name.Length(), " holds more than 1000 entries!");
+  StopNamingFile("The list file ", name.Data(), name.Length(), " holds more than 1000 entries!");
 }
 
 }  // namespace
@@ -107,7 +107,7 @@ void LoadAreaFilter(AreaFilter& list, const rt::String255& name) {
   // A list that cannot be read would let through every area it should keep
   // out (or let in none): the run ends before the output is touched.
   if (rt::IOResult() != 0)
-    StopNaming("Unable to open the list file ", name.Data(), name.Length(), "!");
+    StopNamingFile("Unable to open the list file ", name.Data(), name.Length(), "!");
   rt::SetTextBuffer(file, ListBuffer, kListBufferSize);
   rt::CheckIO();
   while (!rt::EndOfText(file)) {
@@ -132,6 +132,23 @@ bool MatchAreaFilter(const AreaFilter& list, const char* matchName, size_t match
                             static_cast<int32_t>(areaIndex)};
   return LookUpFilterIndex(list.index, matchName, matchNameLength, area.number, EntrySelects,
                            &area);
+}
+
+uint16_t FindSelectingEntry(const AreaFilter& list, const char* matchName, size_t matchNameLength,
+                            uint32_t areaIndex) {
+  const AreaInQuestion area{list, matchName, matchNameLength, static_cast<int32_t>(areaIndex)};
+  for (uint16_t number = 0; number < list.count; ++number) {
+    if (EntrySelects(&area, number, false) || EntrySelects(&area, number, true)) {
+      return static_cast<uint16_t>(number + 1);
+    }
+  }
+  return 0;
+}
+
+ListEntry EntryOf(const AreaFilter& list, uint16_t number) {
+  ListEntry entry;
+  rt::BlockRead(list.entries, kEntrySize * (number - 1u), &entry, kEntrySize);
+  return entry;
 }
 
 rt::String255 NumberText(int32_t value) {

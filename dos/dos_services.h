@@ -194,6 +194,48 @@ class DosServices {
 
   /// int 21h/4Ch: ends the process with `code`.
   [[noreturn]] virtual void Terminate(uint8_t code) = 0;
+
+  // --- The host's own ways in. DOS has none of them: its console stays
+  // as it was, and each call below tells nothing there.
+
+  /// True for services over a host system, whose operator also gets the
+  /// host's own ways in: long options, a plain usage on standard output,
+  /// diagnostics on standard error and host paths.
+  virtual bool OnHost() { return false; }
+
+  /// On the host, writes `length` bytes of `text` and a line end to
+  /// standard error, as one line of diagnostics; DOS writes nothing.
+  virtual void WriteDiagnostic(const char* text, size_t length) {
+    (void)text;
+    (void)length;
+  }
+
+  /// On the host: the host path that the DOS name `name` stands for, each
+  /// part that exists as it is named on disk (found without regard to
+  /// case), the rest as given; ASCIIZ in `buffer` of `capacity` bytes, cut
+  /// to fit. `*exists` tells whether something of the whole name exists
+  /// there. kInvalidFunction on DOS, and 3 for a name that stands for no
+  /// host path (a drive DOSDRIVES does not map).
+  [[nodiscard]] virtual uint16_t HostPath(const char* name, char* buffer, size_t capacity,
+                                          bool* exists) {
+    (void)name;
+    (void)capacity;
+    if (capacity > 0) buffer[0] = '\0';
+    *exists = false;
+    return kInvalidFunction;
+  }
+
+  /// On the host: why the last call given the name `name` failed, in the
+  /// host's words ("No such file or directory", "locked by another
+  /// program"), followed by a hint where one fits (a drive that DOSDRIVES
+  /// does not map); ASCIIZ in `buffer` of `capacity` bytes, cut to fit.
+  /// Returns its length: 0 when the last failed call was given another
+  /// name, or on DOS.
+  virtual size_t FailureReason(const char* name, char* buffer, size_t capacity) {
+    (void)name;
+    if (capacity > 0) buffer[0] = '\0';
+    return 0;
+  }
 };
 
 /// Access and sharing fields of an open-mode byte.

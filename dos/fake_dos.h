@@ -44,6 +44,9 @@ class FakeDos : public DosServices {
   /// The results of the next opens, one each, before they touch a file.
   void ScriptOpens(const std::vector<uint16_t>& statuses);
   void SetShareInstalled(bool installed) { shareAl_ = installed ? 0xFF : 0x00; }
+  /// Plays the host's services: OnHost is true, and the lines of
+  /// diagnostics are kept (Diagnostics).
+  void SetOnHost(bool onHost) { onHost_ = onHost; }
   /// Marks a handle as in use by a file the program does not know about.
   void SetHandleEntry(uint16_t handle, uint8_t entry) { table_[handle] = entry; }
   /// Reads fail with `status` from the n-th read on (counted from 1).
@@ -90,6 +93,8 @@ class FakeDos : public DosServices {
   int AttributeQueries() const { return attributeQueries_; }
   /// What the program wrote to standard output (handle 1).
   const std::string& StandardOutput() const { return stdout_; }
+  /// The lines of diagnostics written, each with its line end.
+  const std::string& Diagnostics() const { return diagnostics_; }
   /// The full name, in upper case, that `name` stands for here.
   std::string FullName(const std::string& name) const;
 
@@ -120,6 +125,10 @@ class FakeDos : public DosServices {
   uint32_t CodeLocation(const void* address) override;
   bool TakeBreak() override;
   [[noreturn]] void Terminate(uint8_t code) override;
+  bool OnHost() override { return onHost_; }
+  void WriteDiagnostic(const char* text, size_t length) override {
+    diagnostics_.append(text, length).push_back('\n');
+  }
 
  private:
   struct Node {
@@ -149,6 +158,8 @@ class FakeDos : public DosServices {
   std::vector<Handle> closes_;
   std::vector<std::string> closedFiles_;
   std::string stdout_;
+  std::string diagnostics_;
+  bool onHost_ = false;
   std::vector<uint8_t> pool_;
   uint8_t table_[kHandleTableSize];
   char drive_ = 'C';

@@ -73,9 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
         ListFileCase{"CrLf", "games\r\nutil*\r\n", {"GAMES", "UTIL*"}},
         ListFileCase{"CrAlone", "A\rB\r", {"A", "B"}},
         ListFileCase{"NoLineEndAtTheEnd", "A\r\nB", {"A", "B"}},
-        ListFileCase{"LoneLfIsACharacter",
-                     "ONE\nTWO\nTHREE\nFOUR\n",
-                     {std::string("ONE\nTWO\nTHREE\nFOUR\n").substr(0, 20)}},
+        ListFileCase{"LfAloneEndsALine", "one\ntwo\n\nfour", {"ONE", "TWO", "", "FOUR"}},
+        ListFileCase{"MixedLineEnds", "A\r\nB\nC\rD\n\r\n", {"A", "B", "C", "D", ""}},
         ListFileCase{"EndOfFileMarkEndsTheText",
                      "A\r\nB\x1A"
                      "C\r\nD\r\n",

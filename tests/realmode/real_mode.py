@@ -14,7 +14,8 @@ highest effective address are reported.
 DOS and the BIOS are played here, only as far as the programs call them:
 files on one drive C: that a host folder holds, the environment and
 command tail, memory blocks, the interrupt vectors, the text screen in
-modes 1, 3 and 7 and a keyboard buffer.
+modes 1, 3 and 7 and a keyboard buffer. The video BIOS is a careless one:
+it leaves changed every register it does not return.
 """
 
 import ctypes
@@ -126,7 +127,8 @@ class Machine:
         self.md = capstone.Cs(capstone.CS_ARCH_X86, capstone.CS_MODE_16)
         self.md.detail = True
         # Registers are read before most instructions: straight from the
-        # library, without the binding's checks for the wide registers.
+        # library (as Debian's python3-unicorn 2.0 binds it), without the
+        # binding's checks for the wide registers.
         self.value = ctypes.c_uint64()
         self.value_ref = ctypes.byref(self.value)
         self.read_register = functools.partial(unicorn.unicorn._uc.uc_reg_read, self.uc._uch)
