@@ -136,7 +136,8 @@ bool MatchAreaFilter(const AreaFilter& list, const char* matchName, size_t match
 
 uint16_t FindSelectingEntry(const AreaFilter& list, const char* matchName, size_t matchNameLength,
                             uint32_t areaIndex) {
-  const AreaInQuestion area{list, matchName, matchNameLength, static_cast<int32_t>(areaIndex)};
+  const AreaInQuestion area{list, EntriesInPlace(list), matchName, matchNameLength,
+                            static_cast<int32_t>(areaIndex)};
   for (uint16_t number = 0; number < list.count; ++number) {
     if (EntrySelects(&area, number, false) || EntrySelects(&area, number, true)) {
       return static_cast<uint16_t>(number + 1);
