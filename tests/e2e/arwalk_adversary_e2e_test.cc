@@ -263,17 +263,17 @@ TEST_F(AdversaryTest, SignalsAtRandomMomentsLeaveTheOldListOrTheWholeNewOne) {
         ExpectOldOrWholeNew(result, after, NewList(append), c.signal);
         (after == kOldList ? olds : news) += 1;
         // A killed append may leave its lines and the list it was putting
-        // together; the run after it removes them.
+        // together; the next run removes what a killed run left.
         const std::set<std::string> left = ListTemporariesIn(tree_.Root());
         EXPECT_LE(left.size(), c.signal != SIGKILL ? 0u : append ? 2u : 1u);
+        if (left.empty()) continue;
+        ASSERT_TRUE(WriteWhole(list, kOldList, 0666));
+        RunResult next = RunProgram(model, 60);
+        EXPECT_EQ(next.exitCode, 0);
+        EXPECT_TRUE(ReadWhole(list) == NewList(append));
+        EXPECT_EQ(ListTemporariesIn(tree_.Root()), std::set<std::string>{});
       }
     }
-    // What killed runs left, the next run removes.
-    ASSERT_TRUE(WriteWhole(list, kOldList, 0666));
-    RunResult next = RunProgram(model, 60);
-    EXPECT_EQ(next.exitCode, 0);
-    EXPECT_TRUE(ReadWhole(list) == NewList(append));
-    EXPECT_EQ(ListTemporariesIn(tree_.Root()), std::set<std::string>{});
   }
   // The signals came both before and after the commit.
   EXPECT_GT(olds, 0);
