@@ -4,6 +4,7 @@
 #include "arwalk/run_state.h"
 #include "arwalk/wildcard.h"
 #include "console/console.h"
+#include "dos/far_buffer.h"
 #include "rt/halt.h"
 #include "rt/io_status.h"
 #include "rt/text_file.h"
@@ -34,6 +35,7 @@ char* NumberDigits(int32_t value, char* end) {
 /// The area a list is asked about, for the candidates of its index.
 struct AreaInQuestion {
   const AreaFilter& list;
+  const uint8_t* inPlace;  // the entries, when they can be read where they lie
   const char* matchName;
   size_t matchNameLength;
   int32_t number;
@@ -46,12 +48,25 @@ bool SameText(const char* a, const char* b, size_t length) {
   return true;
 }
 
+/// Entry `number` of the list where it lies, when the list's block lies in
+/// the program's data (on a host); otherwise copied into `copy`.
+const ListEntry& EntryAt(const AreaFilter& list, const uint8_t* inPlace, uint16_t number,
+                         ListEntry& copy) {
+  if (inPlace != nullptr) return *reinterpret_cast<const ListEntry*>(inPlace + kEntrySize * number);
+  rt::BlockRead(list.entries, kEntrySize * number, &copy, kEntrySize);
+  return copy;
+}
+
+const uint8_t* EntriesInPlace(const AreaFilter& list) {
+  return static_cast<const uint8_t*>(dos::NearAddress(rt::BlockBuffer(list.entries)));
+}
+
 /// The test of one entry: the pattern against MatchName, or the number text
 /// against NumberText of the area's index.
 bool EntrySelects(const void* context, uint16_t number, bool byNumber) {
   const auto& area = *static_cast<const AreaInQuestion*>(context);
-  ListEntry entry;
-  rt::BlockRead(area.list.entries, kEntrySize * number, &entry, kEntrySize);
+  ListEntry copy;
+  const ListEntry& entry = EntryAt(area.list, area.inPlace, number, copy);
   if (!byNumber) {
     return MatchWildcard(area.matchName, area.matchNameLength, entry.Data(), entry.Length());
   }
@@ -62,8 +77,19 @@ bool EntrySelects(const void* context, uint16_t number, bool byNumber) {
          SameText(entry.Data() + 2, text, length);
 }
 
+/// Whether two entries of the list being loaded are the same text.
+bool SameListEntries(const void* context, uint16_t earlier, uint16_t number) {
+  const auto& list = *static_cast<const AreaFilter*>(context);
+  const uint8_t* inPlace = EntriesInPlace(list);
+  ListEntry first;
+  ListEntry second;
+  const ListEntry& a = EntryAt(list, inPlace, earlier, first);
+  const ListEntry& b = EntryAt(list, inPlace, number, second);
+  return a.Length() == b.Length() && SameText(a.Data(), b.Data(), a.Length());
+}
+
 [[noreturn]] void RefuseLongList(const rt::String255& name) {
-  StopNaming("The list file ", name.Data(), name.Length(), " holds more than 1000 entries!");
+  StopNamingFile("The list file ", name.Data(), name.Length(), " holds more than 1000 entries!");
 }
 
 }  // namespace
@@ -81,7 +107,7 @@ void LoadAreaFilter(AreaFilter& list, const rt::String255& name) {
   // A list that cannot be read would let through every area it should keep
   // out (or let in none): the run ends before the output is touched.
   if (rt::IOResult() != 0)
-    StopNaming("Unable to open the list file ", name.Data(), name.Length(), "!");
+    StopNamingFile("Unable to open the list file ", name.Data(), name.Length(), "!");
   rt::SetTextBuffer(file, ListBuffer, kListBufferSize);
   rt::CheckIO();
   while (!rt::EndOfText(file)) {
@@ -92,7 +118,8 @@ void LoadAreaFilter(AreaFilter& list, const rt::String255& name) {
     ListEntry entry;
     entry.Assign(UpperText(LineBuffer));
     rt::BlockWrite(list.entries, kEntrySize * (list.count - 1), &entry, kEntrySize);
-    AddToFilterIndex(list.index, list.count - 1, entry.Data(), entry.Length());
+    AddToFilterIndex(list.index, list.count - 1, entry.Data(), entry.Length(), SameListEntries,
+                     &list);
   }
   rt::CheckIO();
   rt::CloseText(file);
@@ -101,11 +128,28 @@ void LoadAreaFilter(AreaFilter& list, const rt::String255& name) {
 
 bool MatchAreaFilter(const AreaFilter& list, const char* matchName, size_t matchNameLength,
                      uint32_t areaIndex) {
-  // A list that holds an entry of stars alone selects every area.
-  if (SelectsEveryArea(list.index)) return true;
-  const AreaInQuestion area{list, matchName, matchNameLength, static_cast<int32_t>(areaIndex)};
+  const AreaInQuestion area{list, EntriesInPlace(list), matchName, matchNameLength,
+                            static_cast<int32_t>(areaIndex)};
   return LookUpFilterIndex(list.index, matchName, matchNameLength, area.number, EntrySelects,
                            &area);
+}
+
+uint16_t FindSelectingEntry(const AreaFilter& list, const char* matchName, size_t matchNameLength,
+                            uint32_t areaIndex) {
+  const AreaInQuestion area{list, EntriesInPlace(list), matchName, matchNameLength,
+                            static_cast<int32_t>(areaIndex)};
+  for (uint16_t number = 0; number < list.count; ++number) {
+    if (EntrySelects(&area, number, false) || EntrySelects(&area, number, true)) {
+      return static_cast<uint16_t>(number + 1);
+    }
+  }
+  return 0;
+}
+
+ListEntry EntryOf(const AreaFilter& list, uint16_t number) {
+  ListEntry entry;
+  rt::BlockRead(list.entries, kEntrySize * (number - 1u), &entry, kEntrySize);
+  return entry;
 }
 
 rt::String255 NumberText(int32_t value) {

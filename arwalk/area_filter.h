@@ -46,6 +46,14 @@ void LoadAreaFilter(AreaFilter& list, const rt::String255& name);
 bool MatchAreaFilter(const AreaFilter& list, const char* matchName, size_t matchNameLength,
                      uint32_t areaIndex);
 
+/// The number (from 1) of the first entry of the list that selects the
+/// area, tested one after the other in list order; 0 when none does.
+uint16_t FindSelectingEntry(const AreaFilter& list, const char* matchName, size_t matchNameLength,
+                            uint32_t areaIndex);
+
+/// Entry `number` (from 1) of the list.
+ListEntry EntryOf(const AreaFilter& list, uint16_t number);
+
 /// The capital of a letter a to z; every other byte, those above 127
 /// included, unchanged.
 constexpr char UpperLetter(char c) {

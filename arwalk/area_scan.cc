@@ -2,6 +2,7 @@
 
 #include "arwalk/area_filter.h"
 #include "arwalk/board_data.h"
+#include "arwalk/diagnostics.h"
 #include "arwalk/list_output.h"
 #include "arwalk/run_state.h"
 #include "rt/io_status.h"
@@ -20,24 +21,82 @@ bool Selects(const AreaFilter& list, const rt::RecordText& matchName, uint32_t a
   return MatchAreaFilter(list, matchName.chars, matchName.length, areaIndex);
 }
 
+constexpr uint16_t kDirectoryCharacters = FileAreaRecord::kDirectoryOffset + 1;
+constexpr size_t kHostPathRoom = 1024;
+
+uint16_t DirectoryLength(const rt::RecordView& record) {
+  uint16_t length = rt::RecordByte(record, FileAreaRecord::kDirectoryOffset);
+  const uint16_t held = rt::RecordBytesLeft(record, kDirectoryCharacters);
+  return length < held ? length : held;
+}
+
 /// Writes the record's Directory and a line end in one step, straight
 /// from where the record lies.
 void WriteDirectory(const rt::RecordView& record) {
-  constexpr uint16_t kCharacters = FileAreaRecord::kDirectoryOffset + 1;
-  uint16_t length = rt::RecordByte(record, FileAreaRecord::kDirectoryOffset);
-  const uint16_t held = rt::RecordBytesLeft(record, kCharacters);
-  rt::WriteLine(OutputFile, rt::RecordBytesAt(record, kCharacters), length < held ? length : held);
+  rt::WriteLine(OutputFile, rt::RecordBytesAt(record, kDirectoryCharacters),
+                DirectoryLength(record));
+}
+
+// A directory that is not there is still written, as the drive map makes
+// it (as stored when no drive holds it), and named on standard error.
+[[gnu::noinline]] void WriteHostDirectory(const rt::RecordView& record, uint32_t areaIndex) {
+  char directory[256];
+  const uint16_t length = DirectoryLength(record);
+  rt::CopyRecordBytes(record, kDirectoryCharacters, directory, length);
+  directory[length] = '\0';
+  char path[kHostPathRoom];
+  bool exists = false;
+  const bool mapped = rt::Dos().HostPath(directory, path, sizeof path, &exists) == 0;
+  if (mapped) {
+    rt::WriteChars(OutputFile, path, rt::TextLength(path));
+  } else {
+    rt::WriteChars(OutputFile, directory, length);
+  }
+  rt::WriteChars(OutputFile, "\n", 1);
+  if (exists || !DiagnosticsWanted()) return;
+  DiagnosticLine line;
+  BeginDiagnostic(line);
+  AddText(line, "area ");
+  AddNumber(line, areaIndex);
+  AddText(line, ": the directory \"");
+  AddEscaped(line, directory, length);
+  if (mapped) {
+    AddText(line, "\" is \"");
+    AddEscaped(line, path, rt::TextLength(path));
+    AddText(line, "\" on the host, which does not exist");
+  } else {
+    AddText(line, "\" is on no drive of DOSDRIVES");
+  }
+  SendDiagnostic(line);
 }
 
 // The decision for one area: included (when an include list has entries)
 // and not excluded (when an exclude list has entries).
-bool AreaBelongsInList(const rt::RecordText& matchName, uint32_t areaIndex) {
-  if (IncludeList.count > 0 && !Selects(IncludeList, matchName, areaIndex)) return false;
-  if (ExcludeList.count > 0 && Selects(ExcludeList, matchName, areaIndex)) return false;
-  return true;
+AreaDecision DecideArea(const rt::RecordText& matchName, uint32_t areaIndex) {
+  if (IncludeList.count > 0 && !Selects(IncludeList, matchName, areaIndex)) {
+    return AreaDecision::kNotIncluded;
+  }
+  if (ExcludeList.count > 0 && Selects(ExcludeList, matchName, areaIndex)) {
+    return AreaDecision::kExcluded;
+  }
+  return AreaDecision::kListed;
 }
 
 }  // namespace
+
+void CountDecision(AreaDecision decision) {
+  switch (decision) {
+    case AreaDecision::kListed:
+      ++ScanCounts.listed;
+      break;
+    case AreaDecision::kExcluded:
+      ++ScanCounts.excluded;
+      break;
+    case AreaDecision::kNotIncluded:
+      ++ScanCounts.notIncluded;
+      break;
+  }
+}
 
 void CopyHeaderFile() {
   if (HeaderName.Empty()) return;
@@ -62,15 +121,21 @@ void CopyHeaderFile() {
   rt::CheckIO();
 }
 
+uint32_t OpenAreaFile(rt::RecordFile& file) {
+  rt::FileName path = AreaFileName();
+  rt::AssignRecords(file, path.text, path.length);
+  OpenShared(file, kAreaRecordSize, dos::kReadOnlyDenyNone);
+  // A failed open is not tested here: the count finds the file not open.
+  if (rt::PendingStatus() != 0) NoteFailedFile(path);
+  uint32_t records = rt::RecordCount(file);
+  rt::CheckIO();
+  return records;
+}
+
 // The index counts on past 65535 for a larger table, so every area is
 // listed and "#:N" entries keep meaning the record with that number.
 void ScanAreas() {
-  rt::FileName path = AreaFileName();
-  rt::AssignRecords(areaFile, path.text, path.length);
-  OpenShared(areaFile, kAreaRecordSize, dos::kReadOnlyDenyNone);
-  // A failed open is not tested here: the count finds the file not open.
-  uint32_t records = rt::RecordCount(areaFile);
-  rt::CheckIO();
+  uint32_t records = OpenAreaFile(areaFile);
   // The records are read ahead into ListBuffer, whose lists and header
   // are done with by now.
   rt::SetRecordBuffer(areaFile, ListBuffer, kListBufferSize);
@@ -78,17 +143,30 @@ void ScanAreas() {
   for (uint32_t areaIndex = 0; areaIndex < records; ++areaIndex) {
     const rt::RecordView record = rt::ReadRecordInPlace(areaFile);
     rt::CheckIO();
+    ++ScanCounts.read;
+    AreaDecision decision = AreaDecision::kListed;
     if (listsDecide) {
       const rt::RecordText matchName =
           rt::ReadRecordText(record, FileAreaRecord::kMatchNameOffset, areaMatchName);
-      if (!AreaBelongsInList(matchName, areaIndex)) continue;
+      decision = DecideArea(matchName, areaIndex);
     }
-    WriteDirectory(record);
+    CountDecision(decision);
+    if (decision != AreaDecision::kListed) continue;
+    if (HostPathsMode) {
+      WriteHostDirectory(record, areaIndex);
+    } else {
+      WriteDirectory(record);
+    }
     rt::CheckIO();
   }
   rt::CloseRecords(areaFile);
   rt::CheckIO();
-  CloseOutputFile();
+  if (OutputToStandard) {
+    rt::CloseText(OutputFile);  // standard output: the list is all out
+    rt::CheckIO();
+  } else {
+    CloseOutputFile();
+  }
 }
 
 }  // namespace arwalk

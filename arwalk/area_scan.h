@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "rt/counted_string.h"
+#include "rt/record_file.h"
 
 namespace arwalk {
 
@@ -23,13 +24,35 @@ struct FileAreaRecord {
 };
 static_assert(sizeof(FileAreaRecord) == kAreaRecordSize);
 
+/// What the run made of the areas, for --verbose.
+struct AreaCounts {
+  uint32_t read = 0;
+  uint32_t listed = 0;
+  uint32_t excluded = 0;
+  uint32_t notIncluded = 0;
+};
+inline AreaCounts ScanCounts;
+
+/// Where an area goes: into the list, or left out by which list.
+enum class AreaDecision : uint8_t { kListed, kExcluded, kNotIncluded };
+
+/// Adds the area's decision to ScanCounts.
+void CountDecision(AreaDecision decision);
+
 /// Copies the header file named by HeaderName to the output, followed by
 /// two empty lines; does nothing when no header is named or it cannot be
 /// opened.
 void CopyHeaderFile();
 
-/// Writes the Directory of every area the lists choose, then closes
-/// FAREAS.DAT and the output file, which puts the list in place.
+/// Writes the Directory of every area the lists choose (with --host-paths
+/// the host directory it names, with an LF), then closes FAREAS.DAT and
+/// the output file, which puts the list in place.
 void ScanAreas();
+
+/// Opens FAREAS.DAT in the board's data directory for the scan, through
+/// the shared open; a failed open is a run-time error 103 (the record
+/// count finds the file not open), noted on the host. Returns the number
+/// of records.
+uint32_t OpenAreaFile(rt::RecordFile& file);
 
 }  // namespace arwalk

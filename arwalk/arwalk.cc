@@ -1,8 +1,10 @@
 #include "arwalk/arwalk.h"
 
+#include "arwalk/area_explain.h"
 #include "arwalk/area_filter.h"
 #include "arwalk/area_scan.h"
 #include "arwalk/board_data.h"
+#include "arwalk/diagnostics.h"
 #include "arwalk/exit_cleanup.h"
 #include "arwalk/list_output.h"
 #include "arwalk/report.h"
@@ -20,9 +22,20 @@ namespace {
 
 constexpr uint8_t kTextAttribute = 15;
 
-// The words that ask for help or the version, as the host's tools take them.
-constexpr const char* kHelpWords[] = {"--help", "-h", "-?", "/?"};
+// The words that ask for help or the version, as the host's tools take
+// them. On the host "--help" and "-h" get the plain usage on standard
+// output; "-?" and "/?", as DOS programs take them, the banner screen.
+constexpr const char* kPlainHelpWords[] = {"--help", "-h"};
+constexpr const char* kScreenHelpWords[] = {"-?", "/?"};
 constexpr char kVersionWord[] = "--version";
+
+// The long options, words of their own that begin with "--".
+constexpr char kOutputOption[] = "--output=";
+constexpr char kStandardOutputName[] = "-";
+constexpr char kExplainOption[] = "--explain";
+constexpr char kHostPathsOption[] = "--host-paths";
+constexpr char kVerboseOption[] = "--verbose";
+constexpr dos::Handle kStandardOutputHandle = 1;
 
 // Copies argument `index` into the line buffer, cut to 255 characters;
 // false when it was longer.
@@ -37,13 +50,33 @@ bool LineBufferIs(const char* word) {
   return LineBuffer == rt::MakeCounted(word);
 }
 
+bool LineBufferIsOneOf(const char* const* words, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    if (LineBufferIs(words[i])) return true;
+  }
+  return false;
+}
+
+bool LineBufferStartsWith(const char* prefix) {
+  const size_t length = rt::TextLength(prefix);
+  if (LineBuffer.Length() < length) return false;
+  for (size_t i = 0; i < length; ++i) {
+    if (LineBuffer[i] != prefix[i]) return false;
+  }
+  return true;
+}
+
 // Help and the version are answered before anything else is looked at.
 void AnswerHelpOrVersion() {
   uint32_t count = rt::Dos().ArgumentCount();
   for (uint32_t index = 1; index <= count; ++index) {
     ReadArgument(index);
-    for (const char* word : kHelpWords) {
-      if (!LineBufferIs(word)) continue;
+    const bool plain = LineBufferIsOneOf(kPlainHelpWords, 2);
+    if (plain && rt::Dos().OnHost()) {
+      WritePlainUsage();
+      rt::Halt(0);
+    }
+    if (plain || LineBufferIsOneOf(kScreenHelpWords, 2)) {
       ShowUsage();
       rt::Halt(0);
     }
@@ -64,8 +97,68 @@ void TakeOptionValue(rt::String255& setting) {
   }
 }
 
+char OptionLetter() {
+  return LineBuffer.Length() >= 2 ? UpperLetter(LineBuffer[1]) : '\0';
+}
+
+bool IsFileOption(char letter) {
+  return letter == 'O' || letter == 'I' || letter == 'X';
+}
+
+// "/X PRIVATE.LST", a blank for the colon, would clear the exclude list
+// and make PRIVATE.LST the output: the private areas published over the
+// exclude list itself. So /O, /I or /X with no name right before a plain
+// word refuses the run, showing the option as it was meant.
+[[noreturn]] void RefuseSeparatedName(const char* option, size_t optionLength) {
+  console::WriteText("No file name follows ");
+  console::WriteBytes(option, optionLength);
+  console::WriteText(": write ");
+  console::WriteBytes(option, 2);
+  console::WriteText(":");
+  console::WriteBytes(LineBuffer.Data(), LineBuffer.Length());
+  console::WriteText(", with no blank!");
+  console::WriteLineEnd();
+  rt::Halt(kHandledFailure);
+}
+
+// A word of "--" that is no long option of the program ("--exclude=..."
+// as a host user would guess) would be passed over, and the areas it
+// should keep out published: the run is refused.
+[[noreturn]] void RefuseUnknownLongOption() {
+  console::WriteText("Unknown option \"");
+  console::WriteBytes(LineBuffer.Data(), LineBuffer.Length());
+  console::WriteText("\"!");
+  console::WriteLineEnd();
+  StopWith(rt::Dos().OnHost() ? "Type \"arwalk --help\" for the options."
+                              : "Type \"ARWALK /?\" for the options.");
+}
+
+// --output=FILE names the list by a host path (or any name); "-" is
+// standard output.
+void TakeOutputOption(bool whole) {
+  const size_t prefix = sizeof kOutputOption - 1;
+  if (LineBuffer.Length() == prefix) RefuseUnknownLongOption();  // names nothing
+  OutputName.Assign(LineBuffer.Data() + prefix, LineBuffer.Length() - prefix);
+  OutputNameTooLong = !whole;
+  OutputToStandard = OutputName == rt::MakeCounted(kStandardOutputName);
+}
+
+void TakeLongOption(bool whole) {
+  if (LineBufferStartsWith(kOutputOption)) {
+    TakeOutputOption(whole);
+  } else if (LineBufferIs(kExplainOption)) {
+    ExplainMode = true;
+  } else if (LineBufferIs(kHostPathsOption)) {
+    HostPathsMode = true;
+  } else if (LineBufferIs(kVerboseOption)) {
+    VerboseMode = true;
+  } else if (!LineBufferIs(kVersionWord) && !LineBufferIsOneOf(kPlainHelpWords, 1)) {
+    RefuseUnknownLongOption();
+  }
+}
+
 void TakeOption() {
-  char letter = LineBuffer.Length() >= 2 ? UpperLetter(LineBuffer[1]) : '\0';
+  char letter = OptionLetter();
   switch (letter) {
     case 'A':
       AppendMode = true;
@@ -98,10 +191,55 @@ void ReleaseWorkingBuffers() {
   rt::FreeMem(ExcludeList.entries);
 }
 
+// --output=-: the list goes to standard output as it is written, with no
+// file of its own; an append there would have nothing to append to.
+void OpenStandardOutput() {
+  if (AppendMode) StopWith("The list cannot be appended to standard output: leave out /A!");
+  rt::AttachTextOutput(OutputFile, kStandardOutputHandle);
+}
+
+// --verbose: "arwalk: N areas read, N listed, N excluded, N not included"
+// and where the list went.
+void ReportCounts() {
+  if (!VerboseMode || !DiagnosticsWanted()) return;
+  DiagnosticLine line;
+  BeginDiagnostic(line);
+  const struct {
+    uint32_t count;
+    const char* what;
+  } counts[] = {{ScanCounts.read, " areas read, "},
+                {ScanCounts.listed, " listed, "},
+                {ScanCounts.excluded, " excluded, "},
+                {ScanCounts.notIncluded, " not included; "}};
+  for (const auto& count : counts) {
+    AddNumber(line, count.count);
+    AddText(line, count.what);
+  }
+  if (ExplainMode) {
+    AddText(line, "no list written");
+  } else if (OutputToStandard) {
+    AddText(line, "the list written to standard output");
+  } else {
+    AddText(line, "the list written to \"");
+    AddEscaped(line, OutputName.Data(), OutputName.Length());
+    AddText(line, "\"");
+    DiagnosticLine path;
+    path.length = 0;
+    bool exists = false;
+    if (AddHostPath(path, rt::NameOf(OutputName).text, &exists)) {
+      AddText(line, ", \"");
+      AddLine(line, path);
+      AddText(line, "\" on the host");
+    }
+  }
+  SendDiagnostic(line);
+}
+
 }  // namespace
 
 void StartModules() {
   ResetRunState();
+  StartDiagnostics();
   StartAreaFilters();
   StartBoardData();
   StartExitCleanup();
@@ -110,14 +248,26 @@ void StartModules() {
 
 void ParseCommandLine() {
   uint32_t count = rt::Dos().ArgumentCount();
+  // The word before, when it was /O, /I or /X with no name ("/X", "/X:").
+  char namelessOption[3];
+  size_t namelessLength = 0;
   for (uint32_t index = 1; index <= count; ++index) {
     bool whole = ReadArgument(index);
     bool isOption = !LineBuffer.Empty() && (LineBuffer[0] == '/' || LineBuffer[0] == '-');
-    if (isOption) {
+    if (!isOption && namelessLength > 0) RefuseSeparatedName(namelessOption, namelessLength);
+    namelessLength = 0;
+    if (isOption && LineBufferStartsWith("--")) {
+      TakeLongOption(whole);
+    } else if (isOption) {
       TakeOption();
+      if (IsFileOption(OptionLetter()) && LineBuffer.Length() <= 3) {
+        namelessLength = LineBuffer.Length();
+        for (size_t i = 0; i < namelessLength; ++i) namelessOption[i] = LineBuffer[i];
+      }
     } else {
       OutputName = LineBuffer;
       OutputNameTooLong = !whole;
+      OutputToStandard = false;
     }
   }
 }
@@ -130,16 +280,29 @@ void RunArwalk() {
   }
   AnswerHelpOrVersion();
   ParseCommandLine();
-  if (OutputName.Empty()) StopWith("There was no filename specified for the list!");
+  if (OutputName.Empty() && !ExplainMode) {
+    WriteLine("There was no filename specified for the list!");
+    DiagnoseText("name the list as the first word, or with --output=FILE (arwalk --help)");
+    rt::Halt(kHandledFailure);
+  }
   LocateBoardConfig();
   TakeWorkingBuffers();
   if (!IncludeName.Empty()) LoadAreaFilter(IncludeList, IncludeName);
   if (!ExcludeName.Empty()) LoadAreaFilter(ExcludeList, ExcludeName);
-  OpenOutputFile();
-  rt::SetTextBuffer(OutputFile, OutputBuffer, kOutputBufferSize);
-  CopyHeaderFile();
-  ScanAreas();
+  if (ExplainMode) {
+    ExplainAreas();
+  } else {
+    if (OutputToStandard) {
+      OpenStandardOutput();
+    } else {
+      OpenOutputFile();
+    }
+    rt::SetTextBuffer(OutputFile, OutputBuffer, kOutputBufferSize);
+    CopyHeaderFile();
+    ScanAreas();
+  }
   ReleaseWorkingBuffers();
+  ReportCounts();
   rt::Halt(0);
 }
 

@@ -1,6 +1,7 @@
 #include "arwalk/board_data.h"
 
 #include "arwalk/area_filter.h"
+#include "arwalk/diagnostics.h"
 #include "arwalk/report.h"
 #include "arwalk/sharing_retry.h"
 #include "console/console.h"
@@ -19,6 +20,8 @@ constexpr char kAreaFileName[] = "FAREAS.DAT";
 bool ShareInstalled = false;
 rt::RecordFile configFile;
 
+void DiagnoseMissingConfig();
+
 [[noreturn]] void ReportMissingConfig() {
   WriteLine("Unable to locate CONFIG.TG!");
   WriteLine("");
@@ -27,6 +30,7 @@ rt::RecordFile configFile;
   WriteLine("    1) The directory specified by the TELEGARD environment variable");
   WriteLine("    2) Any directory in your PATH");
   WriteLine("    3) The current directory");
+  DiagnoseMissingConfig();
   rt::Halt(kHandledFailure);
 }
 
@@ -78,11 +82,14 @@ bool CandidateExists(const rt::String255& candidate) {
   return (attributes & (dos::kDirectory | dos::kVolumeLabel)) == 0;
 }
 
-// The name alone first (the current directory), then each PATH entry
-// from left to right; the first candidate found, as it was built.
-rt::String255 SearchPath(const rt::String255& path) {
+// Calls `visit` with each candidate in the order of the search, the name
+// alone first (the current directory), then each PATH entry from left to
+// right, until it returns true; returns whether one did. An entry too
+// long to hold the name whole names no candidate.
+template <typename Visit>
+bool ForEachCandidate(const rt::String255& path, Visit visit) {
   rt::String255 candidate = rt::MakeCounted(kConfigName);
-  if (CandidateExists(candidate)) return candidate;
+  if (visit(candidate)) return true;
   size_t start = 0;
   while (start < path.Length()) {
     size_t end = start;
@@ -90,14 +97,74 @@ rt::String255 SearchPath(const rt::String255& path) {
     candidate.Assign(path.Data() + start, end - start);
     bool separated = !candidate.Empty() && (candidate[candidate.Length() - 1] == ':' ||
                                             candidate[candidate.Length() - 1] == '\\');
-    // An entry too long to hold the name whole cannot name the file.
     bool fits = Fits(candidate, (separated ? 0 : 1) + sizeof kConfigName - 1);
     if (!separated) candidate.Append('\\');
     candidate.Append(kConfigName, sizeof kConfigName - 1);
-    if (fits && CandidateExists(candidate)) return candidate;
+    if (fits && visit(candidate)) return true;
     start = end + 1;
   }
-  return rt::String255{};
+  return false;
+}
+
+// The first candidate found, as it was built.
+rt::String255 SearchPath(const rt::String255& path) {
+  rt::String255 found;
+  ForEachCandidate(path, [&](const rt::String255& candidate) {
+    if (!CandidateExists(candidate)) return false;
+    found = candidate;
+    return true;
+  });
+  return found;
+}
+
+void AddPlace(DiagnosticLine& line, const rt::String255& name) {
+  const rt::FileName file = rt::NameOf(name);
+  AddText(line, "\"");
+  AddEscaped(line, file.text, file.length);
+  AddText(line, "\" (");
+  bool exists = false;
+  if (!AddHostPath(line, file.text, &exists)) AddText(line, "on no drive of DOSDRIVES");
+  AddText(line, ")");
+}
+
+// On the host: the places tried, in the order tried, with their host
+// paths, and why the last one failed.
+[[gnu::noinline]] void WriteConfigPlaces() {
+  DiagnosticLine line;
+  BeginDiagnostic(line);
+  AddText(line, "CONFIG.TG not found; tried ");
+  const rt::String255 telegard = TelegardDirectory();
+  if (!telegard.Empty()) {
+    rt::String255 name;
+    name.Assign(configFile.name.text, configFile.name.length);
+    AddPlace(line, name);
+    AddText(line, ", named by TELEGARD");
+    char reason[256];
+    const size_t length = rt::Dos().FailureReason(configFile.name.text, reason, sizeof reason);
+    if (length > 0) {
+      AddText(line, ": ");
+      AddEscaped(line, reason, length);
+    }
+  } else {
+    const char* separator = "";
+    ForEachCandidate(SearchPathValue(), [&](const rt::String255& candidate) {
+      AddText(line, separator);
+      AddPlace(line, candidate);
+      separator = ", ";
+      return false;
+    });
+    AddText(line, "; TELEGARD is not set");
+    if (SearchPath(SearchPathValue()).Empty()) {
+      AddText(line, ", and none of them is a file");
+    } else {
+      AddText(line, "; the one found could not be opened");
+    }
+  }
+  SendDiagnostic(line);
+}
+
+void DiagnoseMissingConfig() {
+  if (DiagnosticsWanted()) WriteConfigPlaces();
 }
 
 bool IsSeparator(char c) {
@@ -204,6 +271,7 @@ void LocateBoardConfig() {
   OpenShared(configFile, kConfigRecordSize, dos::kReadOnlyDenyNone);
   if (rt::IOResult() != 0) ReportMissingConfig();
   rt::ReadRecord(configFile, BoardConfig.bytes);
+  if (rt::PendingStatus() != 0) NoteFailedFile(configFile.name, "shorter than its record");
   rt::CheckIO();
   rt::CloseRecords(configFile);
   rt::CheckIO();

@@ -1,5 +1,6 @@
 #include "arwalk/report.h"
 
+#include "arwalk/diagnostics.h"
 #include "console/console.h"
 #include "rt/halt.h"
 
@@ -15,13 +16,27 @@ void StopWith(const char* message) {
   rt::Halt(kHandledFailure);
 }
 
-void StopNaming(const char* before, const char* name, size_t length, const char* after) {
+namespace {
+
+void WriteNaming(const char* before, const char* name, size_t length, const char* after) {
   console::WriteText(before);
   console::WriteText("\"");
   console::WriteBytes(name, length);
   console::WriteText("\"");
   console::WriteText(after);
   console::WriteLineEnd();
+}
+
+}  // namespace
+
+void StopNaming(const char* before, const char* name, size_t length, const char* after) {
+  WriteNaming(before, name, length, after);
+  rt::Halt(kHandledFailure);
+}
+
+void StopNamingFile(const char* before, const char* name, size_t length, const char* after) {
+  WriteNaming(before, name, length, after);
+  DiagnoseFile(name, length);
   rt::Halt(kHandledFailure);
 }
 

@@ -22,4 +22,10 @@ void WriteLine(const char* text);
 [[noreturn]] void StopNaming(const char* before, const char* name, size_t length,
                              const char* after);
 
+/// As StopNaming for the name of a file; on the host the message is
+/// followed by the line of diagnostics naming the file's host path and the
+/// reason its last call failed.
+[[noreturn]] void StopNamingFile(const char* before, const char* name, size_t length,
+                                 const char* after);
+
 }  // namespace arwalk

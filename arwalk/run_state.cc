@@ -1,5 +1,7 @@
 #include "arwalk/run_state.h"
 
+#include "arwalk/area_scan.h"
+
 namespace arwalk {
 
 void ResetRunState() {
@@ -9,10 +11,15 @@ void ResetRunState() {
   ExcludeName.Clear();
   AppendMode = false;
   OutputNameTooLong = false;
+  OutputToStandard = false;
+  ExplainMode = false;
+  HostPathsMode = false;
+  VerboseMode = false;
   LineBuffer.Clear();
   OutputBuffer = rt::Block{};
   ListBuffer = rt::Block{};
   OutputFile = rt::TextFile{};
+  ScanCounts = AreaCounts{};
 }
 
 }  // namespace arwalk

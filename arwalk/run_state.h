@@ -32,6 +32,16 @@ inline bool AppendMode = false;
 /// be; the list is then refused rather than written under a cut name.
 inline bool OutputNameTooLong = false;
 
+// The host's own ways in, set by the long options.
+/// --output=-: the list goes to standard output.
+inline bool OutputToStandard = false;
+/// --explain: a line of the decision about every area, and no list.
+inline bool ExplainMode = false;
+/// --host-paths: the list names host directories, with LF line ends.
+inline bool HostPathsMode = false;
+/// --verbose: the run ends with a line of counts on standard error.
+inline bool VerboseMode = false;
+
 /// Serves in turn for the argument under examination and for every line
 /// read from a list file or the header file.
 inline rt::String255 LineBuffer;

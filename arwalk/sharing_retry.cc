@@ -5,7 +5,7 @@
 namespace arwalk {
 
 void ReportTimeOut(const rt::FileName& name) {
-  StopNaming("TIme-Out trying to open ", name.text, name.length, "");
+  StopNamingFile("TIme-Out trying to open ", name.text, name.length, "");
 }
 
 }  // namespace arwalk

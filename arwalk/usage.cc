@@ -50,7 +50,58 @@ constexpr const char* kUsageLines[] = {
     "    /X:<file> Exclude the directories listed in <file>",
 };
 
+// The usage for the host's own terms, for `arwalk --help | less`. DOS
+// shows the banner screen instead, and its data segment keeps the room.
+#if defined(AREAWALK_REAL_MODE)
+constexpr char kPlainUsage[] = "";
+#else
+constexpr char kPlainUsage[] =
+    "Usage: arwalk OUTPUT [/A] [/O:HEADER] [/I:INCLUDE] [/X:EXCLUDE] [OPTION]...\n"
+    "       arwalk --explain [/I:INCLUDE] [/X:EXCLUDE]\n"
+    "Writes the directories of a Telegard board's file areas, read from its\n"
+    "CONFIG.TG and FAREAS.DAT, to the list OUTPUT, one a line (CR LF).\n"
+    "\n"
+    "DOS options (\"/\" or \"-\", the letter in either case, no blank after it):\n"
+    "  /A            append to the list instead of replacing it\n"
+    "  /O:FILE       copy FILE to the top of the list, then two empty lines\n"
+    "  /I:FILE       list only the areas that an entry of FILE selects\n"
+    "  /X:FILE       leave out the areas that an entry of FILE selects\n"
+    "\n"
+    "Long options:\n"
+    "  --output=FILE  write the list to FILE, a host path (\"-\": standard output)\n"
+    "  --explain      write no list: for each area, a line of why it is listed\n"
+    "                 or not, and the host directory it names\n"
+    "  --host-paths   write the host directory of each area, with LF line ends\n"
+    "  --verbose      end with a line of counts on standard error\n"
+    "  -h, --help     show this text\n"
+    "  --version      show the version\n"
+    "\n"
+    "Environment:\n"
+    "  TELEGARD   the directory of CONFIG.TG (without it: the current directory,\n"
+    "             then each directory of PATH)\n"
+    "  DOSDRIVES  the drives as the DOS emulator mounts them: 'C=/srv/bbs;D=/mnt/cd'\n"
+    "  PATH       searched for CONFIG.TG when TELEGARD is not set\n"
+    "\n"
+    "Exit status: 0 done, 1 handled failure (with a message), 2-203 run-time\n"
+    "error, 255 Ctrl-C.\n"
+    "See man arwalk.\n";
+#endif
+
+void WriteStandardOutput(const char* text, size_t length) {
+  while (length > 0) {
+    const uint16_t chunk = length > 0x4000 ? 0x4000 : static_cast<uint16_t>(length);
+    uint16_t written = 0;
+    if (rt::Dos().Write(1, text, chunk, &written) != 0 || written == 0) return;
+    text += written;
+    length -= written;
+  }
+}
+
 }  // namespace
+
+void WritePlainUsage() {
+  WriteStandardOutput(kPlainUsage, sizeof kPlainUsage - 1);
+}
 
 void ShowUsage() {
   console::SetTextAttr(kBannerAttribute);
@@ -71,8 +122,7 @@ void ShowUsage() {
 // On standard output, for scripts that ask which lister they have; a
 // line end of the host's, as the host's own tools write it.
 void WriteVersion() {
-  uint16_t written = 0;
-  (void)rt::Dos().Write(1, kVersionLine, sizeof kVersionLine - 1, &written);
+  WriteStandardOutput(kVersionLine, sizeof kVersionLine - 1);
 }
 
 }  // namespace arwalk

@@ -8,12 +8,16 @@ set(CMAKE_CXX_COMPILER g++)
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 
 # The stack is kept aligned to 4 bytes only: nothing on a 386 needs more,
-# and the code, which must fit one 64 KB segment, comes out smaller.
+# and the code, which must fit one 64 KB segment, comes out smaller. The
+# assembler's warnings fail the build: it only warns when it cuts an
+# address above 0xFFFF to 16 bits, and the cut access then lands on
+# another object, which no run can tell from a sound one.
 set(CMAKE_CXX_FLAGS_INIT
     "-m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti -nostdlib \
 -fno-threadsafe-statics -fno-stack-protector -fno-pic -fno-pie \
 -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-use-cxa-atexit \
--ffunction-sections -fdata-sections -mpreferred-stack-boundary=2 -DAREAWALK_REAL_MODE")
+-ffunction-sections -fdata-sections -mpreferred-stack-boundary=2 -Wa,--fatal-warnings \
+-DAREAWALK_REAL_MODE")
 # Release builds for size (-Os), so that the code keeps inside its 64 KB
 # segment: CMake appends its own -O3 to any CMAKE_CXX_FLAGS_RELEASE_INIT,
 # so the Release flags are set whole here (the dos preset's Release).

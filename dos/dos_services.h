@@ -45,6 +45,13 @@ enum Attribute : uint16_t {
 };
 
 /// Origins of a file-pointer move (int 21h/42h).
+/// A calendar date: the year in full, month and day counted from 1.
+struct Date {
+  uint16_t year = 1980;
+  uint8_t month = 1;
+  uint8_t day = 1;
+};
+
 enum SeekOrigin : uint8_t { kFromStart = 0, kFromCurrent = 1, kFromEnd = 2 };
 
 /// Size of the process handle table DOS gives a new process, and the value
@@ -106,6 +113,9 @@ class DosServices {
 
   /// int 15h/86h: waits `milliseconds` before it returns.
   virtual void Sleep(uint16_t milliseconds) = 0;
+
+  /// int 21h/2Ah: today's date, as the system's clock has it in local time.
+  virtual Date Today() = 0;
 
   /// int 21h/3Fh: reads up to `count` bytes; `*done` tells how many came.
   [[nodiscard]] virtual uint16_t Read(Handle handle, FarBuffer buffer, uint16_t count,
@@ -194,6 +204,48 @@ class DosServices {
 
   /// int 21h/4Ch: ends the process with `code`.
   [[noreturn]] virtual void Terminate(uint8_t code) = 0;
+
+  // --- The host's own ways in. DOS has none of them: its console stays
+  // as it was, and each call below tells nothing there.
+
+  /// True for services over a host system, whose operator also gets the
+  /// host's own ways in: long options, a plain usage on standard output,
+  /// diagnostics on standard error and host paths.
+  virtual bool OnHost() { return false; }
+
+  /// On the host, writes `length` bytes of `text` and a line end to
+  /// standard error, as one line of diagnostics; DOS writes nothing.
+  virtual void WriteDiagnostic(const char* text, size_t length) {
+    (void)text;
+    (void)length;
+  }
+
+  /// On the host: the host path that the DOS name `name` stands for, each
+  /// part that exists as it is named on disk (found without regard to
+  /// case), the rest as given; ASCIIZ in `buffer` of `capacity` bytes, cut
+  /// to fit. `*exists` tells whether something of the whole name exists
+  /// there. kInvalidFunction on DOS, and 3 for a name that stands for no
+  /// host path (a drive DOSDRIVES does not map).
+  [[nodiscard]] virtual uint16_t HostPath(const char* name, char* buffer, size_t capacity,
+                                          bool* exists) {
+    (void)name;
+    (void)capacity;
+    if (capacity > 0) buffer[0] = '\0';
+    *exists = false;
+    return kInvalidFunction;
+  }
+
+  /// On the host: why the last call given the name `name` failed, in the
+  /// host's words ("No such file or directory", "locked by another
+  /// program"), followed by a hint where one fits (a drive that DOSDRIVES
+  /// does not map); ASCIIZ in `buffer` of `capacity` bytes, cut to fit.
+  /// Returns its length: 0 when the last failed call was given another
+  /// name, or on DOS.
+  virtual size_t FailureReason(const char* name, char* buffer, size_t capacity) {
+    (void)name;
+    if (capacity > 0) buffer[0] = '\0';
+    return 0;
+  }
 };
 
 /// Access and sharing fields of an open-mode byte.

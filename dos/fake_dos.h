@@ -44,6 +44,9 @@ class FakeDos : public DosServices {
   /// The results of the next opens, one each, before they touch a file.
   void ScriptOpens(const std::vector<uint16_t>& statuses);
   void SetShareInstalled(bool installed) { shareAl_ = installed ? 0xFF : 0x00; }
+  /// Plays the host's services: OnHost is true, and the lines of
+  /// diagnostics are kept (Diagnostics).
+  void SetOnHost(bool onHost) { onHost_ = onHost; }
   /// Marks a handle as in use by a file the program does not know about.
   void SetHandleEntry(uint16_t handle, uint8_t entry) { table_[handle] = entry; }
   /// Reads fail with `status` from the n-th read on (counted from 1).
@@ -90,6 +93,10 @@ class FakeDos : public DosServices {
   int AttributeQueries() const { return attributeQueries_; }
   /// What the program wrote to standard output (handle 1).
   const std::string& StandardOutput() const { return stdout_; }
+  /// What the program wrote to standard error (handle 2).
+  const std::string& StandardError() const { return stderr_; }
+  /// The lines of diagnostics written, each with its line end.
+  const std::string& Diagnostics() const { return diagnostics_; }
   /// The full name, in upper case, that `name` stands for here.
   std::string FullName(const std::string& name) const;
 
@@ -108,6 +115,9 @@ class FakeDos : public DosServices {
   bool SameFile(const char* first, const char* second) override;
   uint16_t IsDevice(Handle handle, bool* device) override;
   void Sleep(uint16_t milliseconds) override { slept_ += milliseconds; }
+  Date Today() override { return today_; }
+  /// The date Today gives; 1980-01-01 unless set.
+  void SetToday(Date today) { today_ = today; }
   uint8_t CurrentDrive() override;
   uint16_t CurrentDirectory(uint8_t drive, char* buffer) override;
   uint16_t GetEnvironment(const char* name, char* buffer, uint16_t capacity) override;
@@ -120,8 +130,13 @@ class FakeDos : public DosServices {
   uint32_t CodeLocation(const void* address) override;
   bool TakeBreak() override;
   [[noreturn]] void Terminate(uint8_t code) override;
+  bool OnHost() override { return onHost_; }
+  void WriteDiagnostic(const char* text, size_t length) override {
+    diagnostics_.append(text, length).push_back('\n');
+  }
 
  private:
+  Date today_;
   struct Node {
     std::string bytes;
     uint16_t attributes = kArchive;
@@ -149,6 +164,9 @@ class FakeDos : public DosServices {
   std::vector<Handle> closes_;
   std::vector<std::string> closedFiles_;
   std::string stdout_;
+  std::string stderr_;
+  std::string diagnostics_;
+  bool onHost_ = false;
   std::vector<uint8_t> pool_;
   uint8_t table_[kHandleTableSize];
   char drive_ = 'C';

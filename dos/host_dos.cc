@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "dos/host_image.h"
@@ -54,9 +55,10 @@ uint16_t HostDos::Open(const char* name, uint8_t mode, Handle* handle) {
   if (access > kReadWriteAccess || SharingOf(mode) > kDenyNone) return kInvalidAccessCode;
   std::string hostPath;
   uint16_t status = names_.Resolve(name, &hostPath);
-  if (status != kOk) return status;
-  return OpenHost(hostPath, HostAccessFlags(access), 0, access, ShareLockOf(SharingOf(mode)),
-                  handle);
+  if (status != kOk) return Failed(name, {}, status);
+  return Failed(name, hostPath,
+                OpenHost(hostPath, HostAccessFlags(access), 0, access,
+                         ShareLockOf(SharingOf(mode)), handle));
 }
 
 // int 21h/3Ch. DOS gives a file created read-only a handle for reading and
@@ -65,35 +67,49 @@ uint16_t HostDos::Create(const char* name, uint16_t attributes, Handle* handle) 
   if ((attributes & (kDirectory | kVolumeLabel)) != 0) return kAccessDenied;
   std::string hostPath;
   uint16_t status = names_.Resolve(name, &hostPath);
-  if (status != kOk) return status;
+  if (status != kOk) return Failed(name, {}, status);
   // DOS refuses to empty a read-only file; the host's super-user would not.
   struct stat existing;
-  if (stat(hostPath.c_str(), &existing) == 0 && IsReadOnlyFile(existing)) return kAccessDenied;
+  if (stat(hostPath.c_str(), &existing) == 0 && IsReadOnlyFile(existing)) {
+    SetCause(FailureCause::kReadOnly);
+    return Failed(name, hostPath, kAccessDenied);
+  }
   int permissions = (attributes & kReadOnly) != 0 ? 0444 : 0666;
-  return OpenHost(hostPath, O_RDWR | O_CREAT | O_TRUNC, permissions, kReadWriteAccess,
-                  ShareLock::kNone, handle);
+  return Failed(name, hostPath,
+                OpenHost(hostPath, O_RDWR | O_CREAT | O_TRUNC, permissions, kReadWriteAccess,
+                         ShareLock::kNone, handle));
 }
 
 // Opens `hostPath` into the lowest free handle, with `lock` on it.
 // A full table is found before the file is touched, as DOS does.
 uint16_t HostDos::OpenHost(const std::string& hostPath, int flags, int permissions, uint8_t access,
                            ShareLock lock, Handle* handle) {
+  SetCause(FailureCause::kHandleTable);
   if (!handles_.HasFreeEntry()) return kTooManyOpenFiles;
   int descriptor = open(hostPath.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, permissions);
-  if (descriptor < 0) return StatusOfHostError(errno, HostRequest::kOpen, hostPath);
+  if (descriptor < 0) {
+    SetCause(FailureCause::kHostError, errno);
+    return StatusOfHostError(error_, HostRequest::kOpen, hostPath);
+  }
   struct stat status;
-  if (fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode) ||
+  const bool statted = fstat(descriptor, &status) == 0;
+  if (!statted) SetCause(FailureCause::kHostError, errno);
+  if (statted && S_ISDIR(status.st_mode)) SetCause(FailureCause::kDirectory);
+  if (statted && !S_ISDIR(status.st_mode)) SetCause(FailureCause::kReadOnly);
+  if (!statted || S_ISDIR(status.st_mode) ||
       (access != kReadAccess && IsReadOnlyFile(status) && (flags & O_CREAT) == 0)) {
     close(descriptor);
     return kAccessDenied;
   }
   if (!TakeShareLock(descriptor, lock)) {
     close(descriptor);
+    SetCause(FailureCause::kLocked);
     return kGeneralFailure;
   }
   MakeBlocking(descriptor);
   if (!handles_.Take(descriptor, access, S_ISREG(status.st_mode), handle)) {
     close(descriptor);
+    SetCause(FailureCause::kHandleTable);
     return kTooManyOpenFiles;
   }
   return kOk;
@@ -232,10 +248,11 @@ uint16_t HostDos::Close(Handle handle) {
 uint16_t HostDos::GetAttributes(const char* name, uint16_t* attributes) {
   std::string hostPath;
   uint16_t status = names_.Resolve(name, &hostPath);
-  if (status != kOk) return status;
+  if (status != kOk) return Failed(name, {}, status);
   struct stat host;
   if (stat(hostPath.c_str(), &host) != 0) {
-    return StatusOfHostError(errno, HostRequest::kName, hostPath);
+    SetCause(FailureCause::kHostError, errno);
+    return Failed(name, hostPath, StatusOfHostError(error_, HostRequest::kName, hostPath));
   }
   if (S_ISDIR(host.st_mode)) {
     *attributes = kDirectory;
@@ -251,10 +268,11 @@ uint16_t HostDos::CreateNew(const char* name, uint16_t attributes, Handle* handl
   if ((attributes & (kDirectory | kVolumeLabel)) != 0) return kAccessDenied;
   std::string hostPath;
   uint16_t status = names_.Resolve(name, &hostPath);
-  if (status != kOk) return status;
+  if (status != kOk) return Failed(name, {}, status);
   int permissions = (attributes & kReadOnly) != 0 ? 0444 : 0666;
-  return OpenHost(hostPath, O_RDWR | O_CREAT | O_EXCL, permissions, kReadWriteAccess,
-                  ShareLock::kNone, handle);
+  return Failed(name, hostPath,
+                OpenHost(hostPath, O_RDWR | O_CREAT | O_EXCL, permissions, kReadWriteAccess,
+                         ShareLock::kNone, handle));
 }
 
 // int 21h/41h. A directory is not a file to delete.
@@ -323,6 +341,15 @@ void HostDos::Sleep(uint16_t milliseconds) {
   struct timespec rest = {milliseconds / 1000, (milliseconds % 1000) * 1000000L};
   while (nanosleep(&rest, &rest) != 0 && errno == EINTR) {
   }
+}
+
+// int 21h/2Ah.
+Date HostDos::Today() {
+  const time_t now = time(nullptr);
+  struct tm local = {};
+  if (localtime_r(&now, &local) == nullptr) return Date{};
+  return Date{static_cast<uint16_t>(local.tm_year + 1900), static_cast<uint8_t>(local.tm_mon + 1),
+              static_cast<uint8_t>(local.tm_mday)};
 }
 
 // int 21h/60h.
@@ -401,6 +428,83 @@ std::unique_ptr<HostDos> MakeHostDos(int argc, char** argv, std::string* error) 
   // started in is a file the user never pointed at.
   if (services->ArgumentCount() != 0 && !services->CheckCurrentDirectory(error)) return nullptr;
   return services;
+}
+
+// --- The host's own ways in ------------------------------------------------
+
+void HostDos::SetCause(FailureCause cause, int error) {
+  cause_ = cause;
+  error_ = error;
+}
+
+uint16_t HostDos::Failed(const char* name, const std::string& hostPath, uint16_t status) {
+  if (status == kOk) return status;
+  // A name that became no host path failed in the resolution itself.
+  if (hostPath.empty()) SetCause(FailureCause::kNoHostPath);
+  failures_.Remember(name, hostPath, cause_, error_);
+  SetCause(FailureCause::kHostError);
+  return status;
+}
+
+void HostDos::WriteDiagnostic(const char* text, size_t length) {
+  std::string line(text, length);
+  line += '\n';
+  size_t done = 0;
+  while (done < line.size()) {
+    const ssize_t wrote = write(2, line.data() + done, line.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return;  // standard error closed or gone: nothing to tell
+    done += static_cast<size_t>(wrote);
+  }
+}
+
+namespace {
+
+void CopyOut(const std::string& text, char* buffer, size_t capacity) {
+  if (capacity == 0) return;
+  const size_t count = text.size() < capacity ? text.size() : capacity - 1;
+  memcpy(buffer, text.data(), count);
+  buffer[count] = '\0';
+}
+
+bool IsDosSeparator(char c) {
+  return c == '\\' || c == '/';
+}
+
+}  // namespace
+
+// A directory as a board stores it ends in a backslash, which names no
+// file: it is resolved without it, and a drive's root ("C:\") is the
+// drive's host directory.
+uint16_t HostDos::HostPath(const char* name, char* buffer, size_t capacity, bool* exists) {
+  *exists = false;
+  CopyOut({}, buffer, capacity);
+  std::string dosName(name);
+  while (dosName.size() > 1 && IsDosSeparator(dosName.back()) &&
+         !(dosName.size() == 3 && dosName[1] == ':')) {
+    dosName.pop_back();
+  }
+  std::string hostPath;
+  if (dosName.size() == 3 && dosName[1] == ':' && IsDosSeparator(dosName[2])) {
+    const int drive = DriveOfLetter(dosName[0]);
+    if (drive == kNoDrive || names_.Drives().Root(drive).empty()) return kPathNotFound;
+    hostPath = names_.Drives().Root(drive);
+  } else if (dosName == "/") {
+    hostPath = "/";
+  } else {
+    const uint16_t status = names_.Resolve(dosName.c_str(), &hostPath);
+    if (status != kOk) return status;
+  }
+  struct stat host;
+  *exists = stat(hostPath.c_str(), &host) == 0;
+  CopyOut(hostPath, buffer, capacity);
+  return kOk;
+}
+
+size_t HostDos::FailureReason(const char* name, char* buffer, size_t capacity) {
+  const std::string reason = failures_.Reason(name, names_.Drives());
+  CopyOut(reason, buffer, capacity);
+  return reason.size() < capacity ? reason.size() : (capacity == 0 ? 0 : capacity - 1);
 }
 
 }  // namespace dos

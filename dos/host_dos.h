@@ -14,6 +14,7 @@
 #include "dos/drive_map.h"
 #include "dos/handle_table.h"
 #include "dos/host_environment.h"
+#include "dos/host_failures.h"
 #include "dos/host_locks.h"
 #include "dos/host_memory.h"
 #include "dos/host_names.h"
@@ -56,6 +57,7 @@ class HostDos : public DosServices {
   bool SameFile(const char* first, const char* second) override;
   uint16_t IsDevice(Handle handle, bool* device) override;
   void Sleep(uint16_t milliseconds) override;
+  Date Today() override;
   uint8_t CurrentDrive() override;
   uint16_t CurrentDirectory(uint8_t drive, char* buffer) override;
   uint16_t GetEnvironment(const char* name, char* buffer, uint16_t capacity) override;
@@ -69,8 +71,19 @@ class HostDos : public DosServices {
   bool TakeBreak() override;
   bool EndRequested() override;
   [[noreturn]] void Terminate(uint8_t code) override;
+  bool OnHost() override { return true; }
+  void WriteDiagnostic(const char* text, size_t length) override;
+  uint16_t HostPath(const char* name, char* buffer, size_t capacity, bool* exists) override;
+  size_t FailureReason(const char* name, char* buffer, size_t capacity) override;
 
  private:
+  // Keeps why a call on `name` failed with `status`, the cause the host
+  // call left in cause_ and error_; returns `status`.
+  uint16_t Failed(const char* name, const std::string& hostPath, uint16_t status);
+  // The cause of the next failure kept: the host's errno unless a step
+  // says otherwise.
+  void SetCause(FailureCause cause, int error = 0);
+
   uint16_t OpenHost(const std::string& hostPath, int flags, int permissions, uint8_t access,
                     ShareLock lock, Handle* handle);
   uint16_t Truncate(const HandleSlot& slot);
@@ -78,6 +91,9 @@ class HostDos : public DosServices {
   HostNames names_;
   CommandTail commandTail_;
   HandleTable handles_;
+  HostFailures failures_;
+  FailureCause cause_ = FailureCause::kHostError;
+  int error_ = 0;
   ReadAheadBuffer readAhead_;
   ConventionalMemory memory_;
   // Last, so that the handlers are in place only while the rest is.

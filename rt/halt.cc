@@ -12,6 +12,7 @@ namespace {
 ExitProcedure exitProcedure = nullptr;
 void (*consoleCloser)() = nullptr;
 void (*breakHandler)() = nullptr;
+void (*errorNote)(uint16_t) = nullptr;
 uint8_t exitCode = 0;
 uint16_t errorCode = 0;
 uint32_t errorLocation = 0;
@@ -53,6 +54,7 @@ void WriteErrorReport() {
   if (errorPending) {
     errorPending = false;
     WriteErrorReport();
+    if (errorNote != nullptr) errorNote(errorCode);
   }
   Dos().Terminate(exitCode);
   __builtin_unreachable();
@@ -85,6 +87,7 @@ void ResetHalt() {
   exitProcedure = nullptr;
   consoleCloser = nullptr;
   breakHandler = nullptr;
+  errorNote = nullptr;
   exitCode = 0;
   errorCode = 0;
   errorPending = false;
@@ -92,6 +95,10 @@ void ResetHalt() {
 
 void SetConsoleCloser(void (*closer)()) {
   consoleCloser = closer;
+}
+
+void SetErrorNote(void (*note)(uint16_t code)) {
+  errorNote = note;
 }
 
 void SetBreakHandler(void (*handler)()) {

@@ -30,6 +30,11 @@ ExitProcedure& ExitProc();
 /// start-up.
 void SetConsoleCloser(void (*closer)());
 
+/// A step run after a run-time error's report, given the error's code,
+/// which a program sets to say on the host what the failure concerned;
+/// none at start.
+void SetErrorNote(void (*note)(uint16_t code));
+
 /// What to do when Ctrl-C or Ctrl-Break has been seen: the console writes
 /// "^C" and a line end, then halts with kBreakExitCode. Without a handler
 /// the program halts with it at once.

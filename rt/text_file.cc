@@ -123,6 +123,11 @@ void ResetText(TextFile& file) {
   OpenWithMode(file, dos::kReadOnlyCompatibility, FileState::kInput);
 }
 
+void AttachTextOutput(TextFile& file, dos::Handle handle) {
+  if (Blocked()) return;
+  TakeHandle(file, handle, FileState::kOutput);
+}
+
 void RewriteText(TextFile& file) {
   if (Blocked()) return;
   dos::Handle handle = 0;
@@ -218,10 +223,14 @@ void ReadLine(TextFile& file, String255& line) {
   if (Blocked() || !RequireState(file, FileState::kInput)) return;
   const dos::FarBuffer buffer = BufferOf(file);
   int next = PeekByte(file, buffer);
-  while (next >= 0 && next != '\r' && next != kEndOfFileMark) {
+  while (next >= 0 && next != '\r' && next != '\n' && next != kEndOfFileMark) {
     line.Append(static_cast<char>(next));  // keeps the first 255
     ++file.position;
     next = PeekByte(file, buffer);
+  }
+  if (next == '\n') {  // a line end of a file written on Linux
+    ++file.position;
+    return;
   }
   if (next != '\r') return;  // the end of the text ends the line too
   ++file.position;

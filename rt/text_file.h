@@ -2,7 +2,9 @@
 // buffer the caller attaches from the pool (a small built-in one until then).
 //
 // Reading: a line ends at CR, and an LF right after the CR is skipped; an
-// LF on its own is an ordinary character; a character 26 ends the text. A
+// LF on its own ends a line too, as files written with a Linux editor end
+// their lines (no file written on DOS holds a lone LF in a line of a list
+// or a header); a character 26 ends the text. A
 // line longer than the string it is read into keeps its first characters
 // and the rest of the line is skipped.
 //
@@ -46,6 +48,10 @@ void AssignText(TextFile& file, const CountedString<N>& name) {
 /// Opens the existing file for reading, read-only in compatibility mode
 /// (open mode 0) whatever the process-wide open mode holds.
 void ResetText(TextFile& file);
+
+/// Makes the file a text output on the handle `handle`, open already (a
+/// standard one), at whatever place the handle is.
+void AttachTextOutput(TextFile& file, dos::Handle handle);
 
 /// Creates the file, or empties an existing one, for writing.
 void RewriteText(TextFile& file);

@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, HeaderTest,
     testing::Values(HeaderCase{"Missing", false, "", ""}, HeaderCase{"Empty", true, "", "\r\n\r\n"},
                     HeaderCase{"Lines", true, "Files of the board\r\n\r\n--\n--",
-                               "Files of the board\r\n\r\n--\n--\r\n\r\n\r\n"},
+                               "Files of the board\r\n\r\n--\r\n--\r\n\r\n\r\n"},
                     HeaderCase{"LongLineKeeps255", true, k300 + "\r\nnext",
                                k300.substr(0, 255) + "\r\nnext\r\n\r\n\r\n"},
                     HeaderCase{"EndOfFileMarkEndsTheCopy", true, "one\r\ntw\x1Ao\r\nthree\r\n",

@@ -150,7 +150,13 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"LaterValueWins", {"L", "/X:A", "/X:B"}, "L", "", "", "B", false},
         CommandLineCase{
             "ValueKeepsHundred", {"L", "/O:" + k120}, "L", k120.substr(0, 100), "", "", false},
-        CommandLineCase{"DashStartsAnOption", {"-L", "OUT"}, "OUT", "", "", "", false}),
+        CommandLineCase{"DashStartsAnOption", {"-L", "OUT"}, "OUT", "", "", "", false},
+        CommandLineCase{
+            "EmptyBeforeAnOptionClears", {"L", "/X:A", "/X", "/A"}, "L", "", "", "", true},
+        CommandLineCase{"OutputOption", {"L", "--output=/srv/a.lst"}, "/srv/a.lst", "", "", "",
+                        false},
+        CommandLineCase{"PlainWordAfterOutputOption", {"--output=/x", "L"}, "L", "", "", "",
+                        false}),
     [](const testing::TestParamInfo<CommandLineCase>& info) { return info.param.name; });
 
 TEST_F(MainRoutineTest, ALongArgumentIsKeptTo255Characters) {
@@ -248,6 +254,17 @@ TEST_F(MainRoutineTest, APoolTooSmallForTheBuffersIsRunTimeError203) {
   EXPECT_EQ(RunLister({"LIST.TXT"}, 100000), 203);
   EXPECT_EQ(dos.StandardOutput().substr(0, 21), "Runtime error 203 at ");
   EXPECT_FALSE(dos.HasFile("LIST.TXT"));
+  EXPECT_EQ(dos.Diagnostics(), "");  // DOS keeps its console as it was
+}
+
+// On the host a run-time error that no file was noted for says what its
+// code means, after the report.
+TEST_F(MainRoutineTest, OnTheHostARunTimeErrorIsFollowedByItsMeaning) {
+  dos.SetOnHost(true);
+  AddBoard({AreaRecord("A", "X")});
+  EXPECT_EQ(RunLister({"LIST.TXT"}, 100000), 203);
+  EXPECT_EQ(dos.StandardOutput().substr(0, 21), "Runtime error 203 at ");
+  EXPECT_EQ(dos.Diagnostics(), "arwalk: run-time error 203: out of memory\n");
 }
 
 TEST_F(MainRoutineTest, TheWorkingBuffersAreReleased) {

@@ -113,6 +113,7 @@ TEST_F(ArwalkTest, NoArgumentsShowsBannerAndUsage) {
   ProgramRun run;
   run.program = ARWALK_PATH;
   run.directory = tree_.Root();
+  run.environment = {"LANG=C.UTF-8"};
   const std::set<std::string> before = DirectoryEntries(tree_.Root());
   RunResult result = RunProgram(run);
 
@@ -140,7 +141,7 @@ TEST_F(ArwalkTest, OptionsWithoutOutputNameAreRefused) {
   RunResult result = Run({"/A", "/O:header"});
 
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(result.standardError, "There was no filename specified for the list!\n");
+  EXPECT_EQ(ConsoleText(result.standardError), "There was no filename specified for the list!\n");
   EXPECT_FALSE(Exists(tree_.Path(kListName)));
 }
 
@@ -315,7 +316,7 @@ TEST_F(ArwalkTest, MissingAreaFileIsRuntimeError103) {
 
   EXPECT_EQ(result.exitCode, 103);
   EXPECT_THAT(result.standardOutput, MatchesRegex(RuntimeErrorPattern("103")));
-  EXPECT_EQ(result.standardError, "");
+  EXPECT_EQ(ConsoleText(result.standardError), "");
 }
 
 // The data directory runs straight into "FAREAS.DAT": stored without its
@@ -377,7 +378,7 @@ TEST_F(ArwalkTest, LockedBoardFiles) {
     EXPECT_EQ(result.standardOutput, "");
     const bool config = std::string(c.file).ends_with("CONFIG.TG");
     const std::string name = config ? ConfigName() : AreaFileName();
-    EXPECT_EQ(result.standardError,
+    EXPECT_EQ(ConsoleText(result.standardError),
               c.timesOut ? "TIme-Out trying to open \"" + name + "\"\n" : std::string());
     if (c.listAfter == nullptr) {
       EXPECT_FALSE(Exists(tree_.Path(kListName)));
@@ -437,7 +438,7 @@ TEST_F(ArwalkTest, ConfigFoundInCurrentDirectoryOrAlongPath) {
     SCOPED_TRACE("nowhere");
     RunResult result = Run({kListName}, WithoutTelegard(tree_.Path("empty")));
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.standardError, kConfigReport);
+    EXPECT_EQ(ConsoleText(result.standardError), kConfigReport);
   }
 }
 
@@ -447,7 +448,7 @@ TEST_F(ArwalkTest, TelegardWithoutConfigGivesReportWithoutSearching) {
   RunResult result = Run({kListName}, {"TELEGARD=" + DosName(tree_.Path("elsewhere"))});
 
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(result.standardError, kConfigReport);
+  EXPECT_EQ(ConsoleText(result.standardError), kConfigReport);
   EXPECT_FALSE(Exists(tree_.Path(kListName)));
 }
 

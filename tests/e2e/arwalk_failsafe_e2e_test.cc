@@ -286,7 +286,7 @@ TEST_P(FailureTest, EndsWithItsCodeAndMessageAndLeavesTheOldList) {
   } else {
     EXPECT_EQ(result.exitCode, c.exitCode);
   }
-  EXPECT_EQ(result.standardError, message);
+  EXPECT_EQ(ConsoleText(result.standardError), message);
   if (c.runtimeError != 0) {
     EXPECT_THAT(result.standardOutput, MatchesRegex(RuntimeError(c.runtimeError)));
   } else {
@@ -496,11 +496,19 @@ TEST_F(FailSafeTest, AClosedStandardErrorLeavesTheListClean) {
   EXPECT_EQ(tree_.ReadFile(kList), "OLD ONE\r\nOLD TWO\r\n" + ListOfBoard(0, 2000));
 }
 
-// The host's ways of asking: help shows the usage, the version is one
-// line on standard output; both end with exit code 0 and touch nothing.
+// The host's ways of asking: --help and -h give the plain usage on
+// standard output, -? and /? the DOS usage screen; the version is one
+// line on standard output; all end with exit code 0 and touch nothing.
 TEST_F(FailSafeTest, HelpAndVersionOnTheHostsTerms) {
   const std::set<std::string> before = DirectoryEntries(tree_.Root());
-  for (const char* word : {"--help", "-h", "-?", "/?"}) {
+  for (const char* word : {"--help", "-h"}) {
+    SCOPED_TRACE(word);
+    RunResult result = RunProgram(ArwalkIn(tree_, "board", {kList, "/X", word}));
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_THAT(result.standardOutput, testing::StartsWith("Usage: arwalk OUTPUT"));
+    EXPECT_EQ(result.standardError, "");
+  }
+  for (const char* word : {"-?", "/?"}) {
     SCOPED_TRACE(word);
     RunResult result = RunProgram(ArwalkIn(tree_, "board", {kList, word}));
     EXPECT_EQ(result.exitCode, 0);

@@ -31,6 +31,39 @@ inline std::string ListOf(const std::vector<std::string>& lines) {
   return text;
 }
 
+/// The prefix of the lines the lister adds on standard error to say what
+/// to fix.
+inline constexpr char kDiagnosticPrefix[] = "arwalk: ";
+
+/// What a run without a terminal wrote to standard error as its console
+/// text: every line but those of diagnostics.
+inline std::string ConsoleText(const std::string& standardError) {
+  std::string text;
+  size_t start = 0;
+  while (start < standardError.size()) {
+    size_t end = standardError.find('\n', start);
+    end = end == std::string::npos ? standardError.size() : end + 1;
+    const std::string line = standardError.substr(start, end - start);
+    if (line.rfind(kDiagnosticPrefix, 0) != 0) text += line;
+    start = end;
+  }
+  return text;
+}
+
+/// The lines of diagnostics of standard error, each without its line end.
+inline std::vector<std::string> DiagnosticLines(const std::string& standardError) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < standardError.size()) {
+    size_t end = standardError.find('\n', start);
+    if (end == std::string::npos) end = standardError.size();
+    const std::string line = standardError.substr(start, end - start);
+    if (line.rfind(kDiagnosticPrefix, 0) == 0) lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
 /// The names in `directory`, "." and ".." included; none when it cannot
 /// be read.
 inline std::set<std::string> DirectoryEntries(const std::string& directory) {

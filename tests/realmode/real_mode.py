@@ -14,7 +14,8 @@ highest effective address are reported.
 DOS and the BIOS are played here, only as far as the programs call them:
 files on one drive C: that a host folder holds, the environment and
 command tail, memory blocks, the interrupt vectors, the text screen in
-modes 1, 3 and 7 and a keyboard buffer.
+modes 1, 3 and 7 and a keyboard buffer. The video BIOS is a careless one:
+it leaves changed every register it does not return.
 """
 
 import ctypes
@@ -85,13 +86,14 @@ class Outcome:
         self.highest_address = 0
         self.screen = b""  # characters and attributes, row by row, then the cursor
 
+    def figures(self):
+        return ("steps %d, lowest SP 0x%04X (%d bytes below the first), "
+                "highest effective address 0x%04X, exit code %s"
+                % (self.steps, self.lowest_sp, self.initial_sp - self.lowest_sp,
+                   self.highest_address, self.exit_code))
+
     def report(self):
-        lines = ["steps %d, lowest SP 0x%04X (%d bytes below the first), "
-                 "highest effective address 0x%04X, exit code %s"
-                 % (self.steps, self.lowest_sp, self.initial_sp - self.lowest_sp,
-                    self.highest_address, self.exit_code)]
-        lines += ["FAULT: " + fault for fault in self.faults]
-        return "\n".join(lines)
+        return "\n".join([self.figures()] + ["FAULT: " + fault for fault in self.faults])
 
 
 class DosFile:
@@ -125,7 +127,8 @@ class Machine:
         self.md = capstone.Cs(capstone.CS_ARCH_X86, capstone.CS_MODE_16)
         self.md.detail = True
         # Registers are read before most instructions: straight from the
-        # library, without the binding's checks for the wide registers.
+        # library (as Debian's python3-unicorn 2.0 binds it), without the
+        # binding's checks for the wide registers.
         self.value = ctypes.c_uint64()
         self.value_ref = ctypes.byref(self.value)
         self.read_register = functools.partial(unicorn.unicorn._uc.uc_reg_read, self.uc._uch)
@@ -347,6 +350,17 @@ class Machine:
             self._fault("INT %02Xh, which this machine does not serve" % number)
             return
         handler(uc)
+        if number == 0x10:
+            self._video_leftovers()
+
+    def _video_leftovers(self):
+        """BIOSes differ in what their video services keep: some change BP,
+        SI or DI, some (written for the 386) the high halves of the
+        registers. Whatever a caller does not get back is left changed."""
+        for name in ("ebp", "esi", "edi"):
+            self._set(name, 0xDEADBEEF)
+        for name in ("eax", "ebx", "ecx", "edx"):
+            self._set(name, 0xDEAD0000 | (self._reg(name) & 0xFFFF))
 
     def _reg(self, name):
         return self.uc.reg_read(getattr(ux, "UC_X86_REG_" + name.upper()))

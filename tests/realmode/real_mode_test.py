@@ -177,7 +177,7 @@ def check_case(case, dos_build, arwalk, memory_screen, stack_size, root):
                             % (outcome.exit_code, bytes(outcome.output), code, output))
         if files_of(os.path.join(drives["dos"], name)) != files_of(os.path.join(drives["host"], name)):
             problems.append("the files are not as they were")
-        return name, problems, outcome.report()
+        return name, problems, outcome.figures()
 
     screen_file = os.path.join(root, name + ".screen")
     memory_code, _ = run_on_host(case, drives["memory"], memory_screen, screen_file)
@@ -203,7 +203,7 @@ def check_case(case, dos_build, arwalk, memory_screen, stack_size, root):
         host_screen = f.read()
     problems += compare_screens(outcome.screen, host_screen, case.get("video_mode", 3),
                                 program == "ADSCREEN.EXE")
-    return name, problems, outcome.report()
+    return name, problems, outcome.figures()
 
 
 def screen_rows(screen, columns):

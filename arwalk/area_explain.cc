@@ -1,0 +1,124 @@
+#include "arwalk/area_explain.h"
+
+#include "arwalk/area_filter.h"
+#include "arwalk/area_scan.h"
+#include "arwalk/diagnostics.h"
+#include "arwalk/run_state.h"
+#include "rt/io_status.h"
+#include "rt/record_file.h"
+#include "rt/runtime.h"
+
+namespace arwalk {
+namespace {
+
+constexpr size_t kHostPathRoom = 1024;
+
+rt::RecordFile explainedFile;
+
+struct AreaFields {
+  char matchName[256];
+  uint16_t matchNameLength;
+  char directory[256];
+  uint16_t directoryLength;
+};
+
+void CopyField(const rt::RecordView& record, uint16_t offset, char* to, uint16_t* length) {
+  const uint16_t stored = rt::RecordByte(record, offset);
+  const uint16_t held = rt::RecordBytesLeft(record, static_cast<uint16_t>(offset + 1));
+  *length = stored < held ? stored : held;
+  rt::CopyRecordBytes(record, static_cast<uint16_t>(offset + 1), to, *length);
+  to[*length] = '\0';
+}
+
+void AddTab(DiagnosticLine& line) {
+  AddText(line, "\t");
+}
+
+// FILE:LINE:ENTRY of the entry that decided.
+void AddEntry(DiagnosticLine& line, const rt::String255& file, const AreaFilter& list,
+              uint16_t number) {
+  if (number == 0) return;
+  AddEscaped(line, file.Data(), file.Length());
+  AddText(line, ":");
+  AddNumber(line, number);
+  AddText(line, ":");
+  const ListEntry entry = EntryOf(list, number);
+  AddEscaped(line, entry.Data(), entry.Length());
+}
+
+// The decision as the scan takes it, with the entry that took it: the
+// first include entry that selects the area (none selecting leaves it
+// out), then the first exclude entry.
+AreaDecision AddDecision(DiagnosticLine& line, const AreaFields& area, uint32_t areaIndex) {
+  uint16_t included = 0;
+  if (IncludeList.count > 0) {
+    included =
+        FindSelectingEntry(IncludeList, area.matchName, area.matchNameLength, areaIndex);
+    if (included == 0) {
+      AddText(line, "not-included\t");
+      return AreaDecision::kNotIncluded;
+    }
+  }
+  const uint16_t excluded =
+      ExcludeList.count > 0
+          ? FindSelectingEntry(ExcludeList, area.matchName, area.matchNameLength, areaIndex)
+          : 0;
+  if (excluded != 0) {
+    AddText(line, "excluded\t");
+    AddEntry(line, ExcludeName, ExcludeList, excluded);
+    return AreaDecision::kExcluded;
+  }
+  AddText(line, "listed\t");
+  AddEntry(line, IncludeName, IncludeList, included);
+  return AreaDecision::kListed;
+}
+
+void WriteLine(const DiagnosticLine& line) {
+  uint16_t written = 0;
+  rt::SetIOStatus(rt::Dos().Write(1, line.text, static_cast<uint16_t>(line.length), &written));
+  rt::CheckIO();
+}
+
+void ExplainArea(const rt::RecordView& record, uint32_t areaIndex) {
+  AreaFields area;
+  CopyField(record, FileAreaRecord::kMatchNameOffset, area.matchName, &area.matchNameLength);
+  CopyField(record, FileAreaRecord::kDirectoryOffset, area.directory, &area.directoryLength);
+  DiagnosticLine line;
+  line.length = 0;
+  AddNumber(line, areaIndex);
+  AddTab(line);
+  CountDecision(AddDecision(line, area, areaIndex));
+  AddTab(line);
+  AddEscaped(line, area.matchName, area.matchNameLength);
+  AddTab(line);
+  AddEscaped(line, area.directory, area.directoryLength);
+  AddTab(line);
+  char path[kHostPathRoom];
+  bool exists = false;
+  if (rt::Dos().HostPath(area.directory, path, sizeof path, &exists) == 0 && exists) {
+    AddEscaped(line, path, rt::TextLength(path));
+  } else {
+    AddText(line, "-");
+  }
+  // The line end is a byte of its own, so a cut line still ends.
+  if (line.length == kDiagnosticRoom) --line.length;
+  AddText(line, "\n");
+  WriteLine(line);
+}
+
+}  // namespace
+
+void ExplainAreas() {
+  const uint32_t records = OpenAreaFile(explainedFile);
+  rt::SetRecordBuffer(explainedFile, ListBuffer, kListBufferSize);
+  for (uint32_t areaIndex = 0; areaIndex < records; ++areaIndex) {
+    const rt::RecordView record = rt::ReadRecordInPlace(explainedFile);
+    rt::CheckIO();
+    ++ScanCounts.read;
+    ExplainArea(record, areaIndex);
+  }
+  rt::CloseRecords(explainedFile);
+  rt::CheckIO();
+}
+
+}  // namespace arwalk

@@ -1,0 +1,66 @@
+// The lines the lister adds on the host, on standard error, to say what to
+// fix: "arwalk: " and the DOS name a failure concerns, the host path it
+// became and the host's reason, with a hint where one fits. DOS keeps its
+// console as it was: there every call here writes nothing.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "rt/file_name.h"
+
+namespace arwalk {
+
+/// Room of one line of diagnostics; a longer one is cut.
+inline constexpr size_t kDiagnosticRoom = 2048;
+
+/// A line of diagnostics as it is built, "arwalk: " first.
+struct DiagnosticLine {
+  char text[kDiagnosticRoom];
+  size_t length;
+};
+
+/// Starts a line with "arwalk: ".
+void BeginDiagnostic(DiagnosticLine& line);
+
+/// Adds a NUL-terminated constant text as it is.
+void AddText(DiagnosticLine& line, const char* text);
+
+/// Adds bytes of a name or an entry, control bytes (and DEL) as \xHH, so
+/// that no byte of a board's data reaches a terminal as a control.
+void AddEscaped(DiagnosticLine& line, const char* bytes, size_t count);
+
+/// Adds what `other` holds, as it is.
+void AddLine(DiagnosticLine& line, const DiagnosticLine& other);
+
+/// Adds a number in decimal.
+void AddNumber(DiagnosticLine& line, uint32_t value);
+
+/// Adds the host path the DOS name stands for, escaped; `*exists` tells
+/// whether it is there. False, adding nothing, when there is none.
+bool AddHostPath(DiagnosticLine& line, const char* dosName, bool* exists);
+
+/// Writes the line to standard error.
+void SendDiagnostic(const DiagnosticLine& line);
+
+/// On the host: one line naming the file `dosName` (as the run named it),
+/// the host path it became and why the last call given it failed, or
+/// `reason` when the host tells none.
+void DiagnoseFile(const char* dosName, size_t length, const char* reason = "");
+
+/// On the host: one line of `text` alone.
+void DiagnoseText(const char* text);
+
+/// The module's start-up step: on the host, every run-time error's report
+/// is followed by a line of what its code means, unless a file is noted.
+void StartDiagnostics();
+
+/// Notes the file whose failed step the next I/O check makes a run-time
+/// error: on the host the error's report is followed by the line of
+/// DiagnoseFile for it, with `reason` when the host tells none.
+void NoteFailedFile(const rt::FileName& name, const char* reason = "");
+
+/// Whether the services are the host's, where the lines are written.
+bool DiagnosticsWanted();
+
+}  // namespace arwalk
