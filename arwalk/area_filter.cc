@@ -4,6 +4,7 @@
 #include "arwalk/run_state.h"
 #include "arwalk/wildcard.h"
 #include "console/console.h"
+#include "dos/far_buffer.h"
 #include "rt/halt.h"
 #include "rt/io_status.h"
 #include "rt/text_file.h"
@@ -34,6 +35,7 @@ char* NumberDigits(int32_t value, char* end) {
 /// The area a list is asked about, for the candidates of its index.
 struct AreaInQuestion {
   const AreaFilter& list;
+  const uint8_t* inPlace;  // the entries, when they can be read where they lie
   const char* matchName;
   size_t matchNameLength;
   int32_t number;
@@ -46,12 +48,25 @@ bool SameText(const char* a, const char* b, size_t length) {
   return true;
 }
 
+/// Entry `number` of the list where it lies, when the list's block lies in
+/// the program's data (on a host); otherwise copied into `copy`.
+const ListEntry& EntryAt(const AreaFilter& list, const uint8_t* inPlace, uint16_t number,
+                         ListEntry& copy) {
+  if (inPlace != nullptr) return *reinterpret_cast<const ListEntry*>(inPlace + kEntrySize * number);
+  rt::BlockRead(list.entries, kEntrySize * number, &copy, kEntrySize);
+  return copy;
+}
+
+const uint8_t* EntriesInPlace(const AreaFilter& list) {
+  return static_cast<const uint8_t*>(dos::NearAddress(rt::BlockBuffer(list.entries)));
+}
+
 /// The test of one entry: the pattern against MatchName, or the number text
 /// against NumberText of the area's index.
 bool EntrySelects(const void* context, uint16_t number, bool byNumber) {
   const auto& area = *static_cast<const AreaInQuestion*>(context);
-  ListEntry entry;
-  rt::BlockRead(area.list.entries, kEntrySize * number, &entry, kEntrySize);
+  ListEntry copy;
+  const ListEntry& entry = EntryAt(area.list, area.inPlace, number, copy);
   if (!byNumber) {
     return MatchWildcard(area.matchName, area.matchNameLength, entry.Data(), entry.Length());
   }
@@ -60,6 +75,17 @@ bool EntrySelects(const void* context, uint16_t number, bool byNumber) {
   const size_t length = static_cast<size_t>(digits + kLongestNumber - text);
   return IsNumberEntry(entry) && entry.Length() - 2 == length &&
          SameText(entry.Data() + 2, text, length);
+}
+
+/// Whether two entries of the list being loaded are the same text.
+bool SameListEntries(const void* context, uint16_t earlier, uint16_t number) {
+  const auto& list = *static_cast<const AreaFilter*>(context);
+  const uint8_t* inPlace = EntriesInPlace(list);
+  ListEntry first;
+  ListEntry second;
+  const ListEntry& a = EntryAt(list, inPlace, earlier, first);
+  const ListEntry& b = EntryAt(list, inPlace, number, second);
+  return a.Length() == b.Length() && SameText(a.Data(), b.Data(), a.Length());
 }
 
 [[noreturn]] void RefuseLongList(const rt::String255& name) {
@@ -92,7 +118,8 @@ void LoadAreaFilter(AreaFilter& list, const rt::String255& name) {
     ListEntry entry;
     entry.Assign(UpperText(LineBuffer));
     rt::BlockWrite(list.entries, kEntrySize * (list.count - 1), &entry, kEntrySize);
-    AddToFilterIndex(list.index, list.count - 1, entry.Data(), entry.Length());
+    AddToFilterIndex(list.index, list.count - 1, entry.Data(), entry.Length(), SameListEntries,
+                     &list);
   }
   rt::CheckIO();
   rt::CloseText(file);
@@ -101,9 +128,8 @@ void LoadAreaFilter(AreaFilter& list, const rt::String255& name) {
 
 bool MatchAreaFilter(const AreaFilter& list, const char* matchName, size_t matchNameLength,
                      uint32_t areaIndex) {
-  // A list that holds an entry of stars alone selects every area.
-  if (SelectsEveryArea(list.index)) return true;
-  const AreaInQuestion area{list, matchName, matchNameLength, static_cast<int32_t>(areaIndex)};
+  const AreaInQuestion area{list, EntriesInPlace(list), matchName, matchNameLength,
+                            static_cast<int32_t>(areaIndex)};
   return LookUpFilterIndex(list.index, matchName, matchNameLength, area.number, EntrySelects,
                            &area);
 }
@@ -127,13 +153,15 @@ bool NoteSelecting(const void* context, uint16_t number, bool byNumber) {
 
 uint16_t FindSelectingEntry(const AreaFilter& list, const char* matchName, size_t matchNameLength,
                             uint32_t areaIndex) {
-  FirstSelecting search{{list, matchName, matchNameLength, static_cast<int32_t>(areaIndex)}, 0};
+  FirstSelecting search{
+      {list, EntriesInPlace(list), matchName, matchNameLength, static_cast<int32_t>(areaIndex)},
+      0};
   // Every entry that can select the area is a candidate of the index; a
   // list with an entry of stars alone selects without offering any, and
   // is tested entry by entry up to the first that selects.
   if (!SelectsEveryArea(list.index)) {
-    (void)LookUpFilterIndex(list.index, matchName, matchNameLength, search.area.number, NoteSelecting,
-                      &search);
+    (void)LookUpFilterIndex(list.index, matchName, matchNameLength, search.area.number,
+                            NoteSelecting, &search);
     return search.first;
   }
   for (uint16_t number = 0; number < list.count; ++number) {

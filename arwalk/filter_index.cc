@@ -11,7 +11,7 @@ namespace {
 constexpr size_t kLongestEnd = 8;
 constexpr size_t kLongestWhole = 31;  // the bits of wholeLengths
 
-enum KeyKind : uint8_t { kWhole = 1, kHead = 2, kTail = 3, kNumber = 4 };
+enum KeyKind : uint8_t { kWhole = 1, kHead = 2, kTail = 3, kNumber = 4, kPair = 5, kCharacter = 6, kText = 7 };
 
 // FNV-1a over the key's bytes, from a start that differs by kind. Its high
 // bits, which every byte stirs, choose the bucket, and the bits below them
@@ -133,6 +133,30 @@ void Chain(FilterIndex& index, uint16_t node, uint32_t key) {
   index.bucketFirst[bucket] = LinkTo(node);
 }
 
+// How far along a chain an identical entry is looked for: enough for the
+// usual short chains, and a bound on the work of a load.
+constexpr unsigned kLongestSameSearch = 16;
+
+/// The entry in the chain of `key` that `same` finds identical to entry
+/// `number`, looking at the nodes from `firstNode` on (pattern nodes, or the
+/// text nodes above them).
+bool HasIdentical(const FilterIndex& index, uint32_t key, uint16_t firstNode, uint16_t number,
+                  SameEntries same, const void* context) {
+  if (same == nullptr) return false;
+  const uint8_t tag = TagOf(key);
+  uint16_t link = index.bucketFirst[BucketOf(key)];
+  for (unsigned step = 0; link != FilterIndex::kNoLink && step < kLongestSameSearch; ++step) {
+    const uint16_t node = NodeOf(link);
+    link = index.nodeNext[node];
+    if (index.nodeTag[node] != tag || node < firstNode ||
+        node >= firstNode + kFilterIndexCapacity) {
+      continue;
+    }
+    if (same(context, static_cast<uint16_t>(node - firstNode), number)) return true;
+  }
+  return false;
+}
+
 void AppendToRest(FilterIndex& index, uint16_t node) {
   index.nodeNext[node] = FilterIndex::kNoLink;
   if (index.restFirst == FilterIndex::kNoLink) {
@@ -155,22 +179,241 @@ constexpr size_t KeyLength(size_t plain) {
   return plain < kLongestEnd ? plain : kLongestEnd;
 }
 
-void AddPatternKey(FilterIndex& index, uint16_t node, const char* entry, size_t length) {
+// How common a character is in board names, most common first: the
+// inner key of an entry is its rarest pair or character. Every character
+// not named here (X, J, Q, Z, punctuation, the upper half) counts as rare.
+constexpr char kCommonCharacters[] = " EASIORNTLCDUMPGHB-YFWKV1234567890";
+constexpr int kRare = sizeof kCommonCharacters - 1;
+// A pair is kept in fewer names than either of its characters.
+constexpr int kPairBonus = 12;
+
+int Rarity(char c) {
+  for (int i = 0; i < kRare; ++i) {
+    if (kCommonCharacters[i] == c) return i;
+  }
+  return kRare;
+}
+
+/// What the tokens of an entry tell, read from the left up to its first
+/// set that can only be read character by character.
+struct Reading {
+  EntryNeeds needs{};
+  char pair[2] = {0, 0};
+  int pairScore = -1;  // -1: no pair, no character
+  char single = 0;
+  int singleScore = -1;
+};
+
+constexpr uint64_t CharacterBit(uint8_t c) {
+  return uint64_t{1} << (c & 63);
+}
+
+// A set of more members than this is hardly ever missing from a name.
+constexpr unsigned kMostOneOf = 16;
+
+/// The characters of a set, each as bit c % 64.
+uint64_t FoldMembers(const uint64_t (&members)[4]) {
+  return members[0] | members[1] | members[2] | members[3];
+}
+
+/// The number of the lowest bit set (of a word that has one), in 32-bit
+/// halves, which the DOS build finds without a library routine.
+unsigned LowestBit(uint64_t bits) {
+  const uint32_t low = static_cast<uint32_t>(bits);
+  return low != 0 ? static_cast<unsigned>(__builtin_ctz(low))
+                  : 32 + static_cast<unsigned>(__builtin_ctz(static_cast<uint32_t>(bits >> 32)));
+}
+
+/// The members of a set, when it has few: up to kMostOneOf of them.
+struct FewMembers {
+  unsigned count = 0;  // all of them, even when more than are kept
+  uint8_t members[kMostOneOf];
+};
+
+FewMembers ListMembers(const uint64_t (&members)[4]) {
+  FewMembers few;
+  for (unsigned word = 0; word < 4; ++word) {
+    for (uint64_t bits = members[word]; bits != 0; bits &= bits - 1) {
+      if (few.count < kMostOneOf) {
+        few.members[few.count] = static_cast<uint8_t>(word * 64 + LowestBit(bits));
+      }
+      ++few.count;
+    }
+  }
+  return few;
+}
+
+/// The pair bits of every pair of a member of `first` and one of `second`.
+uint64_t PairsOf(const FewMembers& first, const FewMembers& second) {
+  uint64_t pairs = 0;
+  for (unsigned a = 0; a < first.count; ++a) {
+    for (unsigned b = 0; b < second.count; ++b) {
+      pairs |= uint64_t{1} << PairBit(static_cast<char>(first.members[a]),
+                                       static_cast<char>(second.members[b]));
+    }
+  }
+  return pairs;
+}
+
+/// A token that takes one known character: noted as needed, with the pair
+/// it makes with the one before it.
+void NoteCharacter(Reading& reading, int previous, uint8_t c) {
+  reading.needs.characters |= CharacterBit(c);
+  const int score = Rarity(static_cast<char>(c));
+  if (score > reading.singleScore) {
+    reading.singleScore = score;
+    reading.single = static_cast<char>(c);
+  }
+  if (previous < 0) return;
+  reading.needs.pairs |= uint64_t{1} << PairBit(static_cast<char>(previous), static_cast<char>(c));
+  const int pairScore = Rarity(static_cast<char>(previous)) + score + kPairBonus;
+  if (pairScore > reading.pairScore) {
+    reading.pairScore = pairScore;
+    reading.pair[0] = static_cast<char>(previous);
+    reading.pair[1] = static_cast<char>(c);
+  }
+}
+
+// The matcher takes the tokens one after another, and a match ends only with
+// the pattern and the text used up: every plain character and every set is
+// given one text character, each `?` one or (at the end of the text) none,
+// each `*` any number. Plain characters (and sets) side by side take text
+// characters side by side. So the plain characters are in every name the
+// entry matches, beside each other as they are in the entry.
+Reading ReadEntry(const char* entry, size_t length) {
+  Reading reading;
+  unsigned shortest = 0;
+  unsigned longest = 0;
+  bool bounded = true;
+  unsigned smallestSet = kMostOneOf + 1;
+  unsigned fewestPairs = kMostOneOf + 1;
+  FewMembers previous;  // the characters the token before takes, when it takes one
+  size_t position = 0;
+  while (position < length) {
+    const uint8_t c = static_cast<uint8_t>(entry[position]);
+    if (c == '*' || c == '?') {
+      bounded = bounded && c == '?';
+      longest += c == '?';
+      previous.count = 0;
+      ++position;
+      continue;
+    }
+    FewMembers token;
+    if (c == '[') {
+      uint64_t members[4];
+      const size_t end = ReadFixedSetMembers(entry, position, length, members);
+      if (end == 0) {
+        bounded = false;
+        break;
+      }
+      token = ListMembers(members);
+      if (token.count > 1 && token.count < smallestSet) {
+        smallestSet = token.count;
+        reading.needs.oneOf = FoldMembers(members);
+      }
+      position = end;
+    } else {
+      token.count = 1;
+      token.members[0] = c;
+      ++position;
+    }
+    ++shortest;
+    ++longest;
+    if (token.count == 1) {
+      NoteCharacter(reading, previous.count == 1 ? previous.members[0] : -1, token.members[0]);
+    }
+    // Beside a set: one of the pairs its members make with the token before.
+    const unsigned combinations = previous.count * token.count;
+    if (combinations > 1 && combinations < fewestPairs) {
+      fewestPairs = combinations;
+      reading.needs.pairOneOf = PairsOf(previous, token);
+    }
+    previous = token;
+  }
+  reading.needs.shortest = static_cast<uint8_t>(shortest < 254 ? shortest : 254);
+  reading.needs.longest = static_cast<uint8_t>(bounded && longest < 255 ? longest : 255);
+  return reading;
+}
+
+uint32_t PairKey(char first, char second) {
+  const char pair[2] = {first, second};
+  return HashForward(kPair, pair, 2);
+}
+
+uint32_t CharacterKey(char c) {
+  return HashForward(kCharacter, &c, 1);
+}
+
+constexpr uint8_t PairKeySlot(char first, char second) {
+  return static_cast<uint8_t>(static_cast<uint8_t>(first) * 31u + static_cast<uint8_t>(second));
+}
+
+bool HasBit(const uint8_t (&bits)[32], uint8_t n) {
+  return ((bits[n >> 3] >> (n & 7)) & 1) != 0;
+}
+
+void SetBit(uint8_t (&bits)[32], uint8_t n) {
+  bits[n >> 3] = static_cast<uint8_t>(bits[n >> 3] | 1u << (n & 7));
+}
+
+/// Files the pattern node of an entry under `key`, unless an identical
+/// entry is there already. False when it is.
+bool FileUnder(FilterIndex& index, uint16_t node, uint32_t key, SameEntries same,
+               const void* context) {
+  if (HasIdentical(index, key, 0, node, same, context)) return false;
+  Chain(index, node, key);
+  return true;
+}
+
+/// An entry with no plain end: filed under its rarest inner pair or
+/// character, else tried on every name (its text node then finds an
+/// identical entry later on).
+bool AddInnerKey(FilterIndex& index, uint16_t node, const Reading& reading, const char* entry,
+                 size_t length, SameEntries same, const void* context) {
+  if (reading.pairScore >= 0 && reading.pairScore >= reading.singleScore) {
+    if (!FileUnder(index, node, PairKey(reading.pair[0], reading.pair[1]), same, context)) {
+      return false;
+    }
+    SetBit(index.pairKeys, PairKeySlot(reading.pair[0], reading.pair[1]));
+    index.hasInnerKeys = true;
+    return true;
+  }
+  if (reading.singleScore >= 0) {
+    if (!FileUnder(index, node, CharacterKey(reading.single), same, context)) return false;
+    SetBit(index.characterKeys, static_cast<uint8_t>(reading.single));
+    index.hasInnerKeys = true;
+    return true;
+  }
+  const uint32_t text = HashForward(kText, entry, length);
+  if (HasIdentical(index, text, kFilterIndexCapacity, node, same, context)) return false;
+  Chain(index, static_cast<uint16_t>(kFilterIndexCapacity + node), text);
+  AppendToRest(index, node);
+  return true;
+}
+
+/// Files the entry under its pattern key; false when it is left out, as
+/// identical to an entry filed before.
+bool AddPatternKey(FilterIndex& index, uint16_t node, const char* entry, size_t length,
+                   SameEntries same, const void* context) {
+  const Reading reading = ReadEntry(entry, length);
+#if !defined(AREAWALK_REAL_MODE)
+  index.needs[node] = reading.needs;
+#endif
   const size_t head = PlainHeadLength(entry, length);
   if (head == length && length <= kLongestWhole) {
+    const uint32_t key = HashForward(kWhole, entry, length);
+    if (!FileUnder(index, node, key, same, context)) return false;
     index.wholeLengths |= uint32_t{1} << length;
-    Chain(index, node, HashForward(kWhole, entry, length));
-    return;
+    return true;
   }
   if (OnlyStars(entry, length)) {
     index.selectsAll = true;
-    return;
+    return false;
   }
   const size_t headKey = KeyLength(head);
   const size_t tailKey = KeyLength(PlainTailLength(entry, length));
   if (headKey == 0 && tailKey == 0) {
-    AppendToRest(index, node);
-    return;
+    return AddInnerKey(index, node, reading, entry, length, same, context);
   }
   // Filed under the longer end; the shorter one, when there is one, is
   // checked on each name before the pattern is tried.
@@ -180,11 +423,15 @@ void AddPatternKey(FilterIndex& index, uint16_t node, const char* entry, size_t 
   const size_t keyLength = side == kHead ? headKey : tailKey;
   const size_t otherLength = side == kHead ? tailKey : headKey;
   const bool withOther = otherLength != 0;
-  NoteKeyLength(index, side, ends, keyLength, withOther);
   const uint32_t key = ends.Hash(side, keyLength);
-  Chain(index, node, withOther ? WithOuter(key, ends.At(other, 0)) : key);
+  if (!FileUnder(index, node, withOther ? WithOuter(key, ends.At(other, 0)) : key, same,
+                 context)) {
+    return false;
+  }
+  NoteKeyLength(index, side, ends, keyLength, withOther);
   index.nodeOtherEnd[node] =
       otherLength == 0 ? 0 : OtherEnd(otherLength, ends.Hash(other, otherLength));
+  return true;
 }
 
 bool IsNumberEntry(const char* entry, size_t length) {
@@ -216,12 +463,41 @@ uint32_t HashNumber(int32_t value) {
   return (Seed(kNumber) ^ static_cast<uint32_t>(value)) * 0x9E3779B1u;
 }
 
+/// What a name holds, for the pre-tests: worked out once for each name.
+struct NameHolds {
+  uint64_t characters = 0;
+  uint64_t pairs = 0;
+
+  NameHolds(const char* name, size_t length) {
+    for (size_t i = 0; i < length; ++i) {
+      characters |= CharacterBit(static_cast<uint8_t>(name[i]));
+      if (i > 0) pairs |= uint64_t{1} << PairBit(name[i - 1], name[i]);
+    }
+  }
+
+  bool Meets(const EntryNeeds& needs, size_t length) const {
+    return (needs.characters & ~characters) == 0 && (needs.pairs & ~pairs) == 0 &&
+           (needs.oneOf == 0 || (needs.oneOf & characters) != 0) &&
+           (needs.pairOneOf == 0 || (needs.pairOneOf & pairs) != 0) && length >= needs.shortest &&
+           length <= needs.longest;
+  }
+};
+
 /// One name asked about: tests the candidates its keys lead to.
 class Probe {
  public:
   Probe(const FilterIndex& index, const char* name, size_t nameLength, CandidateTest test,
         const void* context)
-      : index_(index), name_{name, nameLength}, test_(test), context_(context) {}
+      : index_(index),
+        name_{name, nameLength},
+        test_(test),
+        context_(context)
+#if !defined(AREAWALK_REAL_MODE)
+        ,
+        holds_(name, nameLength)
+#endif
+  {
+  }
 
   bool Whole() const {
     const size_t length = name_.length;
@@ -264,17 +540,56 @@ class Probe {
     return index_.hasNumbers && Candidates(HashNumber(value), kNumber);
   }
 
-  /// The patterns with neither end, in list order.
+  /// The inner keys the name carries: each pair of adjacent characters and
+  /// each character, once.
+  bool Inner() const {
+    if (!index_.hasInnerKeys) return false;
+    const char* text = name_.text;
+    for (size_t i = 0; i < name_.length; ++i) {
+      if (HasBit(index_.characterKeys, static_cast<uint8_t>(text[i])) && !SeenBefore(i, 1) &&
+          Candidates(CharacterKey(text[i]), kCharacter)) {
+        return true;
+      }
+      if (i > 0 && HasBit(index_.pairKeys, PairKeySlot(text[i - 1], text[i])) &&
+          !SeenBefore(i - 1, 2) && Candidates(PairKey(text[i - 1], text[i]), kPair)) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  /// The patterns keyed by nothing the name could carry.
   bool Rest() const {
     for (uint16_t link = index_.restFirst; link != FilterIndex::kNoLink;) {
       const uint16_t node = NodeOf(link);
-      if (test_(context_, node, false)) return true;
+      if (MayMatch(node) && test_(context_, node, false)) return true;
       link = index_.nodeNext[node];
     }
     return false;
   }
 
  private:
+  /// True when the `count` characters of the name from `at` on stand
+  /// earlier in it too, so that their key has been probed.
+  bool SeenBefore(size_t at, size_t count) const {
+    const char* text = name_.text;
+    for (size_t earlier = 0; earlier < at; ++earlier) {
+      if (text[earlier] == text[at] && (count == 1 || text[earlier + 1] == text[at + 1])) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  /// The pre-tests: false when the name lacks what the entry needs.
+  bool MayMatch([[maybe_unused]] uint16_t node) const {
+#if defined(AREAWALK_REAL_MODE)
+    return true;
+#else
+    return holds_.Meets(index_.needs[node], name_.length);
+#endif
+  }
+
   /// The keys of one end of the name at one length: alone, and mixed with
   /// the outermost character of the other end.
   bool Keys(bool alone, bool withOther, uint32_t key, char otherOuter, KeyKind side) const {
@@ -306,7 +621,7 @@ class Probe {
       if ((kind == kHead || kind == kTail) && !HasOtherEnd(node, kind == kHead ? kTail : kHead)) {
         continue;
       }
-      if (test_(context_, node, false)) return true;
+      if (MayMatch(node) && test_(context_, node, false)) return true;
     }
     return false;
   }
@@ -330,6 +645,9 @@ class Probe {
   const Ends name_;
   CandidateTest test_;
   const void* context_;
+#if !defined(AREAWALK_REAL_MODE)
+  const NameHolds holds_;
+#endif
   mutable uint32_t endHash_[2 * kLongestEnd];
   mutable uint32_t known_ = 0;
 };
@@ -347,15 +665,25 @@ void ClearFilterIndex(FilterIndex& index) {
   for (Singles& singles : index.tailSingles) {
     for (uint8_t& bits : singles) bits = 0;
   }
+  index.hasInnerKeys = false;
+  for (uint8_t& bits : index.pairKeys) bits = 0;
+  for (uint8_t& bits : index.characterKeys) bits = 0;
   for (uint16_t& lengths : index.headLengths) lengths = 0;
   for (uint16_t& lengths : index.tailLengths) lengths = 0;
   for (uint16_t& first : index.bucketFirst) first = FilterIndex::kNoLink;
   index.restFirst = index.restLast = FilterIndex::kNoLink;
 }
 
-void AddToFilterIndex(FilterIndex& index, uint16_t number, const char* entry, size_t length) {
+EntryNeeds ReadEntryNeeds(const char* entry, size_t length) {
+  return ReadEntry(entry, length).needs;
+}
+
+void AddToFilterIndex(FilterIndex& index, uint16_t number, const char* entry, size_t length,
+                      SameEntries same, const void* context) {
   if (number >= kFilterIndexCapacity) return;
-  AddPatternKey(index, number, entry, length);
+  // An identical entry already filed gives this one's answer, by its
+  // number text too.
+  if (!AddPatternKey(index, number, entry, length, same, context)) return;
   int32_t value = 0;
   if (!IsNumberEntry(entry, length) || !ReadNumberText(entry + 2, length - 2, &value)) return;
   index.hasNumbers = true;
@@ -367,7 +695,7 @@ bool LookUpFilterIndex(const FilterIndex& index, const char* name, size_t nameLe
   if (index.selectsAll) return true;
   Probe probe(index, name, nameLength, test, context);
   return probe.Whole() || probe.End<kHead>() || probe.End<kTail>() || probe.Number(number) ||
-         probe.Rest();
+         probe.Inner() || probe.Rest();
 }
 
 }  // namespace arwalk

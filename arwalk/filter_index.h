@@ -1,25 +1,54 @@
 // The index of a list, built as its entries are loaded, so that testing an
 // area looks only at the few entries that could select it instead of at
-// every entry.
+// every entry. The answer of a list is whether any entry selects the area,
+// so the order in which entries are tried never changes it; the index only
+// chooses which entries are tried, and each one it offers is then tested
+// exactly as the plain test would test it.
 //
-// Every entry is sorted under one key that any name it matches must carry:
-//   - an entry without `*`, `?` or `[` matches only the name equal to it,
-//     so it is keyed by its whole text;
-//   - otherwise, by up to its first eight characters when it begins with
-//     plain characters, or by up to its last eight when it ends with plain
-//     tokens (a name it matches begins, or ends, with them), whichever is
-//     longer; the other end is then checked before the entry is tested;
+// Keys. Every entry is filed under one key that any name it matches must
+// carry, and a name is probed only with the keys it carries:
+//   - an entry without `*`, `?` or `[` matches only the name equal to it:
+//     it is keyed by its whole text;
+//   - an entry that begins with plain characters, or ends with plain tokens,
+//     is keyed by up to eight of them at the longer end (a name it matches
+//     begins, or ends, with them); when it has both ends, the key is mixed
+//     with the outermost character of the other end, and the rest of that
+//     end is compared by a hash before the entry is tried;
+//   - any other entry is keyed by two characters that stand side by side in
+//     every name it matches (two plain characters in a row, a set of one
+//     member counting as plain), or else by one character every such name
+//     holds; of those, the one least common in board names is taken (by a
+//     fixed order of letters), so that a key like `QZ` of `[QZ]QZX?*` or
+//     `Q` of `*[!J][!J][!J]Q*` rules out nearly every name at once;
 //   - an entry of stars alone matches every name, and the list then
 //     selects every area;
-//   - the rest (`*GAMES*`, `?X?`) are tried on every name, in list order.
+//   - what is left (`*[A-M]*`, `?????`) is tried on every name.
 // An entry that begins with "#:" is also keyed by the number its number
-// text stands for, when that text is one NumberText could write: it
-// selects the area whose NumberText it equals.
+// text stands for, when that text is one NumberText could write.
 //
-// A key leads to a chain of candidate entries in a table of fixed size;
-// each candidate is then tested exactly as the plain test would test it, so
-// the index changes only which entries are tested, never an answer. All of
-// it lives in the list itself: fixed arrays, no allocation.
+// Pre-tests. Before the matcher runs on an entry, the entry's needs are set
+// beside what the name holds, worked out once for each name:
+//   - the characters every matching name holds (bit c % 64 of each);
+//   - the pairs of adjacent characters it holds (a hash of the pair to one
+//     of 64 bits);
+//   - for the smallest set of a few members, that the name holds one of them;
+//   - for a set beside a plain character or another set, with few pairs of
+//     their characters between them, that the name holds one of the pairs;
+//   - the least and most characters of a matching name: a pattern without
+//     `*` has at most one for each token, and `?` may take nothing.
+// All of these are read from the tokens up to the first set whose end
+// depends on the character it is tried on (`[A-]B]`), where the reading
+// stops: what lies beyond it is not needed of a name. A false pre-test
+// only passes an entry on to the matcher; it never selects.
+//
+// Identical entries are filed once: an entry equal to one already in its
+// key's chain (asked of the caller, who holds the texts) gives the same
+// answer, and is left out.
+//
+// A key leads to a chain of candidate entries in a table of fixed size. All
+// of it lives in the list itself: fixed arrays, no allocation. On DOS the
+// pre-tests' masks do not fit the data segment beside the two lists, and
+// are left out there: the keys alone choose the candidates.
 #pragma once
 
 #include <cstddef>
@@ -29,11 +58,21 @@ namespace arwalk {
 
 inline constexpr uint16_t kFilterIndexCapacity = 1000;  // entries of a list
 
+/// What every name an entry matches must hold.
+struct EntryNeeds {
+  uint64_t characters;  // bit c % 64 of each character it must hold
+  uint64_t pairs;       // bit PairBit of each pair of adjacent characters
+  uint64_t oneOf;       // bits of characters of which it holds one; 0: none asked
+  uint64_t pairOneOf;   // pair bits of which it holds one; 0: none asked
+  uint8_t shortest;     // the least and most characters it can have
+  uint8_t longest;      // 255: no bound
+};
+
 struct FilterIndex {
   // The tables' sizes only change how many candidates a name meets, never
   // an answer. On DOS both lists' indexes share the one 64 KB data segment
   // with the rest of the program's data and its stack, so they are kept
-  // small there (9 KB a list); on a host they are sized for speed (21 KB).
+  // small there (9 KB a list); on a host they are sized for speed.
 #if defined(AREAWALK_REAL_MODE)
   static constexpr unsigned kBucketBits = 9;
   static constexpr uint16_t kPairSlots = 128;
@@ -42,11 +81,15 @@ struct FilterIndex {
   static constexpr uint16_t kPairSlots = 1024;
 #endif
   static constexpr uint16_t kBuckets = 1u << kBucketBits;
-  static constexpr uint16_t kNodes = 2 * kFilterIndexCapacity;  // pattern, then number keys
-  static constexpr uint16_t kNoLink = 0;                        // links hold a node's number + 1
+  // A pattern node for each entry, then one for its number key (or, for an
+  // entry tried on every name, for its text, so that an identical one is
+  // found).
+  static constexpr uint16_t kNodes = 2 * kFilterIndexCapacity;
+  static constexpr uint16_t kNoLink = 0;  // links hold a node's number + 1
 
   bool selectsAll;
   bool hasNumbers;
+  bool hasInnerKeys;      // some entry is keyed by an inner pair or character
   uint32_t wholeLengths;  // bit n: an entry keyed whole has n characters
   // Bit c % 64: some key of that end begins with character c (a name whose
   // outer character has no bit is passed over without a look at the tables).
@@ -62,6 +105,10 @@ struct FilterIndex {
   uint8_t tailSingles[2][32];
   uint16_t headLengths[kPairSlots];
   uint16_t tailLengths[kPairSlots];
+  // Inner keys: a bit by a hash of each pair, and one for each character,
+  // that some entry is keyed by.
+  uint8_t pairKeys[32];
+  uint8_t characterKeys[32];
   uint16_t bucketFirst[kBuckets];
   uint16_t restFirst;
   uint16_t restLast;
@@ -70,14 +117,30 @@ struct FilterIndex {
   /// For a pattern filed by its head, its tail, and the other way round:
   /// the length (high 4 bits) and 12 hash bits of that other end, or 0.
   uint16_t nodeOtherEnd[kFilterIndexCapacity];
+#if !defined(AREAWALK_REAL_MODE)
+  EntryNeeds needs[kFilterIndexCapacity];
+#endif
 };
+
+/// The bit of a pair of adjacent characters in EntryNeeds::pairs.
+constexpr unsigned PairBit(char first, char second) {
+  return (static_cast<uint8_t>(first) * 7u + static_cast<uint8_t>(second)) & 63u;
+}
+
+/// Reads what every name `entry` matches must hold.
+EntryNeeds ReadEntryNeeds(const char* entry, size_t length);
 
 /// Empties the index. An index of zero bytes is empty too.
 void ClearFilterIndex(FilterIndex& index);
 
+/// Asked whether entry `earlier` of the list is identical to entry `number`.
+using SameEntries = bool (*)(const void* context, uint16_t earlier, uint16_t number);
+
 /// Files entry `number` (counted from 0, below 1000), whose text is
-/// `entry`, under its keys.
-void AddToFilterIndex(FilterIndex& index, uint16_t number, const char* entry, size_t length);
+/// `entry`, under its keys; an entry `same` finds identical to one already
+/// filed is left out (`same` may be null: none is).
+void AddToFilterIndex(FilterIndex& index, uint16_t number, const char* entry, size_t length,
+                      SameEntries same = nullptr, const void* context = nullptr);
 
 /// True when an entry of the list matches every name.
 inline bool SelectsEveryArea(const FilterIndex& index) {

@@ -100,32 +100,6 @@ size_t SkipPlain(const uint8_t* pattern, size_t position, size_t end) {
   return position;
 }
 
-bool SameBytes(const uint8_t* a, const uint8_t* b, size_t count) {
-  for (size_t i = 0; i < count; ++i) {
-    if (a[i] != b[i]) return false;
-  }
-  return true;
-}
-
-/// The rest of the pattern after its last `*` is the plain text `tail` (at
-/// least one character). The star takes characters up to the first place
-/// where the whole tail follows, and the text must end right there: a partial
-/// tail that runs into the end of the text fails, and a tail that matches
-/// earlier leaves text over. So the text must end with the tail, and the tail
-/// may not occur whole any earlier.
-bool MatchPlainTail(const uint8_t* text, size_t textPosition, size_t textLength,
-                    const uint8_t* tail, size_t tailLength) {
-  if (textLength - textPosition < tailLength) return false;
-  const size_t last = textLength - tailLength;
-  if (!SameBytes(text + last, tail, tailLength)) return false;
-  for (size_t start = textPosition; start < last; ++start) {
-    if (text[start] == tail[0] && SameBytes(text + start + 1, tail + 1, tailLength - 1)) {
-      return false;
-    }
-  }
-  return true;
-}
-
 constexpr size_t kNotFound = static_cast<size_t>(-1);
 
 /// A run of plain characters right after a `*`: the star takes characters
@@ -250,29 +224,11 @@ struct Match {
 /// What a token did.
 enum class Outcome : uint8_t { kMatched, kFailed, kTrue, kFalse };
 
-/// Plain characters before the first wildcard match byte for byte; a
-/// mismatch there has no star to retry.
-bool TakeLiteralHead(Match& m) {
-  for (; m.patternPosition < m.patternLength; ++m.patternPosition) {
-    const uint8_t c = m.pattern[m.patternPosition];
-    if (IsWildcard(c)) break;
-    if (m.patternPosition == m.textLength || m.text[m.patternPosition] != c) return false;
-  }
-  m.textPosition = m.patternPosition;
-  return true;
-}
-
 /// A `*`: a final one takes whatever is left; otherwise it becomes the star
-/// that is retried. Plain text after the last star is settled at once.
+/// that is retried.
 Outcome TakeStar(Match& m) {
   const size_t next = m.patternPosition + 1;
   if (next == m.patternLength) return Outcome::kTrue;
-  if (SkipPlain(m.pattern, next, m.patternLength) == m.patternLength) {
-    return MatchPlainTail(m.text, m.textPosition, m.textLength, m.pattern + next,
-                          m.patternLength - next)
-               ? Outcome::kTrue
-               : Outcome::kFalse;
-  }
   m.patternPosition = next;
   m.starPending = true;
   m.resumePoint = next;
@@ -362,7 +318,6 @@ bool MatchWildcard(const char* textChars, size_t textLength, const char* pattern
                    size_t patternLength) {
   Match m{reinterpret_cast<const uint8_t*>(textChars), textLength,
           reinterpret_cast<const uint8_t*>(patternChars), patternLength};
-  if (!TakeLiteralHead(m)) return false;
   for (;;) {
     // Pattern used up: the text must be used up too; no `*` takes back the
     // rest. (This also gives the empty pattern its answer.)
@@ -400,6 +355,16 @@ size_t PlainTailLength(const char* patternChars, size_t patternLength) {
     }
   }
   return patternLength - tailStart;
+}
+
+size_t ReadFixedSetMembers(const char* patternChars, size_t open, size_t patternLength,
+                           uint64_t (&members)[4]) {
+  CharacterTable table;
+  const size_t end =
+      ReadFixedSet(reinterpret_cast<const uint8_t*>(patternChars), open, patternLength, table);
+  if (end == kNotFound) return 0;
+  for (size_t word = 0; word < 4; ++word) members[word] = table.words[word];
+  return end;
 }
 
 }  // namespace arwalk

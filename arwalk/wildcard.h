@@ -29,12 +29,14 @@
 // neither string is read beyond its length.
 //
 // The loop takes whole runs at a time where that gives the same answer as
-// token by token: plain characters are compared as a run, a star followed by
-// a plain run or a set scans the text for where the run or set first matches,
-// and plain text after the last star is checked against the end of the text.
+// token by token: plain characters are compared as a run, and a star
+// followed by a plain run or a set scans the text for where the run or set
+// first matches. Which entries are worth trying on a name at all is the
+// list index's business (arwalk/filter_index.h), not the matcher's.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "rt/counted_string.h"
 
@@ -59,5 +61,13 @@ size_t PlainHeadLength(const char* pattern, size_t patternLength);
 /// the pattern ends in a wildcard token, or when a set whose end depends on
 /// the character it is tried on leaves the tokens before the end open.
 size_t PlainTailLength(const char* pattern, size_t patternLength);
+
+/// The set whose `[` is at `open`, when what it covers and where it ends do
+/// not depend on the text character: sets `members` (bit c of word c / 64)
+/// to the characters it takes and gives the position after its `]`. 0 for
+/// a set that can only be read character by character, or that runs past
+/// the end of the pattern.
+size_t ReadFixedSetMembers(const char* pattern, size_t open, size_t patternLength,
+                           uint64_t (&members)[4]);
 
 }  // namespace arwalk

@@ -41,6 +41,8 @@
 #include <vector>
 
 #include "arwalk/wildcard.h"
+#include "tests/common/board_lists.h"
+#include "tests/common/splitmix64.h"
 #include "tools/board_records.h"
 
 namespace {
@@ -51,89 +53,15 @@ constexpr size_t kEntriesPerList = 1000;
 constexpr size_t kTableSizes[] = {0, 1024, 16384, 65536, 262144};
 constexpr size_t kListSizes[] = {1, 10, 100, 1000};
 constexpr size_t kLargestTable = 262144;
-constexpr size_t kMaxMatchName = 18;
 // Names of the sample the matcher is timed on, taken across the whole table.
 constexpr size_t kSampleNames = 256;
 
 // ---------------------------------------------------------------------------
 // Area names and list entries
 
-const char* const kBoardWords[] = {
-    "PC",       "DOS",       "WIN",      "OS2",     "AMIGA",   "MAC",   "UNIX",       "C64",
-    "ATARI",    "NEW",       "OLD",      "SYSOP",   "HAM",     "ADULT", "DOOR",       "MISC",
-    "GAMES",    "UTILS",     "GRAPHICS", "SOUND",   "MUSIC",   "TEXT",  "COMM",       "PROGRAMMING",
-    "BUSINESS", "EDUCATION", "ARCADE",   "UPLOADS", "DISK",    "FONTS", "VIRUS SCAN", "ARCHIVERS",
-    "EDITORS",  "NETWORK",   "DEMOS",    "CLIPART", "SCIENCE", "HOBBY", "NEWS",       "PATCHES",
-};
-constexpr size_t kPrefixCount = 16;  // the first 16 words are platforms and audiences
-constexpr size_t kWordCount = sizeof kBoardWords / sizeof kBoardWords[0];
-constexpr size_t kCategoryCount = kWordCount - kPrefixCount;
-
-// Words an operator might put in a list that no generated name holds.
-const char* const kForeignWords[] = {
-    "QUAKE", "BBS",   "ZIP",    "ANSI",  "VGA",  "MIDI", "RIP",    "FIDO",    "QWK",   "TAGLINE",
-    "NODES", "SHARE", "WINDOZ", "LINUX", "NEXT", "KIDS", "SPORTS", "WEATHER", "HUMOR", "RECIPES",
-};
-constexpr size_t kForeignCount = sizeof kForeignWords / sizeof kForeignWords[0];
-
-std::string CutTo(std::string text, size_t length) {
-  if (text.size() > length) text.resize(length);
-  return text;
-}
-
-/// The MatchName of area `index`: a platform, a category and now and then a
-/// volume number, as "PC-GAMES3" or "AMIGA PROGRAMMING".
-std::string AreaMatchName(size_t index) {
-  static const char* const kSeparators[] = {"", " ", "-"};
-  size_t prefix = index % kPrefixCount;
-  size_t category = (index / kPrefixCount) % kCategoryCount;
-  size_t volume = (index / (kPrefixCount * kCategoryCount)) % 11;
-  std::string name = kBoardWords[prefix];
-  name += kSeparators[index % 3];
-  name += kBoardWords[kPrefixCount + category];
-  if (volume > 0) name += std::to_string(volume);
-  return CutTo(name, kMaxMatchName);
-}
-
-/// The Directory of area `index`, as a DOS board stores it.
-std::string AreaDirectory(size_t index) {
-  std::string category = kBoardWords[kPrefixCount + (index / kPrefixCount) % kCategoryCount];
-  category.erase(std::remove(category.begin(), category.end(), ' '), category.end());
-  char number[8];
-  std::snprintf(number, sizeof number, "%05zu", index);
-  return "D:\\FILES\\" + CutTo(category, 8) + "\\" + number + "\\";
-}
-
-/// Candidate list entry `k`: the shapes of entries operators write, each
-/// holding a word that no area name holds, so that few of them select.
-std::string CandidateEntry(size_t k) {
-  std::string known = kBoardWords[(k / 11) % kWordCount];
-  std::string foreign = kForeignWords[(k / (11 * kWordCount)) % kForeignCount];
-  switch (k % 11) {
-    case 0:
-      return "*" + foreign;
-    case 1:
-      return foreign + "*";
-    case 2:
-      return known + "*" + foreign;
-    case 3:
-      return "*" + known + "*" + foreign;
-    case 4:
-      return "[A-M]*" + foreign;
-    case 5:
-      return known + "??" + foreign;
-    case 6:
-      return "?" + known + "*" + foreign;
-    case 7:
-      return "*[0-9]" + foreign;
-    case 8:
-      return known + "[!A-Z]" + foreign;
-    case 9:
-      return "#:" + std::to_string(kLargestTable + k);  // a number no area has
-    default:
-      return known + "-" + foreign + "*";
-  }
-}
+using areawalk_test::AreaDirectory;
+using areawalk_test::AreaMatchName;
+using areawalk_test::ListMix;
 
 bool MatchesAny(const std::string& entry, const std::set<std::string>& names) {
   for (const std::string& name : names) {
@@ -143,19 +71,39 @@ bool MatchesAny(const std::string& entry, const std::set<std::string>& names) {
 }
 
 struct Lists {
-  std::vector<std::string> include;  // 999 entries that select nothing, then "*"
+  std::vector<std::string> include;  // 999 entries that select nothing, then one that selects all
   std::vector<std::string> exclude;  // 1000 entries that select nothing
 };
 
-/// Takes distinct candidates that match no area name, so that every area is
-/// tested against every entry of both lists: include entries first.
-Lists MakeLists() {
+/// The mixes timed beside the plain one, by the name of their runs. The
+/// include lists of all but the first end in "?*", which selects every
+/// area only when it is tried, instead of in "*", which the index answers
+/// at once.
+struct MixRun {
+  ListMix mix;
+  const char* name;
+  const char* last;
+};
+const MixRun kMixes[] = {
+    {ListMix::kSetHead, "set_head", "*"},         {ListMix::kOperators, "operators", "?*"},
+    {ListMix::kStarred, "starred", "?*"},         {ListMix::kNegatedRun, "negated_run", "?*"},
+    {ListMix::kSetsOnly, "sets_only", "?*"},      {ListMix::kKnownWords, "known_words", "?*"},
+    {ListMix::kOpenSets, "open_sets", "?*"},
+};
+
+/// Takes distinct candidates of the mix that match no area name, so that
+/// every area is tested against every entry of both lists: include entries
+/// first.
+Lists MakeLists(ListMix mix, const char* last) {
   std::set<std::string> names;
   for (size_t i = 0; i < kAreaCount; ++i) names.insert(AreaMatchName(i));
   std::set<std::string> taken;
   Lists lists;
-  for (size_t k = 0; lists.exclude.size() < kEntriesPerList; ++k) {
-    std::string entry = CutTo(CandidateEntry(k), 20);
+  areawalk_test::SplitMix64 random(0xB0A2'D000 + static_cast<uint64_t>(mix));
+  // A mix of too few distinct entries gives shorter lists rather than no end.
+  for (size_t k = 0; lists.exclude.size() < kEntriesPerList && k < 200 * kEntriesPerList; ++k) {
+    std::string entry =
+        areawalk_test::CutTo(areawalk_test::MixEntry(mix, k, kLargestTable, random), 20);
     if (!taken.insert(entry).second || MatchesAny(entry, names)) continue;
     if (lists.include.size() < kEntriesPerList - 1) {
       lists.include.push_back(entry);
@@ -163,7 +111,7 @@ Lists MakeLists() {
       lists.exclude.push_back(entry);
     }
   }
-  lists.include.push_back("*");
+  lists.include.push_back(last);
   return lists;
 }
 
@@ -172,7 +120,7 @@ Lists MakeLists() {
 Lists FirstEntries(const Lists& lists, size_t size) {
   Lists first;
   first.include.assign(lists.include.begin(), lists.include.begin() + (size - 1));
-  first.include.push_back("*");
+  first.include.push_back(lists.include.back());
   first.exclude.assign(lists.exclude.begin(), lists.exclude.begin() + size);
   return first;
 }
@@ -204,7 +152,9 @@ size_t ListSizeOf(size_t count) {
 
 class Fixtures {
  public:
-  bool Create(const Lists& lists) {
+  /// The boards, the plain lists of every size, and 1000 and 100 entries
+  /// of each mix in `mixLists` (in the order of kMixes).
+  bool Create(const Lists& lists, const std::vector<Lists>& mixLists) {
     char pattern[] = "/tmp/arwalk_bench.XXXXXX";
     if (mkdtemp(pattern) == nullptr) return false;
     root_ = pattern;
@@ -216,6 +166,15 @@ class Fixtures {
       if (!MakeFile(IncludePath(size), ListText(first.include)) ||
           !MakeFile(ExcludePath(size), ListText(first.exclude))) {
         return false;
+      }
+    }
+    for (size_t m = 0; m < mixLists.size(); ++m) {
+      for (size_t size : {kEntriesPerList, size_t{100}}) {
+        Lists first = FirstEntries(mixLists[m], size);
+        if (!MakeFile(IncludePath(size, kMixes[m].name), ListText(first.include)) ||
+            !MakeFile(ExcludePath(size, kMixes[m].name), ListText(first.exclude))) {
+          return false;
+        }
       }
     }
     return MakeDirectory(OutputDirectory());
@@ -242,11 +201,11 @@ class Fixtures {
   std::string AreaTablePath(const char* board) const {
     return BoardPath(board) + "/data/FAREAS.DAT";
   }
-  std::string IncludePath(size_t size) const {
-    return root_ + "/INCLUDE" + std::to_string(size) + ".LST";
+  std::string IncludePath(size_t size, const std::string& mix = "") const {
+    return root_ + "/INCLUDE" + mix + std::to_string(size) + ".LST";
   }
-  std::string ExcludePath(size_t size) const {
-    return root_ + "/EXCLUDE" + std::to_string(size) + ".LST";
+  std::string ExcludePath(size_t size, const std::string& mix = "") const {
+    return root_ + "/EXCLUDE" + mix + std::to_string(size) + ".LST";
   }
   std::string OutputDirectory() const { return root_ + "/out"; }
 
@@ -485,17 +444,19 @@ constexpr char kOutputName[] = "AREAS.LST";
 
 /// A listing run over the table of `areas`, with include and exclude lists
 /// of `includeSize` and `excludeSize` entries (0: not given).
-std::vector<std::string> ListingWords(const Fixtures& f, size_t includeSize, size_t excludeSize) {
+std::vector<std::string> ListingWords(const Fixtures& f, size_t includeSize, size_t excludeSize,
+                                      const std::string& mix) {
   std::vector<std::string> words = {ARWALK_PATH, kOutputName};
-  if (includeSize > 0) words.push_back("/I:" + f.IncludePath(includeSize));
-  if (excludeSize > 0) words.push_back("/X:" + f.ExcludePath(excludeSize));
+  if (includeSize > 0) words.push_back("/I:" + f.IncludePath(includeSize, mix));
+  if (excludeSize > 0) words.push_back("/X:" + f.ExcludePath(excludeSize, mix));
   return words;
 }
 
 struct Listing {
-  Listing(const Fixtures& f, size_t areas, size_t includeSize, size_t excludeSize)
+  Listing(const Fixtures& f, size_t areas, size_t includeSize, size_t excludeSize,
+          const std::string& mix = "")
       : areas(areas),
-        command(ListingWords(f, includeSize, excludeSize), BoardEnvironment(f, areas),
+        command(ListingWords(f, includeSize, excludeSize, mix), BoardEnvironment(f, areas),
                 f.OutputDirectory()) {}
   size_t areas;
   Command command;
@@ -518,6 +479,10 @@ struct Commands {
       growth.emplace_back(new Listing(f, areas, 0, 0));
       for (size_t size : kListSizes) growth.emplace_back(new Listing(f, areas, size, size));
     }
+    for (const MixRun& mix : kMixes) {
+      mixes.emplace_back(new Listing(f, kAreaCount, kEntriesPerList, kEntriesPerList, mix.name));
+      mixes.emplace_back(new Listing(f, kAreaCount, 100, 100, mix.name));
+    }
   }
   Command processFloor;
   Command usage;
@@ -529,6 +494,7 @@ struct Commands {
   Listing exclude100;
   Listing filtered100;
   std::vector<std::unique_ptr<Listing>> growth;  // by table size, then list size (0 first)
+  std::vector<std::unique_ptr<Listing>> mixes;   // by kMixes, 1000 then 100 entries
 };
 
 std::string OutputPath(const Fixtures& fixtures) {
@@ -557,6 +523,9 @@ bool CheckCommands(const Commands& commands, const Fixtures& fixtures) {
   for (const Listing* listing : {&commands.emptyTable, &commands.fullTable, &commands.filtered,
                                  &commands.exclude100, &commands.filtered100}) {
     checks.push_back({listing->command, ListSizeOf(listing->areas), "listing"});
+  }
+  for (const auto& listing : commands.mixes) {
+    checks.push_back({listing->command, ListSizeOf(listing->areas), "mix listing"});
   }
   for (const auto& listing : commands.growth) {
     checks.push_back({listing->command, ListSizeOf(listing->areas),
@@ -630,6 +599,15 @@ void RegisterRuns(const Commands& commands, const MatcherSample& sample) {
   RegisterRun("Run/arwalk_65536_include_exclude_100", [&commands](benchmark::State& state) {
     TimeFiltered(state, commands.filtered100, commands, "filtered100");
   });
+  for (size_t m = 0; m < std::size(kMixes); ++m) {
+    for (size_t k = 0; k < 2; ++k) {
+      const Listing& listing = *commands.mixes[2 * m + k];
+      const std::string key = std::string(kMixes[m].name) + (k == 0 ? "_1000" : "_100");
+      RegisterRun("Run/arwalk_65536_" + key, [&listing, &commands, key](benchmark::State& state) {
+        TimeFiltered(state, listing, commands, key);
+      });
+    }
+  }
   size_t at = 0;
   for (size_t areas : kTableSizes) {
     for (size_t k = 0; k <= std::size(kListSizes); ++k) {
@@ -649,9 +627,11 @@ void RegisterRuns(const Commands& commands, const MatcherSample& sample) {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  Lists lists = MakeLists();
+  Lists lists = MakeLists(ListMix::kPlain, "*");
+  std::vector<Lists> mixLists;
+  for (const MixRun& mix : kMixes) mixLists.push_back(MakeLists(mix.mix, mix.last));
   Fixtures fixtures;
-  if (!fixtures.Create(lists)) {
+  if (!fixtures.Create(lists, mixLists)) {
     std::fprintf(stderr, "arwalk_bench: cannot build the fixtures\n");
     fixtures.Remove();
     return 1;

@@ -1,62 +1,51 @@
 // Speed of a list's index in this process: the test of one area against
-// lists of 1 to 1000 entries, each candidate the index offers tested with
-// the matcher as the lister does. The names and entries are of the shapes
-// arwalk_bench generates; the lists select no area, so every area costs a
-// full look-up.
+// lists of 1 to 1000 entries of each mix (mix 0 the plain one), each
+// candidate the index offers tested with the matcher as the lister does,
+// and the load of 1000 entries into the index. The names and entries are
+// those arwalk_bench generates; the lists select no name, so every name
+// costs a full look-up.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "arwalk/filter_index.h"
 #include "arwalk/wildcard.h"
+#include "tests/common/board_lists.h"
+#include "tests/common/splitmix64.h"
 
 namespace {
 
-const char* const kPlatforms[] = {"PC",    "DOS", "WIN", "OS2",   "AMIGA", "MAC",   "UNIX", "C64",
-                                  "ATARI", "NEW", "OLD", "SYSOP", "HAM",   "ADULT", "DOOR", "MISC"};
-const char* const kCategories[] = {
-    "GAMES",    "UTILS",   "GRAPHICS", "SOUND", "MUSIC",   "TEXT",    "COMM",  "PROGRAMMING",
-    "BUSINESS", "UPLOADS", "DISK",     "FONTS", "EDITORS", "NETWORK", "DEMOS", "NEWS"};
-const char* const kForeign[] = {"QUAKE", "BBS",   "ZIP",   "ANSI", "VGA",
-                                "MIDI",  "RIP",   "FIDO",  "QWK",  "TAGLINE",
-                                "NODES", "SHARE", "LINUX", "KIDS", "HUMOR"};
+constexpr size_t kNames = 4096;
+constexpr size_t kBeyond = 900000;  // above every number the names are asked with
 
 std::vector<std::string> Names() {
-  static const char* const kSeparators[] = {"", " ", "-"};
   std::vector<std::string> names;
-  for (size_t i = 0; i < 4096; ++i) {
-    std::string name = kPlatforms[i % 16];
-    name += kSeparators[i % 3];
-    name += kCategories[(i / 16) % 16];
-    if ((i / 256) % 11 > 0) name += std::to_string((i / 256) % 11);
-    names.push_back(name.substr(0, 18));
-  }
+  for (size_t i = 0; i < kNames; ++i) names.push_back(areawalk_test::AreaMatchName(i * 16 + i / 8));
   return names;
 }
 
-/// Entry `k`: a known word and a foreign one in the shapes operators write.
-std::string Entry(size_t k) {
-  std::string known = k % 2 == 0 ? kPlatforms[(k / 7) % 16] : kCategories[(k / 7) % 16];
-  std::string foreign = kForeign[(k / 3) % 15];
-  switch (k % 7) {
-    case 0:
-      return "*" + foreign;
-    case 1:
-      return foreign + "*";
-    case 2:
-      return known + "*" + foreign;
-    case 3:
-      return known + "??" + foreign;
-    case 4:
-      return "#:" + std::to_string(900000 + k);
-    case 5:
-      return known + "-" + foreign + "*";
-    default:
-      return "*" + known + "*" + foreign;
+bool MatchesAny(const std::string& entry, const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    if (arwalk::MatchWildcard(name.data(), name.size(), entry.data(), entry.size())) return true;
   }
+  return false;
+}
+
+/// `count` distinct entries of the mix that select none of the names.
+std::vector<std::string> Entries(areawalk_test::ListMix mix, size_t count) {
+  static const std::vector<std::string> names = Names();
+  areawalk_test::SplitMix64 random(0xF11E + static_cast<uint64_t>(mix));
+  std::set<std::string> taken;
+  std::vector<std::string> entries;
+  for (size_t k = 0; entries.size() < count && k < 100 * count; ++k) {
+    std::string entry = areawalk_test::CutTo(areawalk_test::MixEntry(mix, k, kBeyond, random), 20);
+    if (taken.insert(entry).second && !MatchesAny(entry, names)) entries.push_back(entry);
+  }
+  return entries;
 }
 
 struct Lookup {
@@ -74,11 +63,8 @@ bool Candidate(const void* context, uint16_t number, bool byNumber) {
 
 void BM_LookUp(benchmark::State& state) {
   static arwalk::FilterIndex index;
-  std::vector<std::string> entries;
-  for (size_t k = 0; entries.size() < static_cast<size_t>(state.range(0)); ++k) {
-    std::string entry = Entry(k).substr(0, 20);
-    entries.push_back(entry);
-  }
+  const std::vector<std::string> entries = Entries(static_cast<areawalk_test::ListMix>(state.range(1)),
+                                                   static_cast<size_t>(state.range(0)));
   arwalk::ClearFilterIndex(index);
   for (size_t i = 0; i < entries.size(); ++i) {
     arwalk::AddToFilterIndex(index, static_cast<uint16_t>(i), entries[i].data(), entries[i].size());
@@ -92,7 +78,26 @@ void BM_LookUp(benchmark::State& state) {
         index, name.data(), name.size(), static_cast<int32_t>(at), Candidate, &lookup));
   }
 }
-BENCHMARK(BM_LookUp)->Arg(1)->Arg(10)->Arg(100)->Arg(1000);
+BENCHMARK(BM_LookUp)
+    ->ArgNames({"entries", "mix"})
+    ->ArgsProduct({{1, 10, 100, 1000}, {0}})
+    ->ArgsProduct({{1000}, {1, 2, 3, 4, 5, 6, 7}});
+
+/// The load of a list of 1000 entries of each mix into the index.
+void BM_Load(benchmark::State& state) {
+  static arwalk::FilterIndex index;
+  const std::vector<std::string> entries =
+      Entries(static_cast<areawalk_test::ListMix>(state.range(0)), 1000);
+  for (auto _ : state) {
+    arwalk::ClearFilterIndex(index);
+    for (size_t i = 0; i < entries.size(); ++i) {
+      arwalk::AddToFilterIndex(index, static_cast<uint16_t>(i), entries[i].data(),
+                               entries[i].size());
+    }
+    benchmark::DoNotOptimize(index.restFirst);
+  }
+}
+BENCHMARK(BM_Load)->ArgName("mix")->DenseRange(0, 7);
 
 }  // namespace
 

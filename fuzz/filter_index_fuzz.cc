@@ -1,6 +1,7 @@
 // Fuzz target for the index of a list: the input gives a list of entries, a
 // name and an area index; the index, with every candidate it offers tested
-// exactly, must give the answer of the plain test of every entry in order.
+// exactly, must give the answer of the plain test of every entry in order,
+// whatever keys, pre-tests and left-out identical entries chose the candidates.
 // Entries and the name are exactly sized heap copies, so that
 // AddressSanitizer reports any read past one.
 #include <cstddef>
@@ -37,6 +38,11 @@ bool CandidateSelects(const void* context, uint16_t number, bool byNumber) {
   return text.size() >= 2 && text.compare(0, 2, "#:") == 0 && text.substr(2) == area.number;
 }
 
+bool SameEntries(const void* context, uint16_t earlier, uint16_t number) {
+  const auto& entries = *static_cast<const std::vector<std::string>*>(context);
+  return entries[earlier] == entries[number];
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -68,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static arwalk::FilterIndex index;
   arwalk::ClearFilterIndex(index);
   for (size_t i = 0; i < entries.size(); ++i) {
-    arwalk::AddToFilterIndex(index, static_cast<uint16_t>(i), entries[i].data(), entries[i].size());
+    arwalk::AddToFilterIndex(index, static_cast<uint16_t>(i), entries[i].data(), entries[i].size(),
+                             SameEntries, &entries);
   }
   const std::string matchName(name.get(), nameLength);
   Area area{&entries, name.get(), nameLength, arwalk_test::ModelNumberText(areaIndex)};

@@ -64,6 +64,8 @@ list_seed head 7 PC-GAMES 'PC*' 'AMIGA*' '*S'
 list_seed tail 9 PCGAMES '*GAMES' '[!A-]X]' '?X*Y'
 list_seed number 12 X '#:12' '#:012' '#:12 ' '#:'
 list_seed rest 0 SOUNDS '*OU*' '?' '*'
+list_seed inner 0 AQZXB '[QZ]QZX?*' '*[!J][!J][!J]Q*' '*AB*Q*S' '[QZ]QZX?*'
+list_seed sets 0 AE3 '*[AE][AE]*' '?[0-9]?' '*[A][S]*' '*[A-]B]*'
 
 # The two targets run side by side, each for its full time, each with its
 # output in a log of its own (shown when it fails).

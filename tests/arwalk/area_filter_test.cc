@@ -11,6 +11,7 @@
 #include "rt/io_status.h"
 #include "rt/memory_pool.h"
 #include "tests/arwalk/area_filter_model.h"
+#include "tests/common/splitmix64.h"
 
 namespace arwalk_test {
 namespace {
@@ -169,30 +170,19 @@ TEST_F(AreaFilterTest, TheFirstSelectingEntryEndsTheSearchAcrossChunks) {
 }
 
 /// Lists, names and area indexes for the comparison with the plain test
-/// (splitmix64, so a failure repeats). Entries hold no lower-case letter,
+/// (from a generator that repeats). Entries hold no lower-case letter,
 /// CR or end-of-file mark, so that a list file gives them back unchanged.
-class ListGenerator {
+class ListGenerator : public areawalk_test::SplitMix64 {
  public:
-  explicit ListGenerator(uint64_t seed) : state_(seed) {}
-
-  uint64_t Next() {
-    uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  size_t Below(size_t bound) { return static_cast<size_t>(Next() % bound); }
-  template <typename T, size_t N>
-  const T& Pick(const T (&items)[N]) {
-    return items[Below(N)];
-  }
+  explicit ListGenerator(uint64_t seed) : SplitMix64(seed) {}
 
   std::string Entry() {
     static const char* const kWords[] = {"",   "A",     "AB", "PC", "GAMES", "PC-GAMES",
                                          "UT", "UTILS", "#",  "#:", "]",     "\x84X"};
     static const char* const kTokens[] = {
         "*", "*", "?", "[?]", "[A-C]", "[!B]", "[]", "[A-]",   "[--]", "[",       "A",
-        "B", "S", "-", "]",   "!",     "#",    ":",  "[A-]B]", "\x80", "[!A-]X]", " "};
+        "B", "S", "-", "]",   "!",     "#",    ":",  "[A-]B]", "\x80", "[!A-]X]", " ",
+        "[S]", "[A-A]", "[AS]", "[!S]", "SA", "??"};
     std::string entry;
     switch (Below(8)) {
       case 0:
@@ -264,8 +254,6 @@ class ListGenerator {
     return NameFor(entries[Below(entries.size())]);
   }
 
- private:
-  uint64_t state_;
 };
 
 std::string ListFile(const std::vector<std::string>& entries) {

@@ -9,6 +9,7 @@
 
 #include "rt/counted_string.h"
 #include "tests/arwalk/wildcard_model.h"
+#include "tests/common/splitmix64.h"
 
 namespace {
 
@@ -166,18 +167,10 @@ TEST(MatchWildcardTest, ControlBytesAreOrdinaryCharacters) {
   EXPECT_FALSE(arwalk::MatchWildcard("A"sv.data(), 1, "\0"sv.data(), 1));
 }
 
-/// A small deterministic generator (splitmix64), so a failure repeats.
-class PairGenerator {
+/// Pairs of pattern and text, from a generator that repeats.
+class PairGenerator : public areawalk_test::SplitMix64 {
  public:
-  explicit PairGenerator(uint64_t seed) : state_(seed) {}
-
-  uint64_t Next() {
-    uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  size_t Below(size_t bound) { return static_cast<size_t>(Next() % bound); }
+  explicit PairGenerator(uint64_t seed) : SplitMix64(seed) {}
 
   /// Mostly short lengths, some long ones up to 255.
   size_t Length() {
@@ -241,8 +234,6 @@ class PairGenerator {
     }
   }
 
- private:
-  uint64_t state_;
 };
 
 TEST(MatchWildcardTest, AgreesWithTheModelOnGeneratedPairs) {
