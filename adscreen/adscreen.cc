@@ -13,10 +13,17 @@
 
 #include "adscreen/adscreen.h"
 
+#include "adscreen/ad_file.h"
+#include "adscreen/ans_file.h"
 #include "adscreen/colour_writer.h"
+#include "adscreen/markup_check.h"
+#include "adscreen/rows.h"
+#include "adscreen/standard_streams.h"
 #include "console/console.h"
+#include "console/cp437.h"
 #include "rt/counted_string.h"
 #include "rt/halt.h"
+#include "rt/runtime.h"
 
 namespace adscreen {
 namespace {
@@ -251,14 +258,46 @@ constexpr Piece kAdvertisement[] = {
 constexpr char kIndent[] = " ";
 constexpr int16_t kPromptIndent = 34;
 constexpr char kPrompt[] = "`87Press Any Key`07";
+constexpr size_t kPieces = sizeof kAdvertisement / sizeof kAdvertisement[0];
 
 // The key that ended the wait; kept, as the board's program kept it, and
 // not otherwise used.
 uint8_t lastKey = 0;
 
-}  // namespace
+// The advertisement file of the run, and where it came from.
+AdFile adFile;
+const RunSettings* settings = nullptr;
 
-void RunAdscreen() {
+// A message that names the file and why it cannot be shown, and the end
+// of the run with 1.
+[[noreturn]] void EndWithFileFault(const AdFileFault& fault) {
+  rt::String255 message = settings->fileName;
+  if (fault.status != 0) {
+    message.Append(": ", 2);
+    message.Append(rt::MakeCounted(StatusText(fault.status)));
+  } else {
+    message.Append(':');
+    AppendNumber(message, fault.line);
+    message.Append(':');
+    AppendNumber(message, fault.column);
+    message.Append(rt::MakeCounted(": U+"));
+    constexpr char kHex[] = "0123456789ABCDEF";
+    // Four hexadecimal digits at least, as Unicode writes code points.
+    int shift = 12;
+    while (shift < 28 && (fault.codePoint >> (shift + 4)) != 0) shift += 4;
+    for (; shift >= 0; shift -= 4) message.Append(kHex[(fault.codePoint >> shift) & 0x0F]);
+    message.Append(rt::MakeCounted(" is not in code page 437"));
+  }
+  WriteError(message);
+  rt::Halt(1);
+}
+
+void OpenTheFile() {
+  AdFileFault fault;
+  if (!OpenAdFile(settings->fileName, adFile, &fault)) EndWithFileFault(fault);
+}
+
+void PaintBuiltInRows() {
   for (const Piece& piece : kAdvertisement) {
     const rt::String255 text = rt::MakeCounted(piece.text);
     if (piece.end == kLine) {
@@ -267,11 +306,141 @@ void RunAdscreen() {
       WriteCoded(0, 0, text);
     }
   }
+}
+
+// Each line of the file is one row, written as the built-in rows are.
+void PaintFileRows() {
+  rt::String255 line;
+  uint32_t fullLength = 0;
+  while (ReadAdLine(adFile, &line, &fullLength)) WriteCodedLine(line);
+  if (adFile.status != 0) EndWithFileFault(AdFileFault{adFile.status, 0, 0, 0});
+}
+
+void PaintRows() {
+  if (settings == nullptr || settings->fileName.Empty()) {
+    PaintBuiltInRows();
+  } else {
+    PaintFileRows();
+  }
+}
+
+[[noreturn]] void PaintAndWait() {
+  PaintRows();
   rt::String255 prompt = RepeatText(rt::MakeCounted(kIndent), kPromptIndent);
   prompt.Append(rt::MakeCounted(kPrompt));
   WriteCodedLine(prompt);
   lastKey = console::ReadKey();
   rt::Halt(0);
+}
+
+// --markup: the built-in rows as a file, in the text encoding of the run;
+// line ends as its platform has them in that encoding.
+[[noreturn]] void PrintMarkup() {
+  const bool utf8 = settings->textEncoding == console::GlyphEncoding::kUtf8;
+  RowSource rows;
+  rt::String255 row;
+  uint32_t fullLength = 0;
+  while (NextRow(rows, &row, &fullLength)) {
+    for (size_t i = 0; i < row.Length(); ++i) {
+      char glyph[console::kMaxGlyphUtf8];
+      const uint8_t byte = static_cast<uint8_t>(row[i]);
+      if (utf8) {
+        PutOutput(glyph, console::EncodeCp437Utf8(byte, glyph));
+      } else {
+        PutOutput(&row.Data()[i], 1);
+      }
+    }
+    PutOutputText(utf8 ? "\n" : "\r\n");
+  }
+  EndWithOutput(0);
+}
+
+[[noreturn]] void CheckFile() {
+  OpenTheFile();
+  RowSource rows{&adFile, 0};
+  const uint32_t findings = CheckRows(rows, settings->fileName);
+  if (adFile.status != 0) EndWithFileFault(AdFileFault{adFile.status, 0, 0, 0});
+  EndWithOutput(findings == 0 ? 0 : 1);
+}
+
+// A SAUCE field from the command line: UTF-8 mapped back to code page 437
+// where it is valid UTF-8 with characters beyond ASCII, as a file's text.
+rt::String255 SauceText(const rt::String255& given) {
+  rt::String255 text;
+  size_t at = 0;
+  bool utf8 = true;
+  bool beyondAscii = false;
+  rt::String255 mapped;
+  while (at < given.Length() && utf8) {
+    uint32_t codePoint = 0;
+    const size_t length = DecodeUtf8(given.Data() + at, given.Length() - at, &codePoint);
+    uint8_t byte = 0;
+    if (length == 0 || !console::Cp437Of(codePoint, &byte)) {
+      utf8 = false;
+      break;
+    }
+    beyondAscii = beyondAscii || codePoint >= 0x80;
+    mapped.Append(static_cast<char>(byte));
+    at += length;
+  }
+  text = (utf8 && beyondAscii) ? mapped : given;
+  return text;
+}
+
+[[noreturn]] void WriteAns() {
+  if (!settings->fileName.Empty()) OpenTheFile();
+  SauceFields fields;
+  fields.title = SauceText(settings->title);
+  fields.author = SauceText(settings->author);
+  fields.group = SauceText(settings->group);
+  fields.date = rt::Dos().Today();
+  if (!WriteAnsFile(&PaintRows, fields)) {
+    rt::String255 message =
+        settings->fileName.Empty() ? rt::MakeCounted("the advertisement") : settings->fileName;
+    message.Append(rt::MakeCounted(": more rows than an .ANS file of this program holds"));
+    WriteError(message);
+    rt::Halt(1);
+  }
+  EndWithOutput(0);
+}
+
+}  // namespace
+
+bool NextRow(RowSource& source, rt::String255* row, uint32_t* fullLength) {
+  if (source.file != nullptr) return ReadAdLine(*source.file, row, fullLength);
+  if (source.next >= kPieces) return false;
+  // A row written in pieces ends with the piece written as a line.
+  row->Clear();
+  *fullLength = 0;
+  while (source.next < kPieces) {
+    const Piece& piece = kAdvertisement[source.next++];
+    const size_t length = rt::TextLength(piece.text);
+    row->Append(piece.text, length);
+    *fullLength += static_cast<uint32_t>(length);
+    if (piece.end == kLine) break;
+  }
+  return true;
+}
+
+void RunAdscreen(const RunSettings& runSettings) {
+  settings = &runSettings;
+  switch (runSettings.mode) {
+    case RunMode::kCheck:
+      CheckFile();
+    case RunMode::kMarkup:
+      PrintMarkup();
+    case RunMode::kAns:
+      WriteAns();
+    case RunMode::kPaint:
+      break;
+  }
+  if (!runSettings.fileName.Empty()) OpenTheFile();
+  PaintAndWait();
+}
+
+void RunAdscreen() {
+  static const RunSettings kBuiltIn;
+  RunAdscreen(kBuiltIn);
 }
 
 }  // namespace adscreen

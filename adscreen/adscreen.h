@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "adscreen/command_line.h"
+
 namespace adscreen {
 
 /// The size of the pool. The program takes nothing from it; the run time
@@ -14,5 +16,12 @@ inline constexpr uint32_t kPoolSize = 1024;
 /// is not moved first), waits for one key and ends the program with exit
 /// code 0. Ctrl-C ends it with "^C" and 255.
 [[noreturn]] void RunAdscreen();
+
+/// Runs as `settings` say: paints the advertisement file's rows instead
+/// of the built-in ones (then the same prompt and key), or checks the
+/// file, prints the built-in rows as markup, or writes the .ANS file. A
+/// file that cannot be read, or holds a character code page 437 lacks,
+/// ends the run with a message and 1 before the screen is used.
+[[noreturn]] void RunAdscreen(const RunSettings& settings);
 
 }  // namespace adscreen

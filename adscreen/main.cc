@@ -1,11 +1,13 @@
 // The entry point of adscreen: --version and --help answer on standard
-// output; any other argument is ignored, as the board's program read no
-// command line. Otherwise the host's DOS services, the run time, the
-// console, and the advertisement, which ends the process itself.
+// output; the other words are the run's settings (an advertisement file,
+// --check, --markup, --ans and the fields of its SAUCE record, --cp437 or
+// --utf8). Then the host's DOS services, the run time, the console, and
+// the run, which ends the process itself.
 #include <cstdio>
 #include <cstring>
 
 #include "adscreen/adscreen.h"
+#include "adscreen/command_line.h"
 #include "console/console.h"
 #include "console/host_output.h"
 #include "dos/drive_map.h"
@@ -16,9 +18,18 @@
 namespace {
 
 constexpr char kUsage[] =
-    "Usage: adscreen [--help | --version]\n"
-    "Paints the board's advertisement on the terminal below the cursor and\n"
-    "waits for one key. Exit status: 0 after the key, 255 after Ctrl-C.\n";
+    "Usage: adscreen [--cp437 | --utf8] [FILE]\n"
+    "       adscreen --check FILE\n"
+    "       adscreen --markup [--cp437 | --utf8]\n"
+    "       adscreen --ans [--title=TEXT] [--author=TEXT] [--group=TEXT] [FILE]\n"
+    "       adscreen --help | --version\n"
+    "Paints the board's advertisement (or the one in FILE, one row a line in\n"
+    "the colour markup) on the terminal below the cursor and waits for one\n"
+    "key. --check reports what in FILE would surprise its author, --markup\n"
+    "prints the built-in advertisement as such a file, --ans writes it (or\n"
+    "FILE) as an .ANS file with a SAUCE record. Exit status: 0 after the\n"
+    "key, 1 when FILE cannot be shown or --check finds something, 255 after\n"
+    "Ctrl-C.\n";
 
 // True when the program only answered an option and is to end.
 bool AnsweredOption(int argc, char** argv) {
@@ -34,14 +45,33 @@ bool AnsweredOption(int argc, char** argv) {
   return false;
 }
 
+console::GlyphChoice ConsoleChoice(adscreen::GlyphChoice choice) {
+  switch (choice) {
+    case adscreen::GlyphChoice::kCp437:
+      return console::GlyphChoice::kCp437;
+    case adscreen::GlyphChoice::kUtf8:
+      return console::GlyphChoice::kUtf8;
+    case adscreen::GlyphChoice::kLocale:
+      break;
+  }
+  return console::GlyphChoice::kLocale;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (!dos::OpenStandardDescriptors()) return 1;
   if (AnsweredOption(argc, argv)) return std::fflush(stdout) == 0 ? 0 : 1;
-  // No drive map and no command tail: the advertisement reads neither.
+  static adscreen::RunSettings settings;
+  if (const char* problem = adscreen::ParseCommandLine(argc - 1, argv + 1, &settings)) {
+    std::fprintf(stderr, "adscreen: %s\n", problem);
+    return 1;
+  }
+  const console::GlyphChoice glyphs = ConsoleChoice(settings.glyphs);
+  settings.textEncoding = console::ChosenGlyphEncoding(glyphs);
+  // No drive map and no command tail: a file is named as the host names it.
   dos::HostDos services(dos::DriveMap(), {});
   rt::StartRunTime(services, adscreen::kPoolSize);
-  console::StartConsole(console::HostOutput());
-  adscreen::RunAdscreen();
+  console::StartConsole(console::HostOutput(glyphs));
+  adscreen::RunAdscreen(settings);
 }

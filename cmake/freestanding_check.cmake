@@ -4,7 +4,10 @@ cmake_minimum_required(VERSION 3.25)
 # symbols named.
 
 set(allowed_headers cstdint cstddef type_traits climits)
-set(allowed_symbols memcpy memset memmove memcmp)
+# A console output defined in the shared code brings its base's vtable:
+# the pure-call handler and the deleting destructor's operator delete,
+# which the DOS run time has as traps (rt/real/language_support.cc).
+set(allowed_symbols memcpy memset memmove memcmp __cxa_pure_virtual _ZdlPv _ZdlPvm)
 
 # The headers that compiling `source` reads, one list entry each.
 function(headers_of source out)

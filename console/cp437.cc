@@ -62,4 +62,29 @@ size_t EncodeCp437Utf8(uint8_t byte, char* out) {
   return 3;
 }
 
+// ASCII stands for itself, so a tab or a line end in UTF-8 text is the
+// byte it always was; the glyphs of 0x01-0x1F and 0x7F are found after the
+// upper half, and a blank beyond ASCII is 0xFF's.
+bool Cp437Of(uint32_t codePoint, uint8_t* byte) {
+  if (codePoint < 0x80) {
+    *byte = static_cast<uint8_t>(codePoint);
+    return true;
+  }
+  for (unsigned candidate = 0x80; candidate <= 0x17F; ++candidate) {
+    const uint8_t value = static_cast<uint8_t>(candidate);
+    if (candidate >= 0x100 && value != 0x7F && (value == 0 || value >= 0x20)) continue;
+    if (kCp437Glyphs[value] == codePoint) {
+      *byte = value;
+      return true;
+    }
+  }
+  return false;
+}
+
+size_t EncodeGlyph(uint8_t byte, GlyphEncoding encoding, char* out) {
+  if (encoding == GlyphEncoding::kUtf8) return EncodeCp437Utf8(byte, out);
+  out[0] = (byte < 0x20 || byte == 0x7F) ? kControlStandIn : static_cast<char>(byte);
+  return 1;
+}
+
 }  // namespace console

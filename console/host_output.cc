@@ -7,6 +7,9 @@
 #include "console/host_output.h"
 
 #include <fcntl.h>
+#include <stdlib.h>
+#include <string.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include "console/plain_output.h"
@@ -25,15 +28,56 @@ int OpenForegroundTerminal() {
   return fd;
 }
 
+// The locale's character set is the part of its name after a dot, up to
+// a modifier ("de_DE.UTF-8@euro"); "C.UTF-8" and "en_US.utf8" both name
+// UTF-8.
+bool NamesUtf8(const char* locale) {
+  const char* dot = locale;
+  while (*dot != '\0' && *dot != '.') ++dot;
+  if (*dot == '\0') return false;
+  const char* set = dot + 1;
+  size_t length = 0;
+  while (set[length] != '\0' && set[length] != '@') ++length;
+  return (length == 5 && strncasecmp(set, "utf-8", 5) == 0) ||
+         (length == 4 && strncasecmp(set, "utf8", 4) == 0);
+}
+
+// Names of terminals without colour, which are sent no escape sequence.
+constexpr const char* kColourlessTerminals[] = {"dumb", "unknown", "vt52", "tty33", "lpr"};
+
 }  // namespace
 
-ConsoleOutput& HostOutput() {
+GlyphEncoding ChosenGlyphEncoding(GlyphChoice choice) {
+  if (choice == GlyphChoice::kUtf8) return GlyphEncoding::kUtf8;
+  if (choice == GlyphChoice::kCp437) return GlyphEncoding::kCp437;
+  static const char* const kLocaleSettings[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+  for (const char* name : kLocaleSettings) {
+    const char* value = getenv(name);
+    if (value != nullptr && value[0] != '\0') {
+      return NamesUtf8(value) ? GlyphEncoding::kUtf8 : GlyphEncoding::kCp437;
+    }
+  }
+  return GlyphEncoding::kCp437;  // the C locale
+}
+
+bool TerminalTakesNoColour() {
+  const char* term = getenv("TERM");
+  if (term == nullptr || term[0] == '\0') return true;
+  for (const char* name : kColourlessTerminals) {
+    if (strcasecmp(term, name) == 0) return true;
+  }
+  const size_t length = strlen(term);
+  return length > 5 && strcasecmp(term + length - 5, "-mono") == 0;
+}
+
+ConsoleOutput& HostOutput(GlyphChoice choice) {
   static const int terminalFd = OpenForegroundTerminal();
+  static const GlyphEncoding glyphs = ChosenGlyphEncoding(choice);
   if (terminalFd >= 0) {
-    static TerminalOutput terminal(terminalFd, terminalFd);
+    static TerminalOutput terminal(terminalFd, terminalFd, glyphs, TerminalTakesNoColour());
     return terminal;
   }
-  static PlainOutput plain(STDERR_FILENO);
+  static PlainOutput plain(STDERR_FILENO, glyphs);
   return plain;
 }
 

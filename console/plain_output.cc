@@ -5,7 +5,7 @@
 
 namespace console {
 
-PlainOutput::PlainOutput(int fd) : fd_(fd) {}
+PlainOutput::PlainOutput(int fd, GlyphEncoding glyphs) : fd_(fd), glyphs_(glyphs) {}
 
 // The screen starts empty at the top; nothing is known of it.
 void PlainOutput::Begin(Screen& screen) {
@@ -18,7 +18,7 @@ void PlainOutput::Begin(Screen& screen) {
 
 void PlainOutput::CellWritten(const Screen& screen, uint8_t row, uint8_t column) {
   char glyph[kMaxGlyphUtf8];
-  Put(glyph, EncodeCp437Utf8(screen.At(row, column).character, glyph));
+  Put(glyph, EncodeGlyph(screen.At(row, column).character, glyphs_, glyph));
 }
 
 // A move down (LF, the wrap after the last column, GotoXY to a lower row)

@@ -1,12 +1,14 @@
 // The console when there is no terminal (cron, CI, a pipe): the glyphs
-// written go to a descriptor, normally standard error, as UTF-8 text
-// without colours, one line of text for each row the cursor moves down.
+// written go to a descriptor, normally standard error, as text without
+// colours (UTF-8, or code page 437 as the locale says), one line of text for each row the cursor
+// moves down.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "console/console_output.h"
+#include "console/cp437.h"
 #include "console/screen.h"
 
 namespace console {
@@ -16,8 +18,8 @@ class PlainOutput final : public ConsoleOutput {
   /// What a key read gives at once: there is no keyboard to wait for.
   static constexpr uint8_t kKey = kEnterKey;
 
-  /// Writes to `fd`, which stays the caller's.
-  explicit PlainOutput(int fd);
+  /// Writes to `fd`, which stays the caller's, the glyphs in `glyphs`.
+  explicit PlainOutput(int fd, GlyphEncoding glyphs = GlyphEncoding::kUtf8);
 
   void Begin(Screen& screen) override;
   void CellWritten(const Screen& screen, uint8_t row, uint8_t column) override;
@@ -34,6 +36,7 @@ class PlainOutput final : public ConsoleOutput {
   void Put(const char* bytes, size_t count);
 
   int fd_;
+  GlyphEncoding glyphs_;
   uint8_t row_ = 0;  // the cursor row the text has reached
   char buffer_[kBufferSize];
   size_t buffered_ = 0;

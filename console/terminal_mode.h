@@ -13,8 +13,8 @@ namespace console {
 inline constexpr char kResetSgr[] = "\x1b[0m";
 
 /// Takes the terminal: `saved` is the mode to put back on `modeFd`, and
-/// `drawFd` gets the SGR reset; installs the signal handlers. The
-/// descriptors stay the caller's.
+/// `drawFd` (-1 for a terminal that takes no escape sequence) gets the SGR reset; installs the
+/// signal handlers. The descriptors stay the caller's.
 void TakeTerminal(int modeFd, int drawFd, const termios& saved);
 
 /// Sets `mode` now, and again whenever the program continues after a stop.

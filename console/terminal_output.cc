@@ -1,5 +1,6 @@
 // Drawing on a host terminal. The terminal is treated as a dumb grid that
-// shows glyphs: program bytes are always sent as UTF-8 glyphs, so the only
+// shows glyphs: program bytes are always sent as glyphs (UTF-8, or code
+// page 437 with its control bytes stood in for), so the only
 // control sequences it receives are the ones written here (SGR colours,
 // cursor moves, the cursor-position query, CR and CR LF).
 
@@ -23,8 +24,12 @@ const uint8_t kAnsiColourOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 }  // namespace
 
-TerminalOutput::TerminalOutput(int inputFd, int outputFd)
-    : inputFd_(inputFd), outputFd_(outputFd), keys_(inputFd) {}
+TerminalOutput::TerminalOutput(int inputFd, int outputFd, GlyphEncoding glyphs, bool textOnly)
+    : inputFd_(inputFd),
+      outputFd_(outputFd),
+      keys_(inputFd),
+      glyphs_(glyphs),
+      textOnly_(textOnly) {}
 
 // Nothing is sent and no mode is changed yet: a run that never uses the
 // screen leaves the terminal as it found it. The cursor is taken to be at
@@ -76,9 +81,18 @@ void TerminalOutput::Activate(Screen& screen) {
   active_ = true;
   isTerminal_ = tcgetattr(inputFd_, &savedMode_) == 0;
   if (!isTerminal_) return;
-  TakeTerminal(inputFd_, outputFd_, savedMode_);
+  // A terminal that takes no escape sequence is not sent the colour reset.
+  TakeTerminal(inputFd_, textOnly_ ? -1 : outputFd_, savedMode_);
   SetKeyboardMode(true);
-  AskCursorPosition(screen);
+  if (textOnly_) {
+    // Not asked: the cursor is taken to be where the model has it, at the
+    // start of the bottom row after the command was typed.
+    row_ = screen.cursorRow;
+    column_ = screen.cursorColumn;
+    positionKnown_ = true;
+  } else {
+    AskCursorPosition(screen);
+  }
   StepBackOverTheEchoedBreak(screen);
 }
 
@@ -165,7 +179,7 @@ void TerminalOutput::PutNumber(unsigned number) {
 // terminal shows, and holding only the parts that differ; the first, and
 // the first after a stop, sets every part from a reset.
 void TerminalOutput::ShowAttribute(uint8_t attribute) {
-  if (attributeKnown_ && shownAttribute_ == attribute) return;
+  if (textOnly_ || (attributeKnown_ && shownAttribute_ == attribute)) return;
   const bool full = !attributeKnown_;
   const uint8_t changed = full ? 0xFF : attribute ^ shownAttribute_;
   const uint8_t foreground = attribute & 0x0F;
@@ -203,6 +217,10 @@ void TerminalOutput::MoveCursorAbsolute(uint8_t row, uint8_t column) {
 // otherwise.
 void TerminalOutput::MoveCursor(uint8_t row, uint8_t column) {
   if (positionKnown_ && row == row_ && column == column_) return;
+  if (textOnly_) {
+    MoveCursorAsText(row, column);
+    return;
+  }
   if (positionKnown_ && column == 0 && (row == row_ || row == row_ + 1)) {
     // A lone LF from column 0 lands in column 0 whether or not the
     // terminal turns it into CR LF.
@@ -214,13 +232,24 @@ void TerminalOutput::MoveCursor(uint8_t row, uint8_t column) {
   MoveCursorAbsolute(row, column);
 }
 
+// Without escape sequences the cursor goes down with CR LF and along a row
+// with blanks; it cannot go up, so a move up stays on the row it is on.
+void TerminalOutput::MoveCursorAsText(uint8_t row, uint8_t column) {
+  if ((row > row_ || column < column_) && column_ != 0) {
+    PutText("\r");
+    column_ = 0;
+  }
+  for (; row_ < row; ++row_) PutText("\n");
+  for (; column_ < column; ++column_) PutText(" ");
+}
+
 void TerminalOutput::CellWritten(const Screen& screen, uint8_t row, uint8_t column) {
   ForgetWhatIsShownAfterAStop();
   const Cell& cell = screen.At(row, column);
   MoveCursor(row, column);
   ShowAttribute(cell.attribute);
   char glyph[kMaxGlyphUtf8];
-  Put(glyph, EncodeCp437Utf8(cell.character, glyph));
+  Put(glyph, EncodeGlyph(cell.character, glyphs_, glyph));
   ++column_;
 }
 
@@ -235,6 +264,14 @@ void TerminalOutput::CursorMoved(const Screen& screen) {
 void TerminalOutput::ScrolledUp(const Screen& screen, uint8_t attribute) {
   ForgetWhatIsShownAfterAStop();
   const uint8_t bottom = screen.rows - 1;
+  if (textOnly_) {
+    // The terminal brings in a blank row itself; no colour to paint it in.
+    PutText(column_ == 0 ? "\n" : "\r\n");
+    row_ = bottom;
+    column_ = 0;
+    MoveCursor(screen.cursorRow, screen.cursorColumn);
+    return;
+  }
   if (!positionKnown_ || row_ != bottom) MoveCursorAbsolute(bottom, 0);
   PutText("\r\n");
   ShowAttribute(attribute);
@@ -276,7 +313,7 @@ void TerminalOutput::End() {
   Flush();
   attributeKnown_ = false;
   if (!isTerminal_) {
-    WriteAll(outputFd_, kResetSgr, sizeof kResetSgr - 1);
+    if (!textOnly_) WriteAll(outputFd_, kResetSgr, sizeof kResetSgr - 1);
     return;
   }
   keys_.SettleLateReport(kLateReplyMs);

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "console/console_output.h"
+#include "console/cp437.h"
 #include "console/key_reader.h"
 #include "console/screen.h"
 
@@ -25,8 +26,12 @@ class TerminalOutput final : public ConsoleOutput {
 
   /// Reads keys and terminal replies from `inputFd` and draws on
   /// `outputFd`; on a host both are one descriptor of /dev/tty. The
-  /// descriptors stay the caller's.
-  TerminalOutput(int inputFd, int outputFd);
+  /// descriptors stay the caller's. The glyphs go out in `glyphs`; with
+  /// `textOnly` (a terminal that takes no colour, TERM=dumb) no escape
+  /// sequence is sent at all: no colours, no cursor query, no cursor move
+  /// but CR and LF.
+  TerminalOutput(int inputFd, int outputFd, GlyphEncoding glyphs = GlyphEncoding::kUtf8,
+                 bool textOnly = false);
 
   void Begin(Screen& screen) override;
   void Activate(Screen& screen) override;
@@ -52,6 +57,7 @@ class TerminalOutput final : public ConsoleOutput {
   void ShowAttribute(uint8_t attribute);
   void MoveCursor(uint8_t row, uint8_t column);
   void MoveCursorAbsolute(uint8_t row, uint8_t column);
+  void MoveCursorAsText(uint8_t row, uint8_t column);
   void SetKeyboardMode(bool signals);
   void AskCursorPosition(Screen& screen);
   void ForgetWhatIsShownAfterAStop();
@@ -71,7 +77,8 @@ class TerminalOutput final : public ConsoleOutput {
   bool positionKnown_ = false;
   uint8_t shownRows_ = kDefaultRows;  // the terminal's size at the last write
   uint8_t shownColumns_ = kColumns;
-  bool textOnly_ = false;
+  GlyphEncoding glyphs_;
+  bool textOnly_;
   // Where the terminal's cursor is. column_ is the width after a glyph in
   // the last column: the terminal then waits to wrap, and only CR or an
   // absolute move leave that state predictably.

@@ -45,6 +45,13 @@ enum Attribute : uint16_t {
 };
 
 /// Origins of a file-pointer move (int 21h/42h).
+/// A calendar date: the year in full, month and day counted from 1.
+struct Date {
+  uint16_t year = 1980;
+  uint8_t month = 1;
+  uint8_t day = 1;
+};
+
 enum SeekOrigin : uint8_t { kFromStart = 0, kFromCurrent = 1, kFromEnd = 2 };
 
 /// Size of the process handle table DOS gives a new process, and the value
@@ -106,6 +113,9 @@ class DosServices {
 
   /// int 15h/86h: waits `milliseconds` before it returns.
   virtual void Sleep(uint16_t milliseconds) = 0;
+
+  /// int 21h/2Ah: today's date, as the system's clock has it in local time.
+  virtual Date Today() = 0;
 
   /// int 21h/3Fh: reads up to `count` bytes; `*done` tells how many came.
   [[nodiscard]] virtual uint16_t Read(Handle handle, FarBuffer buffer, uint16_t count,

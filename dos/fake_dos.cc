@@ -270,8 +270,8 @@ uint16_t FakeDos::Write(Handle handle, FarBuffer far, uint16_t count, uint16_t* 
   const void* buffer = far.address;
   *done = 0;
   const char* data = static_cast<const char*>(buffer);
-  if (handle == 1) {
-    stdout_.append(data, count);
+  if (handle == 1 || handle == 2) {
+    (handle == 1 ? stdout_ : stderr_).append(data, count);
     *done = count;
     return kOk;
   }

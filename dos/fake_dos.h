@@ -93,6 +93,8 @@ class FakeDos : public DosServices {
   int AttributeQueries() const { return attributeQueries_; }
   /// What the program wrote to standard output (handle 1).
   const std::string& StandardOutput() const { return stdout_; }
+  /// What the program wrote to standard error (handle 2).
+  const std::string& StandardError() const { return stderr_; }
   /// The lines of diagnostics written, each with its line end.
   const std::string& Diagnostics() const { return diagnostics_; }
   /// The full name, in upper case, that `name` stands for here.
@@ -113,6 +115,9 @@ class FakeDos : public DosServices {
   bool SameFile(const char* first, const char* second) override;
   uint16_t IsDevice(Handle handle, bool* device) override;
   void Sleep(uint16_t milliseconds) override { slept_ += milliseconds; }
+  Date Today() override { return today_; }
+  /// The date Today gives; 1980-01-01 unless set.
+  void SetToday(Date today) { today_ = today; }
   uint8_t CurrentDrive() override;
   uint16_t CurrentDirectory(uint8_t drive, char* buffer) override;
   uint16_t GetEnvironment(const char* name, char* buffer, uint16_t capacity) override;
@@ -131,6 +136,7 @@ class FakeDos : public DosServices {
   }
 
  private:
+  Date today_;
   struct Node {
     std::string bytes;
     uint16_t attributes = kArchive;
@@ -158,6 +164,7 @@ class FakeDos : public DosServices {
   std::vector<Handle> closes_;
   std::vector<std::string> closedFiles_;
   std::string stdout_;
+  std::string stderr_;
   std::string diagnostics_;
   bool onHost_ = false;
   std::vector<uint8_t> pool_;

@@ -343,6 +343,15 @@ void HostDos::Sleep(uint16_t milliseconds) {
   }
 }
 
+// int 21h/2Ah.
+Date HostDos::Today() {
+  const time_t now = time(nullptr);
+  struct tm local = {};
+  if (localtime_r(&now, &local) == nullptr) return Date{};
+  return Date{static_cast<uint16_t>(local.tm_year + 1900), static_cast<uint8_t>(local.tm_mon + 1),
+              static_cast<uint8_t>(local.tm_mday)};
+}
+
 // int 21h/60h.
 uint16_t HostDos::TrueName(const char* name, char* buffer) {
   return names_.TrueName(name, buffer);

@@ -57,6 +57,7 @@ class HostDos : public DosServices {
   bool SameFile(const char* first, const char* second) override;
   uint16_t IsDevice(Handle handle, bool* device) override;
   void Sleep(uint16_t milliseconds) override;
+  Date Today() override;
   uint8_t CurrentDrive() override;
   uint16_t CurrentDirectory(uint8_t drive, char* buffer) override;
   uint16_t GetEnvironment(const char* name, char* buffer, uint16_t capacity) override;

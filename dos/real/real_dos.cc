@@ -249,6 +249,14 @@ void RealDos::Sleep(uint16_t milliseconds) {
   asm volatile("int $0x15" : "+a"(ax), "+c"(cx), "+d"(dx) : : "bx", "si", "di", "memory", "cc");
 }
 
+// INT 21h/2Ah: CX the year, DH the month, DL the day.
+Date RealDos::Today() {
+  Registers r;
+  r.ax = 0x2A00;
+  (void)CallDos(r);  // cannot fail
+  return Date{r.cx, static_cast<uint8_t>(r.dx >> 8), static_cast<uint8_t>(r.dx)};
+}
+
 uint8_t RealDos::CurrentDrive() {
   Registers r;
   r.ax = 0x1900;

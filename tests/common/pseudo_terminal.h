@@ -53,8 +53,11 @@ inline bool SetTerminalSize(int master, unsigned short rows, unsigned short colu
 [[noreturn]] inline void ExecOnTerminal(int slave, const char* program) {
   for (int descriptor = 0; descriptor < 3; ++descriptor) dup2(slave, descriptor);
   char* const argv[] = {const_cast<char*>(program), nullptr};
-  char environment[] = "PATH=/usr/bin:/bin";
-  char* const envp[] = {environment, nullptr};
+  // A terminal that takes colours and a UTF-8 locale, as a login shell's.
+  char path[] = "PATH=/usr/bin:/bin";
+  char term[] = "TERM=xterm";
+  char locale[] = "LANG=C.UTF-8";
+  char* const envp[] = {path, term, locale, nullptr};
   execve(program, argv, envp);
   _exit(127);
 }

@@ -73,9 +73,11 @@ class TerminalOutputTest : public ::testing::Test {
 
   // Starts the console with `typed` waiting on the terminal; the terminal
   // is not used yet.
-  void StartIdle(const std::string& typed = "") {
+  void StartIdle(const std::string& typed = "",
+                 console::GlyphEncoding glyphs = console::GlyphEncoding::kUtf8,
+                 bool textOnly = false) {
     Type(typed);
-    output_.emplace(terminal_.Slave(), drawing_);
+    output_.emplace(terminal_.Slave(), drawing_, glyphs, textOnly);
     console::StartConsole(*output_);
   }
 
@@ -102,8 +104,9 @@ class TerminalOutputTest : public ::testing::Test {
 
   // Starts the console and has it take the terminal, which is asked where
   // the cursor is and answers `reply`.
-  void Start(const std::string& reply) {
-    StartIdle();
+  void Start(const std::string& reply,
+             console::GlyphEncoding glyphs = console::GlyphEncoding::kUtf8) {
+    StartIdle("", glyphs);
     std::string asked;
     std::thread terminal = AnswerTheQuery(reply, &asked);
     (void)console::WhereX();
@@ -259,6 +262,34 @@ TEST_F(TerminalOutputTest, DataBytesAreSentAsGlyphsNeverAsControls) {
   Drawn();
   Write("\x1b[2J\x01\x7F");
   EXPECT_EQ(Drawn(), "\xE2\x86\x90[2J\xE2\x98\xBA\xE2\x8C\x82");
+}
+
+// A terminal that speaks code page 437 gets the PC's bytes, a control
+// byte stood in for, so that program data still never acts as a control.
+TEST_F(TerminalOutputTest, InCodePage437TheGlyphsAreThePcsBytesAndNoControl) {
+  ASSERT_TRUE(terminal_.SetSize(25, 80));
+  Start("\x1b[1;1R", console::GlyphEncoding::kCp437);
+  Write(
+      "\xDB\xB3"
+      "a\x1b[2J\x01\x7F\xFF");
+  EXPECT_EQ(Drawn(),
+            "\x1b[0;37;40m\xDB\xB3"
+            "a?[2J??\xFF");
+}
+
+// TERM=dumb: text alone. No cursor query, no colour, no cursor move but
+// CR and LF, no colour reset at the end; a scroll is a line end.
+TEST_F(TerminalOutputTest, ATerminalWithoutColourGetsTextAlone) {
+  ASSERT_TRUE(terminal_.SetSize(25, 10));
+  StartIdle("", console::GlyphEncoding::kUtf8, true);
+  console::SetTextAttr(0x4E);
+  Write("ab\r\ncd\r\n\r\n");
+  Write(std::string(12, 'x'));
+  console::SetTextAttr(0x1E);
+  Write("\r\n\xDB");
+  console::CloseConsole();
+  EXPECT_EQ(Drawn(), "ab\r\ncd\r\n\n" + std::string(10, 'x') + "\r\nxx\r\n\xE2\x96\x88");
+  EXPECT_EQ(console::CurrentScreen().At(24, 0).character, 0xDB);
 }
 
 TEST_F(TerminalOutputTest, TheLastColumnIsFollowedByAnExplicitLineBreak) {

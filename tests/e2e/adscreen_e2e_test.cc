@@ -36,17 +36,40 @@ std::string Quoted(const std::string& text) {
   return "'" + text + "'";
 }
 
+// An advertisement of the test's own, in UTF-8: a frame exactly 80
+// columns wide, colours, a blank row, a row that is wider than 80 columns
+// and a stray backquote.
+std::string OwnAdvertisement() {
+  std::string top = "`1F\xE2\x95\x94";
+  for (int i = 0; i < 78; ++i) top += "\xE2\x95\x90";
+  top += "\xE2\x95\x97`07\n";
+  return top +
+         "`1F\xE2\x95\x91`4E  Harbour Light BBS  `1F\xE2\x95\x91`07 \xE2\x98\xBA two nodes\n"
+         "\n"
+         "`0B" +
+         std::string(90, '~') +
+         "`07\n"
+         "`8CNew files`07 ` daily\n";
+}
+
 // The advertisement as the screen model paints it on a clear screen of 25
-// rows, `columns` wide, from the start of row `startRow` (counted from 0).
-console::Screen PaintedInMemory(uint8_t columns = 80, uint8_t startRow = 0) {
+// rows, `columns` wide, from the start of row `startRow` (counted from 0):
+// the built-in one, or the file that holds `file`.
+console::Screen PaintedInMemory(uint8_t columns = 80, uint8_t startRow = 0,
+                                const std::string& file = "") {
   dos::FakeDos dos;
   rt::StartRunTime(dos, 1024);
+  adscreen::RunSettings settings;
+  if (!file.empty()) {
+    dos.AddFile("AD.TXT", file);
+    settings.fileName = rt::MakeCounted("AD.TXT");
+  }
   console::MemoryOutput output;
   output.SetStart(25, startRow, 0);
   output.SetColumns(columns);
   output.QueueKey('x');
   console::StartConsole(output);
-  EXPECT_EQ(test_support::RunToHalt([] { adscreen::RunAdscreen(); }), 0);
+  EXPECT_EQ(test_support::RunToHalt([&settings] { adscreen::RunAdscreen(settings); }), 0);
   return console::CurrentScreen();
 }
 
@@ -108,6 +131,7 @@ struct PaneCase {
   const char* name;
   uint8_t columns;
   bool fromTheBottom;
+  bool ownFile = false;  // the test's own advertisement instead of the built-in one
 };
 
 class AdscreenPaneTest : public AdscreenTerminalTest,
@@ -116,11 +140,17 @@ class AdscreenPaneTest : public AdscreenTerminalTest,
 TEST_P(AdscreenPaneTest, EveryCellAsTheModelPaintsIt) {
   const PaneCase& c = GetParam();
   constexpr uint8_t kPaneRows = 25;
-  const console::Screen expected = PaintedInMemory(c.columns, c.fromTheBottom ? kPaneRows - 1 : 0);
+  const std::string file = c.ownFile ? OwnAdvertisement() : "";
+  const console::Screen expected =
+      PaintedInMemory(c.columns, c.fromTheBottom ? kPaneRows - 1 : 0, file);
+  if (c.ownFile) {
+    ASSERT_TRUE(tree_.WriteFile("AD.TXT", file));
+  }
   TmuxPane pane(tmux_, tree_.Path("tmux.socket"));
   // Line ends bring the shell's cursor to the bottom row first.
   const std::string before = c.fromTheBottom ? "for i in $(seq 30); do echo; done; " : "";
-  ASSERT_TRUE(pane.Start(AdscreenCommand("", before), c.columns, kPaneRows));
+  ASSERT_TRUE(
+      pane.Start(AdscreenCommand(c.ownFile ? " AD.TXT" : "", before), c.columns, kPaneRows));
   // The prompt's row as far as the pane shows it on one row.
   const size_t promptShown = c.columns < kPromptStart.size() ? c.columns - 1 : kPromptStart.size();
   ASSERT_TRUE(pane.WaitForRowStart(kPromptStart.substr(0, promptShown))) << pane.Capture();
@@ -162,7 +192,15 @@ INSTANTIATE_TEST_SUITE_P(Widths, AdscreenPaneTest,
                                            PaneCase{"Columns80FromTheTop", 80, false},
                                            PaneCase{"Columns80FromTheBottom", 80, true},
                                            PaneCase{"Columns132FromTheTop", 132, false},
-                                           PaneCase{"Columns132FromTheBottom", 132, true}),
+                                           PaneCase{"Columns132FromTheBottom", 132, true},
+                                           PaneCase{"OwnFile40FromTheTop", 40, false, true},
+                                           PaneCase{"OwnFile40FromTheBottom", 40, true, true},
+                                           PaneCase{"OwnFile60FromTheTop", 60, false, true},
+                                           PaneCase{"OwnFile60FromTheBottom", 60, true, true},
+                                           PaneCase{"OwnFile80FromTheTop", 80, false, true},
+                                           PaneCase{"OwnFile80FromTheBottom", 80, true, true},
+                                           PaneCase{"OwnFile132FromTheTop", 132, false, true},
+                                           PaneCase{"OwnFile132FromTheBottom", 132, true, true}),
                          [](const ::testing::TestParamInfo<PaneCase>& info) {
                            return std::string(info.param.name);
                          });
@@ -251,20 +289,24 @@ TEST_F(AdscreenTerminalTest, TheTerminalIsPutBackAsItWas) {
 
 // Without a terminal (a scheduler's run, standard streams on /dev/null or
 // pipes) the rows go to standard error as plain text and the key read
-// returns at once; --version and --help answer on standard output; any
-// other argument is ignored.
-TEST(AdscreenCommandLineTest, OptionsAnswerAndOtherArgumentsAreIgnored) {
+// returns at once; --version and --help answer on standard output; a word
+// that is no option names the advertisement file, and one that cannot be
+// read ends the run with its name and why, and 1.
+TEST(AdscreenCommandLineTest, OptionsAnswerAndAFileThatCannotBeReadEndsWithOne) {
   struct Case {
     std::vector<std::string> arguments;
+    int exitCode;
     std::string output;  // the start of standard output
+    std::string error;   // all of standard error, unless it is the painting
     bool painted;        // the rows on standard error
   };
   const Case cases[] = {
-      {{"--version"}, std::string("adscreen ") + PROJECT_VERSION_TEXT + "\n", false},
-      {{"--help"}, "Usage: adscreen", false},
-      {{"-h"}, "Usage: adscreen", false},
-      {{}, "", true},
-      {{"/X:whatever", "--version"}, "", true},
+      {{"--version"}, 0, std::string("adscreen ") + PROJECT_VERSION_TEXT + "\n", "", false},
+      {{"--help"}, 0, "Usage: adscreen", "", false},
+      {{"-h"}, 0, "Usage: adscreen", "", false},
+      {{}, 0, "", "", true},
+      {{"/X:whatever"}, 1, "", "adscreen: /X:whatever: file not found\n", false},
+      {{"--colour"}, 1, "", "adscreen: unknown option (see adscreen --help)\n", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
@@ -272,12 +314,15 @@ TEST(AdscreenCommandLineTest, OptionsAnswerAndOtherArgumentsAreIgnored) {
     run.program = ADSCREEN_PATH;
     run.arguments = c.arguments;
     const RunResult result = RunProgram(run);
-    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.exitCode, c.exitCode);
     EXPECT_EQ(result.standardOutput.substr(0, c.output.size()), c.output);
     if (c.output.empty()) {
       EXPECT_EQ(result.standardOutput, "");
     }
     EXPECT_EQ(result.standardError.find("Press Any Key") != std::string::npos, c.painted);
+    if (!c.painted) {
+      EXPECT_EQ(result.standardError, c.error);
+    }
   }
 }
 

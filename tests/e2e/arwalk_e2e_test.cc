@@ -113,6 +113,7 @@ TEST_F(ArwalkTest, NoArgumentsShowsBannerAndUsage) {
   ProgramRun run;
   run.program = ARWALK_PATH;
   run.directory = tree_.Root();
+  run.environment = {"LANG=C.UTF-8"};
   const std::set<std::string> before = DirectoryEntries(tree_.Root());
   RunResult result = RunProgram(run);
 

@@ -50,7 +50,7 @@ class TerminalTest : public ::testing::Test {
   /// keeps the pane (and no prompt) on show.
   std::string ArwalkCommand(const std::string& redirection = "") const {
     return "cd " + Quoted(tree_.Root()) +
-           " && env -i TERM=xterm-256color PATH=" + kDefaultSearchPath + " " + Quoted(ARWALK_PATH) +
+           " && env -i TERM=xterm-256color LANG=C.UTF-8 PATH=" + kDefaultSearchPath + " " + Quoted(ARWALK_PATH) +
            redirection + "; : > ended; sleep 30";
   }
 
@@ -182,7 +182,7 @@ TEST_F(TerminalTest, ACommandTypedAheadReachesTheShell) {
     SCOPED_TRACE(command);
     const std::string marker = "typed" + std::to_string(++run);
     TmuxPane pane(tmux_, tree_.Path("tmux" + std::to_string(run) + ".socket"));
-    ASSERT_TRUE(pane.Start("cd " + Quoted(tree_.Root()) + " && env -i TERM=xterm-256color PATH=" +
+    ASSERT_TRUE(pane.Start("cd " + Quoted(tree_.Root()) + " && env -i TERM=xterm-256color LANG=C.UTF-8 PATH=" +
                            kDefaultSearchPath + " PS1='$ ' bash --norc --noprofile -i"));
     ASSERT_TRUE(pane.WaitForRowStart("$ ")) << pane.Capture();
     ASSERT_TRUE(pane.SendKeys({command, "Enter", "touch " + marker, "Enter"}, false));

@@ -1,0 +1,244 @@
+// Reading an advertisement file. The encoding is a property of the whole
+// file, so a first pass reads it through before anything is painted: a
+// file that is valid UTF-8 and holds a byte above 127 is UTF-8 (code page
+// 437 text of box drawing and blocks is almost never valid UTF-8); any
+// other is code page 437. The second pass gives the lines.
+
+#include "adscreen/ad_file.h"
+
+#include "console/cp437.h"
+#include "rt/runtime.h"
+
+namespace adscreen {
+namespace {
+
+constexpr uint8_t kCarriageReturn = 0x0D;
+constexpr uint8_t kLineFeed = 0x0A;
+constexpr uint8_t kEndOfText = 26;
+constexpr uint32_t kByteOrderMark = 0xFEFF;
+constexpr uint8_t kReadOnlyDenyNone = 0x40;
+
+// One UTF-8 sequence at a time, byte by byte, so that a sequence may
+// straddle two reads. Overlong forms, surrogates and code points past
+// U+10FFFF are invalid.
+struct Utf8Decoder {
+  uint32_t codePoint = 0;
+  uint32_t least = 0;  // the smallest code point the sequence may give
+  uint8_t needed = 0;  // continuation bytes still to come
+};
+
+enum class Decoded : uint8_t { kMore, kCharacter, kInvalid };
+
+Decoded Feed(Utf8Decoder& decoder, uint8_t byte) {
+  if (decoder.needed == 0) {
+    if (byte < 0x80) {
+      decoder.codePoint = byte;
+      return Decoded::kCharacter;
+    }
+    if (byte >= 0xC2 && byte <= 0xDF) {
+      decoder = Utf8Decoder{byte & 0x1Fu, 0x80, 1};
+    } else if (byte >= 0xE0 && byte <= 0xEF) {
+      decoder = Utf8Decoder{byte & 0x0Fu, 0x800, 2};
+    } else if (byte >= 0xF0 && byte <= 0xF4) {
+      decoder = Utf8Decoder{byte & 0x07u, 0x10000, 3};
+    } else {
+      return Decoded::kInvalid;
+    }
+    return Decoded::kMore;
+  }
+  if ((byte & 0xC0) != 0x80) return Decoded::kInvalid;
+  decoder.codePoint = (decoder.codePoint << 6) | (byte & 0x3Fu);
+  if (--decoder.needed > 0) return Decoded::kMore;
+  const uint32_t c = decoder.codePoint;
+  if (c < decoder.least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return Decoded::kInvalid;
+  return Decoded::kCharacter;
+}
+
+void StartReading(AdFile& file) {
+  file.position = 0;
+  file.end = 0;
+  file.ended = false;
+  file.status = 0;
+}
+
+// The next byte of the text without taking it; false at its end.
+bool PeekByte(AdFile& file, uint8_t* byte) {
+  if (file.ended) return false;
+  if (file.position == file.end) {
+    uint16_t done = 0;
+    const uint16_t status = rt::Dos().Read(file.handle, file.buffer, kAdFileBuffer, &done);
+    file.position = 0;
+    file.end = status == 0 ? done : 0;
+    if (status != 0) file.status = status;
+    if (file.end == 0) {
+      file.ended = true;
+      return false;
+    }
+  }
+  *byte = file.buffer[file.position];
+  if (*byte == kEndOfText) {
+    file.ended = true;
+    return false;
+  }
+  return true;
+}
+
+bool NextByte(AdFile& file, uint8_t* byte) {
+  if (!PeekByte(file, byte)) return false;
+  ++file.position;
+  return true;
+}
+
+// After a CR, an LF that follows belongs to the same line end.
+void SkipLineFeedAfterReturn(AdFile& file) {
+  uint8_t next = 0;
+  if (PeekByte(file, &next) && next == kLineFeed) ++file.position;
+}
+
+// The first pass: whether the file is UTF-8, and where its first
+// character lies that code page 437 lacks, were it UTF-8.
+bool ScanEncoding(AdFile& file, AdFileFault* fault) {
+  Utf8Decoder decoder;
+  bool valid = true;
+  bool beyondAscii = false;
+  bool unmappable = false;
+  bool first = true;
+  bool afterReturn = false;
+  uint32_t line = 1;
+  uint32_t column = 0;
+  uint8_t byte = 0;
+  while (NextByte(file, &byte)) {
+    beyondAscii = beyondAscii || byte >= 0x80;
+    if (!valid) continue;
+    const Decoded decoded = Feed(decoder, byte);
+    if (decoded == Decoded::kInvalid) valid = false;
+    if (decoded != Decoded::kCharacter) continue;
+    const bool lineFeedOfCrLf = afterReturn && byte == kLineFeed;
+    afterReturn = byte == kCarriageReturn;
+    if (byte == kCarriageReturn || byte == kLineFeed) {
+      if (!lineFeedOfCrLf) ++line;
+      column = 0;
+      first = false;
+      continue;
+    }
+    ++column;
+    uint8_t character = 0;
+    const bool mark = first && decoder.codePoint == kByteOrderMark;
+    first = false;
+    if (mark || unmappable || console::Cp437Of(decoder.codePoint, &character)) continue;
+    unmappable = true;
+    *fault = AdFileFault{0, decoder.codePoint, line, column};
+  }
+  if (file.status != 0) {
+    fault->status = file.status;
+    return false;
+  }
+  file.utf8 = valid && decoder.needed == 0 && beyondAscii;
+  return !(file.utf8 && unmappable);
+}
+
+// The next character of the line in code page 437; false at a line end
+// or the end of the text.
+bool NextCharacter(AdFile& file, uint8_t* character, bool* lineEnded) {
+  uint8_t byte = 0;
+  if (!NextByte(file, &byte)) return false;
+  if (byte == kCarriageReturn || byte == kLineFeed) {
+    if (byte == kCarriageReturn) SkipLineFeedAfterReturn(file);
+    *lineEnded = true;
+    return false;
+  }
+  if (!file.utf8) {
+    *character = byte;
+    return true;
+  }
+  Utf8Decoder decoder;
+  Decoded decoded = Feed(decoder, byte);
+  while (decoded == Decoded::kMore && NextByte(file, &byte)) decoded = Feed(decoder, byte);
+  // The first pass found every character valid and in the code page.
+  if (decoded != Decoded::kCharacter || !console::Cp437Of(decoder.codePoint, character)) {
+    *character = '?';
+  }
+  return true;
+}
+
+}  // namespace
+
+bool OpenAdFile(const rt::String255& name, AdFile& file, AdFileFault* fault) {
+  char path[rt::String255::kCapacity + 1];
+  for (size_t i = 0; i < name.Length(); ++i) path[i] = name[i];
+  path[name.Length()] = '\0';
+  *fault = AdFileFault{};
+  file = AdFile{};
+  const uint16_t status = rt::Dos().Open(path, kReadOnlyDenyNone, &file.handle);
+  if (status != 0) {
+    fault->status = status;
+    return false;
+  }
+  file.open = true;
+  StartReading(file);
+  uint32_t start = 0;
+  bool readable = ScanEncoding(file, fault);
+  if (readable) {
+    fault->status = rt::Dos().Seek(file.handle, 0, dos::kFromStart, &start);
+    readable = fault->status == 0;
+  }
+  if (!readable) {
+    CloseAdFile(file);
+    return false;
+  }
+  StartReading(file);
+  uint8_t first = 0;
+  if (file.utf8 && PeekByte(file, &first) && first == 0xEF) {
+    // A byte-order mark: EF BB BF, which the first pass found valid.
+    file.position += 3;
+  }
+  return true;
+}
+
+bool ReadAdLine(AdFile& file, rt::String255* line, uint32_t* fullLength) {
+  line->Clear();
+  *fullLength = 0;
+  uint8_t character = 0;
+  bool lineEnded = false;
+  while (NextCharacter(file, &character, &lineEnded)) {
+    if (line->Length() < rt::String255::kCapacity) line->Append(static_cast<char>(character));
+    ++*fullLength;
+  }
+  return file.status == 0 && (lineEnded || *fullLength > 0);
+}
+
+void CloseAdFile(AdFile& file) {
+  if (!file.open) return;
+  file.open = false;
+  (void)rt::Dos().Close(file.handle);  // read only: nothing to lose
+}
+
+size_t DecodeUtf8(const char* bytes, size_t available, uint32_t* codePoint) {
+  Utf8Decoder decoder;
+  for (size_t i = 0; i < available; ++i) {
+    const Decoded decoded = Feed(decoder, static_cast<uint8_t>(bytes[i]));
+    if (decoded == Decoded::kInvalid) return 0;
+    if (decoded == Decoded::kCharacter) {
+      *codePoint = decoder.codePoint;
+      return i + 1;
+    }
+  }
+  return 0;
+}
+
+const char* StatusText(uint16_t status) {
+  switch (status) {
+    case dos::kFileNotFound:
+      return "file not found";
+    case dos::kPathNotFound:
+      return "path not found";
+    case dos::kTooManyOpenFiles:
+      return "too many open files";
+    case dos::kAccessDenied:
+      return "access denied";
+    default:
+      return "cannot be read";
+  }
+}
+
+}  // namespace adscreen

@@ -1,0 +1,39 @@
+// --ans: the advertisement as an .ANS file, the form boards trade their
+// advertisements in: code-page-437 text with SGR colour sequences and
+// CR LF line ends, then Ctrl-Z and a 128-byte SAUCE record.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "dos/dos_services.h"
+#include "rt/counted_string.h"
+
+namespace adscreen {
+
+inline constexpr size_t kSauceSize = 128;
+inline constexpr size_t kSauceTitle = 35;
+inline constexpr size_t kSauceAuthor = 20;
+inline constexpr size_t kSauceGroup = 20;
+inline constexpr uint8_t kAnsWidth = 80;
+
+/// What the SAUCE record describes besides the picture itself.
+struct SauceFields {
+  rt::String255 title;  // code page 437, cut to its field when written
+  rt::String255 author;
+  rt::String255 group;
+  dos::Date date;
+};
+
+/// Paints the advertisement's rows (without the prompt) by `paint` into
+/// a screen model 80 columns wide, then writes the cells on standard
+/// output as an .ANS file with its SAUCE record. False, with nothing
+/// written, when the rows do not fit the model's height.
+bool WriteAnsFile(void (*paint)(), const SauceFields& fields);
+
+/// The SAUCE record (version 00) of an .ANS file of `fileSize` bytes
+/// before its Ctrl-Z, `rows` rows of 80 columns, into `record`.
+void MakeSauceRecord(const SauceFields& fields, uint32_t fileSize, uint16_t rows,
+                     uint8_t record[kSauceSize]);
+
+}  // namespace adscreen
