@@ -244,9 +244,11 @@ struct FewMembers {
   uint8_t members[kMostOneOf];
 };
 
+/// The bits set in a word, one step for each (no library routine).
 unsigned CountBits(uint64_t bits) {
-  return static_cast<unsigned>(__builtin_popcount(static_cast<uint32_t>(bits)) +
-                               __builtin_popcount(static_cast<uint32_t>(bits >> 32)));
+  unsigned count = 0;
+  for (; bits != 0; bits &= bits - 1) ++count;
+  return count;
 }
 
 FewMembers ListMembers(const uint64_t (&members)[4]) {
