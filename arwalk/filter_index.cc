@@ -473,7 +473,7 @@ Reading ReadEntry(const char* entry, size_t length) {
     places.OneCharacter(token.count == 1 ? token.members[0] : -1, token.count, folded);
     // Both of one kind each: a pair of those kinds side by side.
     if (previous.kinds != 0 && (previous.kinds & (previous.kinds - 1)) == 0 &&
-        (token.kinds & (token.kinds - 1)) == 0) {
+        token.kinds != 0 && (token.kinds & (token.kinds - 1)) == 0) {
       reading.needs.kindPairs |= uint64_t{1} << (8 * LowestBit(previous.kinds) + LowestBit(token.kinds));
     }
     // Beside a set: one of the pairs its members make with the token before.
