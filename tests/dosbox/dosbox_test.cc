@@ -55,6 +55,7 @@ struct DosCase {
   /// before it starts, for the key it waits for.
   bool advertisement = false;
   bool ctrlC = false;  // the key put into the buffer is Ctrl-C
+  bool key = true;     // a key is put into the buffer for the advertisement
   /// A video mode set before the program starts, in hexadecimal; the
   /// program is to switch a graphics mode to text mode 3.
   const char* videoMode = nullptr;
@@ -104,6 +105,17 @@ std::vector<Area> ManyAreas(int count) {
   return areas;
 }
 
+// An advertisement file of the test's own, in code page 437 with CR LF
+// line ends, or the same rows in UTF-8 with LF.
+std::string OwnAdvertisement(bool utf8) {
+  const std::string frame = utf8 ? "\xE2\x95\x90" : "\xCD";
+  std::string top;
+  for (int i = 0; i < 60; ++i) top += frame;
+  const std::string end = utf8 ? "\n" : "\r\n";
+  return "`1F" + top + "`07" + end + "`4E Harbour Light BBS `07 two nodes" + end + end + "`0B" +
+         std::string(50, '~') + "`07" + end + "`8CNew files`07 ` daily" + end;
+}
+
 // A file of the repository's sample board.
 std::string SampleFile(const std::string& name) {
   std::ifstream in(std::string(SOURCE_DIR) + "/sample/board/" + name, std::ios::binary);
@@ -119,6 +131,21 @@ const std::vector<DosCase>& Cases() {
       {.folder = "ADGRAPH", .advertisement = true, .videoMode = "12"},
       {.folder = "ADVERT", .advertisement = true},
       {.folder = "AD40", .advertisement = true, .videoMode = "1", .columns = 40},
+      {.folder = "ADFILE",
+       .advertisement = true,
+       .arguments = {"AD.TXT"},
+       .files = {{"AD.TXT", OwnAdvertisement(false)}}},
+      {.folder = "ADUTF8",
+       .advertisement = true,
+       .videoMode = "1",
+       .columns = 40,
+       .arguments = {"AD8.TXT"},
+       .files = {{"AD8.TXT", OwnAdvertisement(true)}}},
+      {.folder = "ADCHECK",
+       .advertisement = true,
+       .key = false,
+       .arguments = {"--check", "AD.TXT"},
+       .files = {{"AD.TXT", "fine`07\r\n`4e lower\r\n" + std::string(90, 'w') + "\r\n"}}},
       {.folder = "ADBREAK", .advertisement = true, .ctrlC = true},
       {.folder = "ADCOLOUR", .advertisement = true, .startAttribute = 0x9E},
       {.folder = "COLOUR", .startAttribute = 0xC1, .arguments = {"/A"}},
@@ -349,7 +376,8 @@ std::string CaseBatch(const DosCase& c) {
   if (!c.advertisement) {
     text += "C:\\ARWALK.EXE";
   } else {
-    text += std::string("C:\\STUFFKEY.COM") + (c.ctrlC ? " C" : "") + "\r\nC:\\ADSCREEN.EXE";
+    if (c.key) text += std::string("C:\\STUFFKEY.COM") + (c.ctrlC ? " C" : "") + "\r\n";
+    text += "C:\\ADSCREEN.EXE";
   }
   for (const std::string& argument : c.arguments) text += c.separator + argument;
   text += " > C:\\RESULTS\\" + folder + ".OUT\r\n";

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "adscreen/adscreen.h"
+#include "adscreen/command_line.h"
 #include "arwalk/arwalk.h"
 #include "console/console.h"
 #include "console/console_output.h"
@@ -70,11 +71,18 @@ class ScreenFile final : public console::ConsoleOutput {
 
 }  // namespace
 
-[[noreturn]] void RunAdvertisement(console::ConsoleOutput& screen) {
+// adscreen as its host entry point runs it, on the words after the
+// program's name.
+[[noreturn]] void RunAdvertisement(console::ConsoleOutput& screen, int argc, char** argv) {
+  static adscreen::RunSettings settings;
+  if (const char* problem = adscreen::ParseCommandLine(argc - 1, argv + 1, &settings)) {
+    std::fprintf(stderr, "adscreen: %s\n", problem);
+    std::exit(1);
+  }
   static dos::HostDos services(dos::DriveMap(), {});
   rt::StartRunTime(services, adscreen::kPoolSize);
   console::StartConsole(screen);
-  adscreen::RunAdscreen();
+  adscreen::RunAdscreen(settings);
 }
 
 int main(int argc, char** argv) {
@@ -82,7 +90,7 @@ int main(int argc, char** argv) {
   const char* program = std::getenv("AREAWALK_SCREEN_PROGRAM");
   if (path != nullptr && program != nullptr && std::strcmp(program, "adscreen") == 0) {
     static ScreenFile screen(path);
-    RunAdvertisement(screen);
+    RunAdvertisement(screen, argc, argv);
   }
   std::string error;
   std::unique_ptr<dos::HostDos> services = dos::MakeHostDos(argc, argv, &error);
