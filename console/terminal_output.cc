@@ -40,6 +40,7 @@ void TerminalOutput::Begin(Screen& screen) {
   buffered_ = 0;
   attributeKnown_ = false;
   positionKnown_ = false;
+  sizeMayHaveChanged_ = false;
   TerminalSize(&shownRows_, &shownColumns_);
   SetScreenSize(screen, shownRows_, shownColumns_);
   screen.cursorRow = screen.rows - 1;
@@ -61,11 +62,13 @@ void TerminalOutput::TerminalSize(uint8_t* rows, uint8_t* columns) const {
                                        : static_cast<uint8_t>(size.ws_row);
 }
 
-// A terminal resized since the last write: the model takes the new size,
-// and the cursor is asked for again, since the terminal may have moved it
-// (or rewrapped the rows) as it changed size.
+// A terminal resized during a key wait or a stop: the model takes the new
+// size at the next write, and the cursor is asked for again, since the
+// terminal may have moved it (or rewrapped the rows) as it changed size.
 void TerminalOutput::FollowSize(Screen& screen) {
-  if (!active_ || !isTerminal_) return;
+  ForgetWhatIsShownAfterAStop();
+  if (!active_ || !isTerminal_ || !sizeMayHaveChanged_) return;
+  sizeMayHaveChanged_ = false;
   uint8_t rows = 0;
   uint8_t columns = 0;
   TerminalSize(&rows, &columns);
@@ -149,6 +152,7 @@ void TerminalOutput::ForgetWhatIsShownAfterAStop() {
   if (!TakeTerminalReset()) return;
   attributeKnown_ = false;
   positionKnown_ = false;
+  sizeMayHaveChanged_ = true;
 }
 
 void TerminalOutput::Put(const char* bytes, size_t count) {
@@ -297,6 +301,7 @@ uint8_t TerminalOutput::ReadKey(uint8_t* pendingScan) {
   if (isTerminal_) SetKeyboardMode(false);
   const uint8_t key = keys_.ReadKey(pendingScan);
   if (isTerminal_) SetKeyboardMode(true);
+  sizeMayHaveChanged_ = true;  // the user had time to resize the window
   return key;
 }
 

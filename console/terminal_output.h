@@ -75,8 +75,12 @@ class TerminalOutput final : public ConsoleOutput {
   bool attributeKnown_ = false;
   uint8_t shownAttribute_ = 0;
   bool positionKnown_ = false;
-  uint8_t shownRows_ = kDefaultRows;  // the terminal's size at the last write
+  uint8_t shownRows_ = kDefaultRows;  // the terminal's size as last asked
   uint8_t shownColumns_ = kColumns;
+  // The size is asked again only where the user had time to change it: at
+  // the first write after a key wait or a stop, not at every write of a
+  // painting that takes a few milliseconds.
+  bool sizeMayHaveChanged_ = false;
   GlyphEncoding glyphs_;
   bool textOnly_;
   // Where the terminal's cursor is. column_ is the width after a glyph in

@@ -301,14 +301,16 @@ TEST_F(TerminalOutputTest, TheLastColumnIsFollowedByAnExplicitLineBreak) {
   EXPECT_EQ(Drawn(), "y");
 }
 
-// The model is as wide as the terminal; a terminal resized is taken at the
-// next write, and asked again where its cursor is.
+// The model is as wide as the terminal; a terminal resized during a key
+// wait is taken at the next write, and asked again where its cursor is.
 TEST_F(TerminalOutputTest, RowsWrapAtTheTerminalsWidthAndAResizeIsTakenAtTheNextWrite) {
   ASSERT_TRUE(terminal_.SetSize(25, 40));
   Start("\x1b[3;1R");
   Write(std::string(41, 'x'));
   EXPECT_EQ(Drawn(), "\x1b[0;37;40m" + std::string(40, 'x') + "\r\nx");
   ASSERT_TRUE(terminal_.SetSize(30, 60));
+  Type("k");
+  EXPECT_EQ(console::ReadKey(), 'k');
   std::string asked;
   std::thread terminal = AnswerTheQuery("\x1b[7;1R", &asked);
   Write(std::string(61, 'y'));
