@@ -332,6 +332,7 @@ class Places {
       closing_ = 0;
       tailScore_ = -1;
       tailSetMembers_ = kMostOneOf + 1;
+      hasTailNear_ = false;
       return;
     }
     ++tokens_;
@@ -366,6 +367,14 @@ class Places {
         tail_ = tokens_;
         tailCharacter_ = static_cast<char>(c);
       }
+      if (!starSeen_ && !hasHeadNear_) {
+        hasHeadNear_ = true;
+        headNear_ = tokens_;
+        headNearCharacter_ = static_cast<char>(c);
+      }
+      hasTailNear_ = true;
+      tailNear_ = tokens_;
+      tailNearCharacter_ = static_cast<char>(c);
     }
     ++tokens_;
   }
@@ -377,6 +386,10 @@ class Places {
       needs.headPlace = static_cast<uint8_t>(head_ + 1);
       needs.headCharacter = headCharacter_;
     }
+    if (hasHeadNear_ && headNear_ < 254) {
+      needs.headPlace2 = static_cast<uint8_t>(headNear_ + 1);
+      needs.headCharacter2 = headNearCharacter_;
+    }
     if (headSetMembers_ <= kMostOneOf && headSet_ < 254) {
       needs.headSetPlace = static_cast<uint8_t>(headSet_ + 1);
       needs.headSet = headSetBits_;
@@ -387,6 +400,10 @@ class Places {
     if (tailScore_ >= 0 && last - tail_ < 254) {
       needs.tailPlace = static_cast<uint8_t>(last - tail_ + 1);
       needs.tailCharacter = tailCharacter_;
+    }
+    if (hasTailNear_ && last - tailNear_ < 254) {
+      needs.tailPlace2 = static_cast<uint8_t>(last - tailNear_ + 1);
+      needs.tailCharacter2 = tailNearCharacter_;
     }
     if (tailSetMembers_ <= kMostOneOf && last - tailSet_ < 254) {
       needs.tailSetPlace = static_cast<uint8_t>(last - tailSet_ + 1);
@@ -404,6 +421,13 @@ class Places {
   int tailScore_ = -1;
   unsigned tail_ = 0;
   char tailCharacter_ = 0;
+  // The known characters nearest each end.
+  bool hasHeadNear_ = false;
+  unsigned headNear_ = 0;
+  char headNearCharacter_ = 0;
+  bool hasTailNear_ = false;
+  unsigned tailNear_ = 0;
+  char tailNearCharacter_ = 0;
   // The sets of fewest members, the same way.
   unsigned headSetMembers_ = kMostOneOf + 1;
   unsigned headSet_ = 0;
@@ -696,16 +720,27 @@ struct NameHolds {
            length <= needs.longest && HasHead(needs, length) && HasTail(needs, length);
   }
 
+  /// The character at `place` from the start (1: the first); place 0
+  /// asks nothing.
+  bool HasAt(size_t place, char c, size_t length) const {
+    return place == 0 || (place <= length && name[place - 1] == c);
+  }
+
+  /// The same from the end, `slack` places further in.
+  bool HasFromEnd(size_t place, char c, size_t length, size_t slack) const {
+    return place == 0 || (place + slack <= length && name[length - place - slack] == c);
+  }
+
   bool HasHead(const EntryNeeds& needs, size_t length) const {
-    const size_t place = needs.headPlace;
     const size_t setPlace = needs.headSetPlace;
-    return (place == 0 || (place <= length && name[place - 1] == needs.headCharacter)) &&
+    return HasAt(needs.headPlace, needs.headCharacter, length) &&
+           HasAt(needs.headPlace2, needs.headCharacter2, length) &&
            (setPlace == 0 ||
             (setPlace <= length &&
              (needs.headSet & CharacterBit(static_cast<uint8_t>(name[setPlace - 1]))) != 0));
   }
 
-  /// The character and the set at their places from the end, within the
+  /// The characters and the set at their places from the end, within the
   /// slack of the closing `?`s.
   bool HasTail(const EntryNeeds& needs, size_t length) const {
     if (needs.tailPlace == 0 && needs.tailSetPlace == 0) return true;
@@ -716,10 +751,9 @@ struct NameHolds {
   }
 
   bool HasTailAt(const EntryNeeds& needs, size_t length, size_t slack) const {
-    const size_t place = needs.tailPlace;
     const size_t setPlace = needs.tailSetPlace;
-    if (place != 0 &&
-        (place + slack > length || name[length - place - slack] != needs.tailCharacter)) {
+    if (!HasFromEnd(needs.tailPlace, needs.tailCharacter, length, slack) ||
+        !HasFromEnd(needs.tailPlace2, needs.tailCharacter2, length, slack)) {
       return false;
     }
     return setPlace == 0 ||

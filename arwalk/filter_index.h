@@ -44,9 +44,9 @@
 //     before a digit and a digit before a letter;
 //   - the least and most characters of a matching name: a pattern without
 //     `*` has at most one for each token, and `?` may take nothing;
-//   - a plain character before the first `*` at its place from the start
-//     (`?DOS?Q*`: an O second), and one after the last `*` at its place from
-//     the end, give or take the `?`s that close the entry (`*[CXA]MI?`: an I
+//   - the rarest plain character before the first `*`, and the first one,
+//     at their places from the start (`?DOS?Q*`: an O second, a D first),
+//     and the same after the last `*` at their places from the end, give or take the `?`s that close the entry (`*[CXA]MI?`: an I
 //     last or last but one), and the same for a set of a few members (a C,
 //     X or A third or fourth from the end).
 // All of these are read from the tokens up to the first set whose end
@@ -83,11 +83,15 @@ struct EntryNeeds {
   // A character at its place from the start (1: the first), and one at its
   // place from the end (1: the last) or up to `tailSlack` places before
   // that; place 0: none asked.
-  uint8_t headPlace;
+  uint8_t headPlace;  // the rarest character
   char headCharacter;
   uint8_t tailPlace;
   char tailCharacter;
   uint8_t tailSlack;
+  uint8_t headPlace2;  // the character nearest that end
+  char headCharacter2;
+  uint8_t tailPlace2;
+  char tailCharacter2;
   // The same for a set of few members (its characters as bits c % 64).
   uint8_t headSetPlace;
   uint8_t tailSetPlace;
