@@ -11,7 +11,6 @@
 namespace arwalk {
 namespace {
 
-constexpr size_t kHostPathRoom = 1024;
 
 rt::RecordFile explainedFile;
 
@@ -22,11 +21,12 @@ struct AreaFields {
   uint16_t directoryLength;
 };
 
-void CopyField(const rt::RecordView& record, uint16_t offset, char* to, uint16_t* length) {
-  const uint16_t stored = rt::RecordByte(record, offset);
-  const uint16_t held = rt::RecordBytesLeft(record, static_cast<uint16_t>(offset + 1));
+// A counted string of the record; its length byte keeps it inside.
+void CopyField(const FileAreaRecord& record, uint16_t offset, char* to, uint16_t* length) {
+  const uint16_t stored = record.bytes[offset];
+  const uint16_t held = static_cast<uint16_t>(kAreaRecordSize - offset - 1);
   *length = stored < held ? stored : held;
-  rt::CopyRecordBytes(record, static_cast<uint16_t>(offset + 1), to, *length);
+  for (uint16_t i = 0; i < *length; ++i) to[i] = static_cast<char>(record.bytes[offset + 1 + i]);
   to[*length] = '\0';
 }
 
@@ -79,7 +79,7 @@ void WriteLine(const DiagnosticLine& line) {
   rt::CheckIO();
 }
 
-void ExplainArea(const rt::RecordView& record, uint32_t areaIndex) {
+void ExplainArea(const FileAreaRecord& record, uint32_t areaIndex) {
   AreaFields area;
   CopyField(record, FileAreaRecord::kMatchNameOffset, area.matchName, &area.matchNameLength);
   CopyField(record, FileAreaRecord::kDirectoryOffset, area.directory, &area.directoryLength);
@@ -109,10 +109,12 @@ void ExplainArea(const rt::RecordView& record, uint32_t areaIndex) {
 }  // namespace
 
 void ExplainAreas() {
+  // Record by record into a buffer of its own: the scan's read in place
+  // stays the scan's alone, which the compiler then folds into its loop.
   const uint32_t records = OpenAreaFile(explainedFile);
-  rt::SetRecordBuffer(explainedFile, ListBuffer, kListBufferSize);
+  FileAreaRecord record;
   for (uint32_t areaIndex = 0; areaIndex < records; ++areaIndex) {
-    const rt::RecordView record = rt::ReadRecordInPlace(explainedFile);
+    rt::ReadRecord(explainedFile, record.bytes);
     rt::CheckIO();
     ++ScanCounts.read;
     ExplainArea(record, areaIndex);

@@ -134,12 +134,38 @@ bool MatchAreaFilter(const AreaFilter& list, const char* matchName, size_t match
                            &area);
 }
 
+/// The area in question and the first entry found to select it so far.
+struct FirstSelecting {
+  AreaInQuestion area;
+  uint16_t first;  // entry number + 1, 0 for none
+};
+
+/// Records a candidate that selects, and answers no, so that the look-up
+/// offers every candidate: the first in list order is the smallest.
+bool NoteSelecting(const void* context, uint16_t number, bool byNumber) {
+  auto& search = *static_cast<FirstSelecting*>(const_cast<void*>(context));
+  const bool before = search.first == 0 || number + 1 < search.first;
+  if (before && EntrySelects(&search.area, number, byNumber)) {
+    search.first = static_cast<uint16_t>(number + 1);
+  }
+  return false;
+}
+
 uint16_t FindSelectingEntry(const AreaFilter& list, const char* matchName, size_t matchNameLength,
                             uint32_t areaIndex) {
-  const AreaInQuestion area{list, EntriesInPlace(list), matchName, matchNameLength,
-                            static_cast<int32_t>(areaIndex)};
+  FirstSelecting search{
+      {list, EntriesInPlace(list), matchName, matchNameLength, static_cast<int32_t>(areaIndex)},
+      0};
+  // Every entry that can select the area is a candidate of the index; a
+  // list with an entry of stars alone selects without offering any, and
+  // is tested entry by entry up to the first that selects.
+  if (!SelectsEveryArea(list.index)) {
+    (void)LookUpFilterIndex(list.index, matchName, matchNameLength, search.area.number,
+                            NoteSelecting, &search);
+    return search.first;
+  }
   for (uint16_t number = 0; number < list.count; ++number) {
-    if (EntrySelects(&area, number, false) || EntrySelects(&area, number, true)) {
+    if (EntrySelects(&search.area, number, false) || EntrySelects(&search.area, number, true)) {
       return static_cast<uint16_t>(number + 1);
     }
   }

@@ -22,7 +22,6 @@ bool Selects(const AreaFilter& list, const rt::RecordText& matchName, uint32_t a
 }
 
 constexpr uint16_t kDirectoryCharacters = FileAreaRecord::kDirectoryOffset + 1;
-constexpr size_t kHostPathRoom = 1024;
 
 uint16_t DirectoryLength(const rt::RecordView& record) {
   uint16_t length = rt::RecordByte(record, FileAreaRecord::kDirectoryOffset);
@@ -140,25 +139,32 @@ void ScanAreas() {
   // are done with by now.
   rt::SetRecordBuffer(areaFile, ListBuffer, kListBufferSize);
   const bool listsDecide = IncludeList.count > 0 || ExcludeList.count > 0;
+  const bool hostPaths = HostPathsMode;
+  // Counted in a local, which the loop keeps in a register, and handed to
+  // ScanCounts at the end.
+  AreaCounts counts;
+  counts.read = records;
   for (uint32_t areaIndex = 0; areaIndex < records; ++areaIndex) {
     const rt::RecordView record = rt::ReadRecordInPlace(areaFile);
     rt::CheckIO();
-    ++ScanCounts.read;
-    AreaDecision decision = AreaDecision::kListed;
     if (listsDecide) {
       const rt::RecordText matchName =
           rt::ReadRecordText(record, FileAreaRecord::kMatchNameOffset, areaMatchName);
-      decision = DecideArea(matchName, areaIndex);
+      const AreaDecision decision = DecideArea(matchName, areaIndex);
+      if (decision != AreaDecision::kListed) {
+        ++(decision == AreaDecision::kExcluded ? counts.excluded : counts.notIncluded);
+        continue;
+      }
     }
-    CountDecision(decision);
-    if (decision != AreaDecision::kListed) continue;
-    if (HostPathsMode) {
+    ++counts.listed;
+    if (hostPaths) {
       WriteHostDirectory(record, areaIndex);
     } else {
       WriteDirectory(record);
     }
     rt::CheckIO();
   }
+  ScanCounts = counts;
   rt::CloseRecords(areaFile);
   rt::CheckIO();
   if (OutputToStandard) {

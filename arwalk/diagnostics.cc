@@ -8,7 +8,6 @@ namespace arwalk {
 namespace {
 
 constexpr char kPrefix[] = "arwalk: ";
-constexpr size_t kHostPathRoom = 1024;
 constexpr size_t kReasonRoom = 512;
 
 void AddByte(DiagnosticLine& line, char c) {

@@ -11,8 +11,16 @@
 
 namespace arwalk {
 
-/// Room of one line of diagnostics; a longer one is cut.
+/// Room of one line of diagnostics (and of --explain), a longer one cut,
+/// and of a host path. On DOS they live on the program's 8 KB stack and
+/// there are no host paths, so they are kept small there.
+#if defined(AREAWALK_REAL_MODE)
+inline constexpr size_t kDiagnosticRoom = 768;
+inline constexpr size_t kHostPathRoom = 64;
+#else
 inline constexpr size_t kDiagnosticRoom = 2048;
+inline constexpr size_t kHostPathRoom = 1024;
+#endif
 
 /// A line of diagnostics as it is built, "arwalk: " first.
 struct DiagnosticLine {

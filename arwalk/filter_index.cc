@@ -194,27 +194,8 @@ int Rarity(char c) {
   return kRare;
 }
 
-/// What the tokens of an entry tell, read from the left up to its first
-/// set that can only be read character by character.
-struct Reading {
-  EntryNeeds needs{};
-  char pair[2] = {0, 0};
-  int pairScore = -1;  // -1: no pair, no character
-  char single = 0;
-  int singleScore = -1;
-};
-
-constexpr uint64_t CharacterBit(uint8_t c) {
-  return uint64_t{1} << (c & 63);
-}
-
 // A set of more members than this is hardly ever missing from a name.
 constexpr unsigned kMostOneOf = 16;
-
-/// The characters of a set, each as bit c % 64.
-uint64_t FoldMembers(const uint64_t (&members)[4]) {
-  return members[0] | members[1] | members[2] | members[3];
-}
 
 /// The number of the lowest bit set (of a word that has one), in 32-bit
 /// halves, which the DOS build finds without a library routine.
@@ -224,23 +205,85 @@ unsigned LowestBit(uint64_t bits) {
                   : 32 + static_cast<unsigned>(__builtin_ctz(static_cast<uint32_t>(bits >> 32)));
 }
 
+/// The kind of a character, for the pairs of kinds a name holds.
+constexpr unsigned KindOf(uint8_t c) {
+  if (c >= 'A' && c <= 'Z') return 0;
+  if (c >= '0' && c <= '9') return 1;
+  if (c == ' ') return 2;
+  if (c == '-') return 3;
+  if (c >= 'a' && c <= 'z') return 5;
+  if (c >= 128) return 6;
+  if (c < 32) return 7;
+  return 4;
+}
+
+/// The characters of each kind, as a set's members are held.
+struct KindTable {
+  uint64_t words[8][4] = {};
+  constexpr KindTable() {
+    for (unsigned c = 0; c < 256; ++c) words[KindOf(static_cast<uint8_t>(c))][c >> 6] |= uint64_t{1} << (c & 63);
+  }
+};
+constexpr KindTable kKinds;
+
+/// The kinds of the members of a set, bit k for kind k.
+unsigned KindsOf(const uint64_t (&members)[4]) {
+  unsigned kinds = 0;
+  for (unsigned kind = 0; kind < 8; ++kind) {
+    for (unsigned word = 0; word < 4; ++word) {
+      if ((members[word] & kKinds.words[kind][word]) != 0) kinds |= 1u << kind;
+    }
+  }
+  return kinds;
+}
+
 /// The members of a set, when it has few: up to kMostOneOf of them.
 struct FewMembers {
   unsigned count = 0;  // all of them, even when more than are kept
+  unsigned kinds = 0;  // bit k: a member of kind k; 0: no token
   uint8_t members[kMostOneOf];
 };
 
+/// The bits set in a word, one step for each (no library routine).
+unsigned CountBits(uint64_t bits) {
+  unsigned count = 0;
+  for (; bits != 0; bits &= bits - 1) ++count;
+  return count;
+}
+
 FewMembers ListMembers(const uint64_t (&members)[4]) {
   FewMembers few;
+  for (uint64_t word : members) few.count += CountBits(word);
+  if (few.count > kMostOneOf) return few;
+  unsigned kept = 0;
   for (unsigned word = 0; word < 4; ++word) {
     for (uint64_t bits = members[word]; bits != 0; bits &= bits - 1) {
-      if (few.count < kMostOneOf) {
-        few.members[few.count] = static_cast<uint8_t>(word * 64 + LowestBit(bits));
-      }
-      ++few.count;
+      few.members[kept++] = static_cast<uint8_t>(word * 64 + LowestBit(bits));
     }
   }
   return few;
+}
+
+/// What the tokens of an entry tell, read from the left up to its first
+/// set that can only be read character by character.
+struct Reading {
+  EntryNeeds needs{};
+  char pair[2] = {0, 0};
+  int pairScore = -1;  // -1: no pair, no character
+  char single = 0;
+  int singleScore = -1;
+  // The set beside a character or a set with the fewest pairs between them.
+  FewMembers pairFirst;
+  FewMembers pairSecond;
+};
+
+constexpr uint64_t CharacterBit(uint8_t c) {
+  return uint64_t{1} << (c & 63);
+}
+
+/// The characters of a set, each as bit c % 64.
+uint64_t FoldMembers(const uint64_t (&members)[4]) {
+  return members[0] | members[1] | members[2] | members[3];
 }
 
 /// The pair bits of every pair of a member of `first` and one of `second`.
@@ -274,6 +317,126 @@ void NoteCharacter(Reading& reading, int previous, uint8_t c) {
   }
 }
 
+// Before the first `*` every token takes one character: a `?` takes none
+// only at the end of the text, and then every token after it that needs a
+// character fails. So a plain character there stands at its token's place
+// from the start of the name. After the last `*` the same holds from the
+// end, but for the `?`s that close the entry, which take one character or
+// none each: the place from the end is known within their number.
+class Places {
+ public:
+  void Wildcard(bool star) {
+    if (star) {
+      starSeen_ = true;
+      tokens_ = 0;
+      closing_ = 0;
+      tailScore_ = -1;
+      tailSetMembers_ = kMostOneOf + 1;
+      hasTailNear_ = false;
+      return;
+    }
+    ++tokens_;
+    ++closing_;
+  }
+
+  /// A token that takes one character: `c`, or -1 when not known; a set
+  /// of `members`, whose characters are the bits of `folded`.
+  void OneCharacter(int c, unsigned members, uint64_t folded) {
+    closing_ = 0;
+    if (members > 1 && members <= kMostOneOf) {
+      if (!starSeen_ && members < headSetMembers_) {
+        headSetMembers_ = members;
+        headSet_ = tokens_;
+        headSetBits_ = folded;
+      }
+      if (members < tailSetMembers_) {
+        tailSetMembers_ = members;
+        tailSet_ = tokens_;
+        tailSetBits_ = folded;
+      }
+    }
+    if (c >= 0) {
+      const int score = Rarity(static_cast<char>(c));
+      if (!starSeen_ && score > headScore_) {
+        headScore_ = score;
+        head_ = tokens_;
+        headCharacter_ = static_cast<char>(c);
+      }
+      if (score > tailScore_) {
+        tailScore_ = score;
+        tail_ = tokens_;
+        tailCharacter_ = static_cast<char>(c);
+      }
+      if (!starSeen_ && !hasHeadNear_) {
+        hasHeadNear_ = true;
+        headNear_ = tokens_;
+        headNearCharacter_ = static_cast<char>(c);
+      }
+      hasTailNear_ = true;
+      tailNear_ = tokens_;
+      tailNearCharacter_ = static_cast<char>(c);
+    }
+    ++tokens_;
+  }
+
+  /// The places into `needs`; the one from the end only when every token
+  /// was read.
+  void Note(EntryNeeds& needs, bool determined) const {
+    if (headScore_ >= 0 && head_ < 254) {
+      needs.headPlace = static_cast<uint8_t>(head_ + 1);
+      needs.headCharacter = headCharacter_;
+    }
+    if (hasHeadNear_ && headNear_ < 254) {
+      needs.headPlace2 = static_cast<uint8_t>(headNear_ + 1);
+      needs.headCharacter2 = headNearCharacter_;
+    }
+    if (headSetMembers_ <= kMostOneOf && headSet_ < 254) {
+      needs.headSetPlace = static_cast<uint8_t>(headSet_ + 1);
+      needs.headSet = headSetBits_;
+    }
+    if (!determined || closing_ > 255) return;
+    needs.tailSlack = static_cast<uint8_t>(closing_);
+    const unsigned last = tokens_ - closing_ - 1;  // the token that takes the last place
+    if (tailScore_ >= 0 && last - tail_ < 254) {
+      needs.tailPlace = static_cast<uint8_t>(last - tail_ + 1);
+      needs.tailCharacter = tailCharacter_;
+    }
+    if (hasTailNear_ && last - tailNear_ < 254) {
+      needs.tailPlace2 = static_cast<uint8_t>(last - tailNear_ + 1);
+      needs.tailCharacter2 = tailNearCharacter_;
+    }
+    if (tailSetMembers_ <= kMostOneOf && last - tailSet_ < 254) {
+      needs.tailSetPlace = static_cast<uint8_t>(last - tailSet_ + 1);
+      needs.tailSet = tailSetBits_;
+    }
+  }
+
+ private:
+  bool starSeen_ = false;
+  unsigned tokens_ = 0;   // since the last `*`, or from the start
+  unsigned closing_ = 0;  // the `?`s at the end of those
+  int headScore_ = -1;
+  unsigned head_ = 0;
+  char headCharacter_ = 0;
+  int tailScore_ = -1;
+  unsigned tail_ = 0;
+  char tailCharacter_ = 0;
+  // The known characters nearest each end.
+  bool hasHeadNear_ = false;
+  unsigned headNear_ = 0;
+  char headNearCharacter_ = 0;
+  bool hasTailNear_ = false;
+  unsigned tailNear_ = 0;
+  char tailNearCharacter_ = 0;
+  // The sets of fewest members, the same way.
+  unsigned headSetMembers_ = kMostOneOf + 1;
+  unsigned headSet_ = 0;
+  uint64_t headSetBits_ = 0;
+  unsigned tailSetMembers_ = kMostOneOf + 1;
+  unsigned tailSet_ = 0;
+  uint64_t tailSetBits_ = 0;
+};
+
 // The matcher takes the tokens one after another, and a match ends only with
 // the pattern and the text used up: every plain character and every set is
 // given one text character, each `?` one or (at the end of the text) none,
@@ -288,6 +451,8 @@ Reading ReadEntry(const char* entry, size_t length) {
   unsigned smallestSet = kMostOneOf + 1;
   unsigned fewestPairs = kMostOneOf + 1;
   FewMembers previous;  // the characters the token before takes, when it takes one
+  Places places;
+  bool determined = true;  // every token read, none of them a set of open end
   size_t position = 0;
   while (position < length) {
     const uint8_t c = static_cast<uint8_t>(entry[position]);
@@ -295,18 +460,24 @@ Reading ReadEntry(const char* entry, size_t length) {
       bounded = bounded && c == '?';
       longest += c == '?';
       previous.count = 0;
+      previous.kinds = 0;
+      places.Wildcard(c == '*');
       ++position;
       continue;
     }
     FewMembers token;
+    uint64_t folded = CharacterBit(c);
     if (c == '[') {
       uint64_t members[4];
       const size_t end = ReadFixedSetMembers(entry, position, length, members);
       if (end == 0) {
         bounded = false;
+        determined = false;
         break;
       }
       token = ListMembers(members);
+      token.kinds = KindsOf(members);
+      folded = FoldMembers(members);
       if (token.count > 1 && token.count < smallestSet) {
         smallestSet = token.count;
         reading.needs.oneOf = FoldMembers(members);
@@ -314,6 +485,7 @@ Reading ReadEntry(const char* entry, size_t length) {
       position = end;
     } else {
       token.count = 1;
+      token.kinds = 1u << KindOf(c);
       token.members[0] = c;
       ++position;
     }
@@ -322,16 +494,25 @@ Reading ReadEntry(const char* entry, size_t length) {
     if (token.count == 1) {
       NoteCharacter(reading, previous.count == 1 ? previous.members[0] : -1, token.members[0]);
     }
+    places.OneCharacter(token.count == 1 ? token.members[0] : -1, token.count, folded);
+    // Both of one kind each: a pair of those kinds side by side.
+    if (previous.kinds != 0 && (previous.kinds & (previous.kinds - 1)) == 0 &&
+        token.kinds != 0 && (token.kinds & (token.kinds - 1)) == 0) {
+      reading.needs.kindPairs |= uint64_t{1} << (8 * LowestBit(previous.kinds) + LowestBit(token.kinds));
+    }
     // Beside a set: one of the pairs its members make with the token before.
     const unsigned combinations = previous.count * token.count;
     if (combinations > 1 && combinations < fewestPairs) {
       fewestPairs = combinations;
       reading.needs.pairOneOf = PairsOf(previous, token);
+      reading.pairFirst = previous;
+      reading.pairSecond = token;
     }
     previous = token;
   }
   reading.needs.shortest = static_cast<uint8_t>(shortest < 254 ? shortest : 254);
   reading.needs.longest = static_cast<uint8_t>(bounded && longest < 255 ? longest : 255);
+  places.Note(reading.needs, determined);
   return reading;
 }
 
@@ -365,11 +546,57 @@ bool FileUnder(FilterIndex& index, uint16_t node, uint32_t key, SameEntries same
   return true;
 }
 
+// A chain this long is crowded; a set of this many pairs spreads an entry.
+constexpr unsigned kCrowded = 8;
+constexpr unsigned kFewPairs = 6;
+
+/// The length of the chain of `key`'s bucket, counted up to kCrowded.
+unsigned ChainLength(const FilterIndex& index, uint32_t key) {
+  unsigned length = 0;
+  for (uint16_t link = index.bucketFirst[BucketOf(key)];
+       link != FilterIndex::kNoLink && length < kCrowded; link = index.nodeNext[NodeOf(link)]) {
+    ++length;
+  }
+  return length;
+}
+
+/// Files an entry under every pair a set makes with the token beside it,
+/// one spare node each; false when it has no such set or too few spare
+/// nodes are left.
+bool AddUnderPairs(FilterIndex& index, uint16_t node, const Reading& reading) {
+  const FewMembers& first = reading.pairFirst;
+  const FewMembers& second = reading.pairSecond;
+  const unsigned pairs = first.count * second.count;
+  if (pairs < 2 || static_cast<unsigned>(FilterIndex::kSpareNodes - index.sparesUsed) < pairs) {
+    return false;
+  }
+  for (unsigned a = 0; a < first.count; ++a) {
+    for (unsigned b = 0; b < second.count; ++b) {
+      const char one = static_cast<char>(first.members[a]);
+      const char two = static_cast<char>(second.members[b]);
+      index.spareEntry[index.sparesUsed] = node;
+      Chain(index, static_cast<uint16_t>(FilterIndex::kSpareFirst + index.sparesUsed++),
+            PairKey(one, two));
+      SetBit(index.pairKeys, PairKeySlot(one, two));
+    }
+  }
+  index.hasInnerKeys = true;
+  return true;
+}
+
 /// An entry with no plain end: filed under its rarest inner pair or
 /// character, else tried on every name (its text node then finds an
 /// identical entry later on).
 bool AddInnerKey(FilterIndex& index, uint16_t node, const Reading& reading, const char* entry,
                  size_t length, SameEntries same, const void* context) {
+  // A pair that many entries are filed under already costs every name that
+  // holds it a long chain: the pairs of a set beside it spread them out.
+  const uint32_t pairKey = PairKey(reading.pair[0], reading.pair[1]);
+  if (reading.pairScore >= 0 && ChainLength(index, pairKey) >= kCrowded &&
+      reading.pairFirst.count * reading.pairSecond.count <= kFewPairs &&
+      AddUnderPairs(index, node, reading)) {
+    return true;
+  }
   if (reading.pairScore >= 0 && reading.pairScore >= reading.singleScore) {
     if (!FileUnder(index, node, PairKey(reading.pair[0], reading.pair[1]), same, context)) {
       return false;
@@ -378,6 +605,7 @@ bool AddInnerKey(FilterIndex& index, uint16_t node, const Reading& reading, cons
     index.hasInnerKeys = true;
     return true;
   }
+  if (reading.singleScore < kRare && AddUnderPairs(index, node, reading)) return true;
   if (reading.singleScore >= 0) {
     if (!FileUnder(index, node, CharacterKey(reading.single), same, context)) return false;
     SetBit(index.characterKeys, static_cast<uint8_t>(reading.single));
@@ -465,21 +693,73 @@ uint32_t HashNumber(int32_t value) {
 
 /// What a name holds, for the pre-tests: worked out once for each name.
 struct NameHolds {
+  const char* name;
   uint64_t characters = 0;
   uint64_t pairs = 0;
+  uint64_t kindPairs = 0;
 
-  NameHolds(const char* name, size_t length) {
+  NameHolds(const char* text, size_t length) : name(text) {
+    unsigned previousKind = 0;
     for (size_t i = 0; i < length; ++i) {
-      characters |= CharacterBit(static_cast<uint8_t>(name[i]));
-      if (i > 0) pairs |= uint64_t{1} << PairBit(name[i - 1], name[i]);
+      const uint8_t c = static_cast<uint8_t>(name[i]);
+      const unsigned kind = KindOf(c);
+      characters |= CharacterBit(c);
+      if (i > 0) {
+        pairs |= uint64_t{1} << PairBit(name[i - 1], name[i]);
+        kindPairs |= uint64_t{1} << (8 * previousKind + kind);
+      }
+      previousKind = kind;
     }
   }
 
   bool Meets(const EntryNeeds& needs, size_t length) const {
     return (needs.characters & ~characters) == 0 && (needs.pairs & ~pairs) == 0 &&
+           (needs.kindPairs & ~kindPairs) == 0 &&
            (needs.oneOf == 0 || (needs.oneOf & characters) != 0) &&
            (needs.pairOneOf == 0 || (needs.pairOneOf & pairs) != 0) && length >= needs.shortest &&
-           length <= needs.longest;
+           length <= needs.longest && HasHead(needs, length) && HasTail(needs, length);
+  }
+
+  /// The character at `place` from the start (1: the first); place 0
+  /// asks nothing.
+  bool HasAt(size_t place, char c, size_t length) const {
+    return place == 0 || (place <= length && name[place - 1] == c);
+  }
+
+  /// The same from the end, `slack` places further in.
+  bool HasFromEnd(size_t place, char c, size_t length, size_t slack) const {
+    return place == 0 || (place + slack <= length && name[length - place - slack] == c);
+  }
+
+  bool HasHead(const EntryNeeds& needs, size_t length) const {
+    const size_t setPlace = needs.headSetPlace;
+    return HasAt(needs.headPlace, needs.headCharacter, length) &&
+           HasAt(needs.headPlace2, needs.headCharacter2, length) &&
+           (setPlace == 0 ||
+            (setPlace <= length &&
+             (needs.headSet & CharacterBit(static_cast<uint8_t>(name[setPlace - 1]))) != 0));
+  }
+
+  /// The characters and the set at their places from the end, within the
+  /// slack of the closing `?`s.
+  bool HasTail(const EntryNeeds& needs, size_t length) const {
+    if (needs.tailPlace == 0 && needs.tailSetPlace == 0) return true;
+    for (size_t slack = 0; slack <= needs.tailSlack; ++slack) {
+      if (HasTailAt(needs, length, slack)) return true;
+    }
+    return false;
+  }
+
+  bool HasTailAt(const EntryNeeds& needs, size_t length, size_t slack) const {
+    const size_t setPlace = needs.tailSetPlace;
+    if (!HasFromEnd(needs.tailPlace, needs.tailCharacter, length, slack) ||
+        !HasFromEnd(needs.tailPlace2, needs.tailCharacter2, length, slack)) {
+      return false;
+    }
+    return setPlace == 0 ||
+           (setPlace + slack <= length &&
+            (needs.tailSet & CharacterBit(static_cast<uint8_t>(name[length - setPlace - slack]))) !=
+                0);
   }
 };
 
@@ -611,6 +891,11 @@ class Probe {
       const uint16_t node = NodeOf(link);
       link = index_.nodeNext[node];
       if (index_.nodeTag[node] != tag) continue;
+      if (node >= FilterIndex::kSpareFirst) {
+        const uint16_t entry = index_.spareEntry[node - FilterIndex::kSpareFirst];
+        if (MayMatch(entry) && test_(context_, entry, false)) return true;
+        continue;
+      }
       if (node >= kFilterIndexCapacity) {
         if (kind == kNumber &&
             test_(context_, static_cast<uint16_t>(node - kFilterIndexCapacity), true)) {
@@ -666,6 +951,7 @@ void ClearFilterIndex(FilterIndex& index) {
     for (uint8_t& bits : singles) bits = 0;
   }
   index.hasInnerKeys = false;
+  index.sparesUsed = 0;
   for (uint8_t& bits : index.pairKeys) bits = 0;
   for (uint8_t& bits : index.characterKeys) bits = 0;
   for (uint16_t& lengths : index.headLengths) lengths = 0;

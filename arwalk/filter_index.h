@@ -19,7 +19,11 @@
 //     member counting as plain), or else by one character every such name
 //     holds; of those, the one least common in board names is taken (by a
 //     fixed order of letters), so that a key like `QZ` of `[QZ]QZX?*` or
-//     `Q` of `*[!J][!J][!J]Q*` rules out nearly every name at once;
+//     `Q` of `*[!J][!J][!J]Q*` rules out nearly every name at once; an
+//     entry without such a pair but with a set beside a character or another
+//     set, of at most 16 pairs between them (`*[AB][CD]*`), is filed under
+//     each of those pairs instead of under a common character (on a host,
+//     while spare nodes last);
 //   - an entry of stars alone matches every name, and the list then
 //     selects every area;
 //   - what is left (`*[A-M]*`, `?????`) is tried on every name.
@@ -34,8 +38,17 @@
 //   - for the smallest set of a few members, that the name holds one of them;
 //   - for a set beside a plain character or another set, with few pairs of
 //     their characters between them, that the name holds one of the pairs;
+//   - the kinds of adjacent characters (letter, digit, blank, dash, other
+//     punctuation, small letter, upper half, control) where a token and the
+//     one after it take one kind each: `[G-Z][0-9][A-W]` needs a letter
+//     before a digit and a digit before a letter;
 //   - the least and most characters of a matching name: a pattern without
-//     `*` has at most one for each token, and `?` may take nothing.
+//     `*` has at most one for each token, and `?` may take nothing;
+//   - the rarest plain character before the first `*`, and the first one,
+//     at their places from the start (`?DOS?Q*`: an O second, a D first),
+//     and the same after the last `*` at their places from the end, give or take the `?`s that close the entry (`*[CXA]MI?`: an I
+//     last or last but one), and the same for a set of a few members (a C,
+//     X or A third or fourth from the end).
 // All of these are read from the tokens up to the first set whose end
 // depends on the character it is tried on (`[A-]B]`), where the reading
 // stops: what lies beyond it is not needed of a name. A false pre-test
@@ -64,8 +77,26 @@ struct EntryNeeds {
   uint64_t pairs;       // bit PairBit of each pair of adjacent characters
   uint64_t oneOf;       // bits of characters of which it holds one; 0: none asked
   uint64_t pairOneOf;   // pair bits of which it holds one; 0: none asked
+  uint64_t kindPairs;   // bit 8 * a + b: a character of kind a just before one of kind b
   uint8_t shortest;     // the least and most characters it can have
   uint8_t longest;      // 255: no bound
+  // A character at its place from the start (1: the first), and one at its
+  // place from the end (1: the last) or up to `tailSlack` places before
+  // that; place 0: none asked.
+  uint8_t headPlace;  // the rarest character
+  char headCharacter;
+  uint8_t tailPlace;
+  char tailCharacter;
+  uint8_t tailSlack;
+  uint8_t headPlace2;  // the character nearest that end
+  char headCharacter2;
+  uint8_t tailPlace2;
+  char tailCharacter2;
+  // The same for a set of few members (its characters as bits c % 64).
+  uint8_t headSetPlace;
+  uint8_t tailSetPlace;
+  uint64_t headSet;
+  uint64_t tailSet;
 };
 
 struct FilterIndex {
@@ -76,15 +107,18 @@ struct FilterIndex {
 #if defined(AREAWALK_REAL_MODE)
   static constexpr unsigned kBucketBits = 9;
   static constexpr uint16_t kPairSlots = 128;
+  static constexpr uint16_t kSpareNodes = 0;
 #else
   static constexpr unsigned kBucketBits = 12;
   static constexpr uint16_t kPairSlots = 1024;
+  static constexpr uint16_t kSpareNodes = 8192;
 #endif
   static constexpr uint16_t kBuckets = 1u << kBucketBits;
   // A pattern node for each entry, then one for its number key (or, for an
   // entry tried on every name, for its text, so that an identical one is
-  // found).
-  static constexpr uint16_t kNodes = 2 * kFilterIndexCapacity;
+  // found), then spare nodes for entries filed under several pairs.
+  static constexpr uint16_t kSpareFirst = 2 * kFilterIndexCapacity;
+  static constexpr uint16_t kNodes = kSpareFirst + kSpareNodes;
   static constexpr uint16_t kNoLink = 0;  // links hold a node's number + 1
 
   bool selectsAll;
@@ -117,6 +151,8 @@ struct FilterIndex {
   /// For a pattern filed by its head, its tail, and the other way round:
   /// the length (high 4 bits) and 12 hash bits of that other end, or 0.
   uint16_t nodeOtherEnd[kFilterIndexCapacity];
+  uint16_t sparesUsed;
+  uint16_t spareEntry[kSpareNodes > 0 ? kSpareNodes : 1];  // the entry of each spare node
 #if !defined(AREAWALK_REAL_MODE)
   EntryNeeds needs[kFilterIndexCapacity];
 #endif

@@ -263,7 +263,8 @@ std::string ListFile(const std::vector<std::string>& entries) {
 }
 
 // The list's index only chooses which entries are tested: over lists short
-// and full, its answer is the plain test's for every (name, index).
+// and full, its answer is the plain test's for every (name, index), and
+// the first selecting entry it finds is the plain test's first.
 TEST_F(AreaFilterTest, AgreesWithThePlainTestOnGeneratedLists) {
   ListGenerator generator(0xA12E'AF11'7E25'0001ull);
   size_t asked = 0;
@@ -285,6 +286,12 @@ TEST_F(AreaFilterTest, AgreesWithThePlainTestOnGeneratedLists) {
         FAIL() << "name `" << name << "` index " << areaIndex << " should "
                << (expected ? "" : "not ") << "be selected by " << shown;
       }
+      uint16_t first = 0;
+      for (size_t i = 0; i < entries.size() && first == 0; ++i) {
+        if (ModelEntrySelects(entries[i], name, areaIndex)) first = static_cast<uint16_t>(i + 1);
+      }
+      ASSERT_EQ(arwalk::FindSelectingEntry(list, name.data(), name.size(), areaIndex), first)
+          << "name `" << name << "` index " << areaIndex;
       ++asked;
       if (expected) ++selected;
     }
