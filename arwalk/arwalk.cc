@@ -297,6 +297,7 @@ void RunArwalk() {
     } else {
       OpenOutputFile();
     }
+    NoteListFile(OutputName.Data(), OutputName.Length());
     rt::SetTextBuffer(OutputFile, OutputBuffer, kOutputBufferSize);
     CopyHeaderFile();
     ScanAreas();
