@@ -301,6 +301,7 @@ void RunArwalk() {
     rt::SetTextBuffer(OutputFile, OutputBuffer, kOutputBufferSize);
     CopyHeaderFile();
     ScanAreas();
+    CommitOutputFile();
   }
   ReleaseWorkingBuffers();
   ReportCounts();
