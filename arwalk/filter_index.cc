@@ -11,7 +11,15 @@ namespace {
 constexpr size_t kLongestEnd = 8;
 constexpr size_t kLongestWhole = 31;  // the bits of wholeLengths
 
-enum KeyKind : uint8_t { kWhole = 1, kHead = 2, kTail = 3, kNumber = 4, kPair = 5, kCharacter = 6, kText = 7 };
+enum KeyKind : uint8_t {
+  kWhole = 1,
+  kHead = 2,
+  kTail = 3,
+  kNumber = 4,
+  kPair = 5,
+  kCharacter = 6,
+  kText = 7
+};
 
 // FNV-1a over the key's bytes, from a start that differs by kind. Its high
 // bits, which every byte stirs, choose the bucket, and the bits below them
@@ -221,10 +229,23 @@ constexpr unsigned KindOf(uint8_t c) {
 struct KindTable {
   uint64_t words[8][4] = {};
   constexpr KindTable() {
-    for (unsigned c = 0; c < 256; ++c) words[KindOf(static_cast<uint8_t>(c))][c >> 6] |= uint64_t{1} << (c & 63);
+    for (unsigned c = 0; c < 256; ++c)
+      words[KindOf(static_cast<uint8_t>(c))][c >> 6] |= uint64_t{1} << (c & 63);
   }
 };
 constexpr KindTable kKinds;
+
+#if !defined(AREAWALK_REAL_MODE)
+/// The kind of each character, for reading a name at once.
+struct KindOfCharacter {
+  uint8_t kind[256] = {};
+  constexpr KindOfCharacter() {
+    for (unsigned c = 0; c < 256; ++c)
+      kind[c] = static_cast<uint8_t>(KindOf(static_cast<uint8_t>(c)));
+  }
+};
+constexpr KindOfCharacter kKindOf;
+#endif
 
 /// The kinds of the members of a set, bit k for kind k.
 unsigned KindsOf(const uint64_t (&members)[4]) {
@@ -292,7 +313,7 @@ uint64_t PairsOf(const FewMembers& first, const FewMembers& second) {
   for (unsigned a = 0; a < first.count; ++a) {
     for (unsigned b = 0; b < second.count; ++b) {
       pairs |= uint64_t{1} << PairBit(static_cast<char>(first.members[a]),
-                                       static_cast<char>(second.members[b]));
+                                      static_cast<char>(second.members[b]));
     }
   }
   return pairs;
@@ -496,9 +517,10 @@ Reading ReadEntry(const char* entry, size_t length) {
     }
     places.OneCharacter(token.count == 1 ? token.members[0] : -1, token.count, folded);
     // Both of one kind each: a pair of those kinds side by side.
-    if (previous.kinds != 0 && (previous.kinds & (previous.kinds - 1)) == 0 &&
-        token.kinds != 0 && (token.kinds & (token.kinds - 1)) == 0) {
-      reading.needs.kindPairs |= uint64_t{1} << (8 * LowestBit(previous.kinds) + LowestBit(token.kinds));
+    if (previous.kinds != 0 && (previous.kinds & (previous.kinds - 1)) == 0 && token.kinds != 0 &&
+        (token.kinds & (token.kinds - 1)) == 0) {
+      reading.needs.kindPairs |= uint64_t{1}
+                                 << (8 * LowestBit(previous.kinds) + LowestBit(token.kinds));
     }
     // Beside a set: one of the pairs its members make with the token before.
     const unsigned combinations = previous.count * token.count;
@@ -652,8 +674,7 @@ bool AddPatternKey(FilterIndex& index, uint16_t node, const char* entry, size_t 
   const size_t otherLength = side == kHead ? tailKey : headKey;
   const bool withOther = otherLength != 0;
   const uint32_t key = ends.Hash(side, keyLength);
-  if (!FileUnder(index, node, withOther ? WithOuter(key, ends.At(other, 0)) : key, same,
-                 context)) {
+  if (!FileUnder(index, node, withOther ? WithOuter(key, ends.At(other, 0)) : key, same, context)) {
     return false;
   }
   NoteKeyLength(index, side, ends, keyLength, withOther);
@@ -691,18 +712,21 @@ uint32_t HashNumber(int32_t value) {
   return (Seed(kNumber) ^ static_cast<uint32_t>(value)) * 0x9E3779B1u;
 }
 
+#if !defined(AREAWALK_REAL_MODE)
 /// What a name holds, for the pre-tests: worked out once for each name.
 struct NameHolds {
-  const char* name;
+  const char* name = nullptr;
   uint64_t characters = 0;
   uint64_t pairs = 0;
   uint64_t kindPairs = 0;
 
-  NameHolds(const char* text, size_t length) : name(text) {
+  /// Reads what the name holds; asked only when an entry is to be tested.
+  void Read(const char* text, size_t length) {
+    name = text;
     unsigned previousKind = 0;
     for (size_t i = 0; i < length; ++i) {
       const uint8_t c = static_cast<uint8_t>(name[i]);
-      const unsigned kind = KindOf(c);
+      const unsigned kind = kKindOf.kind[c];
       characters |= CharacterBit(c);
       if (i > 0) {
         pairs |= uint64_t{1} << PairBit(name[i - 1], name[i]);
@@ -762,22 +786,14 @@ struct NameHolds {
                 0);
   }
 };
+#endif
 
 /// One name asked about: tests the candidates its keys lead to.
 class Probe {
  public:
   Probe(const FilterIndex& index, const char* name, size_t nameLength, CandidateTest test,
         const void* context)
-      : index_(index),
-        name_{name, nameLength},
-        test_(test),
-        context_(context)
-#if !defined(AREAWALK_REAL_MODE)
-        ,
-        holds_(name, nameLength)
-#endif
-  {
-  }
+      : index_(index), name_{name, nameLength}, test_(test), context_(context) {}
 
   bool Whole() const {
     const size_t length = name_.length;
@@ -866,6 +882,10 @@ class Probe {
 #if defined(AREAWALK_REAL_MODE)
     return true;
 #else
+    if (!holdsRead_) {
+      holds_.Read(name_.text, name_.length);
+      holdsRead_ = true;
+    }
     return holds_.Meets(index_.needs[node], name_.length);
 #endif
   }
@@ -931,7 +951,8 @@ class Probe {
   CandidateTest test_;
   const void* context_;
 #if !defined(AREAWALK_REAL_MODE)
-  const NameHolds holds_;
+  mutable NameHolds holds_;
+  mutable bool holdsRead_ = false;
 #endif
   mutable uint32_t endHash_[2 * kLongestEnd];
   mutable uint32_t known_ = 0;
