@@ -175,10 +175,13 @@ void AppendToRest(FilterIndex& index, uint16_t node) {
   index.restLast = LinkTo(node);
 }
 
-bool OnlyStars(const char* entry, size_t length) {
-  if (length == 0) return false;
+/// True for an entry of `?`s and `*`s that ends in `*`: each `?` takes a
+/// character or, once the name is used up, none, and the last `*` takes
+/// whatever is left, so it matches every name (`*`, `?*`, `*?*`).
+bool MatchesEveryName(const char* entry, size_t length) {
+  if (length == 0 || entry[length - 1] != '*') return false;
   for (size_t i = 0; i < length; ++i) {
-    if (entry[i] != '*') return false;
+    if (entry[i] != '*' && entry[i] != '?') return false;
   }
   return true;
 }
@@ -656,7 +659,7 @@ bool AddPatternKey(FilterIndex& index, uint16_t node, const char* entry, size_t 
     index.wholeLengths |= uint32_t{1} << length;
     return true;
   }
-  if (OnlyStars(entry, length)) {
+  if (MatchesEveryName(entry, length)) {
     index.selectsAll = true;
     return false;
   }
@@ -788,6 +791,9 @@ struct NameHolds {
 };
 #endif
 
+// A MatchName holds at most this many characters.
+constexpr size_t kLongestName = 255;
+
 /// One name asked about: tests the candidates its keys lead to.
 class Probe {
  public:
@@ -841,15 +847,20 @@ class Probe {
   bool Inner() const {
     if (!index_.hasInnerKeys) return false;
     const char* text = name_.text;
-    for (size_t i = 0; i < name_.length; ++i) {
-      if (HasBit(index_.characterKeys, static_cast<uint8_t>(text[i])) && !SeenBefore(i, 1) &&
-          Candidates(CharacterKey(text[i]), kCharacter)) {
-        return true;
+    uint8_t characters[32] = {};  // characters whose key has been probed
+    uint16_t pairs[kLongestName];  // pairs whose key has been probed
+    size_t pairCount = 0;
+    for (size_t i = 0; i < name_.length && i < kLongestName; ++i) {
+      const uint8_t c = static_cast<uint8_t>(text[i]);
+      if (HasBit(index_.characterKeys, c) && !HasBit(characters, c)) {
+        SetBit(characters, c);
+        if (Candidates(CharacterKey(text[i]), kCharacter)) return true;
       }
-      if (i > 0 && HasBit(index_.pairKeys, PairKeySlot(text[i - 1], text[i])) &&
-          !SeenBefore(i - 1, 2) && Candidates(PairKey(text[i - 1], text[i]), kPair)) {
-        return true;
-      }
+      if (i == 0 || !HasBit(index_.pairKeys, PairKeySlot(text[i - 1], text[i]))) continue;
+      const uint16_t pair = static_cast<uint16_t>(static_cast<uint8_t>(text[i - 1]) << 8 | c);
+      if (Probed(pairs, pairCount, pair)) continue;
+      pairs[pairCount++] = pair;
+      if (Candidates(PairKey(text[i - 1], text[i]), kPair)) return true;
     }
     return false;
   }
@@ -865,14 +876,10 @@ class Probe {
   }
 
  private:
-  /// True when the `count` characters of the name from `at` on stand
-  /// earlier in it too, so that their key has been probed.
-  bool SeenBefore(size_t at, size_t count) const {
-    const char* text = name_.text;
-    for (size_t earlier = 0; earlier < at; ++earlier) {
-      if (text[earlier] == text[at] && (count == 1 || text[earlier + 1] == text[at + 1])) {
-        return true;
-      }
+  /// True when `pair` is among the `count` pairs probed already.
+  static bool Probed(const uint16_t* pairs, size_t count, uint16_t pair) {
+    for (size_t i = 0; i < count; ++i) {
+      if (pairs[i] == pair) return true;
     }
     return false;
   }

@@ -24,8 +24,8 @@
 //     set, of at most 16 pairs between them (`*[AB][CD]*`), is filed under
 //     each of those pairs instead of under a common character (on a host,
 //     while spare nodes last);
-//   - an entry of stars alone matches every name, and the list then
-//     selects every area;
+//   - an entry of `?`s and `*`s that ends in `*` (`*`, `?*`) matches every
+//     name, and the list then selects every area;
 //   - what is left (`*[A-M]*`, `?????`) is tried on every name.
 // An entry that begins with "#:" is also keyed by the number its number
 // text stands for, when that text is one NumberText could write.
