@@ -847,7 +847,7 @@ class Probe {
   bool Inner() const {
     if (!index_.hasInnerKeys) return false;
     const char* text = name_.text;
-    uint8_t characters[32] = {};  // characters whose key has been probed
+    uint8_t characters[32] = {};   // characters whose key has been probed
     uint16_t pairs[kLongestName];  // pairs whose key has been probed
     size_t pairCount = 0;
     for (size_t i = 0; i < name_.length && i < kLongestName; ++i) {
