@@ -13,6 +13,7 @@
 #include "dos/drive_map.h"
 #include "dos/host_dos.h"
 #include "dos/host_process.h"
+#include "dos/host_signals.h"
 #include "rt/runtime.h"
 
 namespace {
@@ -60,6 +61,9 @@ console::GlyphChoice ConsoleChoice(adscreen::GlyphChoice choice) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The handlers first: a signal at any later moment is a break, which the
+  // run takes as its own.
+  dos::HostSignals::Take();
   if (!dos::OpenStandardDescriptors()) return 1;
   if (AnsweredOption(argc, argv)) return std::fflush(stdout) == 0 ? 0 : 1;
   static adscreen::RunSettings settings;

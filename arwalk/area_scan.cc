@@ -3,7 +3,6 @@
 #include "arwalk/area_filter.h"
 #include "arwalk/board_data.h"
 #include "arwalk/diagnostics.h"
-#include "arwalk/list_output.h"
 #include "arwalk/run_state.h"
 #include "rt/io_status.h"
 #include "rt/record_file.h"
@@ -167,12 +166,6 @@ void ScanAreas() {
   ScanCounts = counts;
   rt::CloseRecords(areaFile);
   rt::CheckIO();
-  if (OutputToStandard) {
-    rt::CloseText(OutputFile);  // standard output: the list is all out
-    rt::CheckIO();
-  } else {
-    CloseOutputFile();
-  }
 }
 
 }  // namespace arwalk

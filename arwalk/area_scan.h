@@ -45,8 +45,8 @@ void CountDecision(AreaDecision decision);
 void CopyHeaderFile();
 
 /// Writes the Directory of every area the lists choose (with --host-paths
-/// the host directory it names, with an LF), then closes FAREAS.DAT and
-/// the output file, which puts the list in place.
+/// the host directory it names, with an LF) into OutputFile, then closes
+/// FAREAS.DAT. The list module commits the list.
 void ScanAreas();
 
 /// Opens FAREAS.DAT in the board's data directory for the scan, through

@@ -297,9 +297,11 @@ void RunArwalk() {
     } else {
       OpenOutputFile();
     }
+    NoteListFile(OutputName.Data(), OutputName.Length());
     rt::SetTextBuffer(OutputFile, OutputBuffer, kOutputBufferSize);
     CopyHeaderFile();
     ScanAreas();
+    CommitOutputFile();
   }
   ReleaseWorkingBuffers();
   ReportCounts();

@@ -242,6 +242,17 @@ void CheckAreaFileName() {
   if (!Fits(DataDirectory(), sizeof kAreaFileName - 1)) RefuseLongName(kAreaFileName);
 }
 
+// A board file must be a file on a disk: a FIFO or a device gives no
+// records of the board (an empty table, a list published for none), so it
+// is refused as a file that cannot be opened, and closed again.
+bool IsFileOnADisk(rt::RecordFile& file) {
+  bool device = false;
+  if (rt::Dos().IsDevice(file.handle, &device) == dos::kOk && !device) return true;
+  rt::CloseRecords(file);
+  (void)rt::IOResult();
+  return false;
+}
+
 }  // namespace
 
 void StartBoardData() {
@@ -263,6 +274,7 @@ void OpenShared(rt::RecordFile& file, uint16_t recordSize, uint8_t requestedMode
   });
   rt::FileMode() = savedMode;
   if (status == dos::kGeneralFailure) ReportTimeOut(file.name);
+  if (status == dos::kOk && !IsFileOnADisk(file)) status = dos::kAccessDenied;
   rt::SetIOStatus(status);
 }
 

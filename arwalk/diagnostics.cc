@@ -2,6 +2,7 @@
 
 #include "rt/file_name.h"
 #include "rt/halt.h"
+#include "rt/io_status.h"
 #include "rt/runtime.h"
 
 namespace arwalk {
@@ -18,8 +19,31 @@ void AddByte(DiagnosticLine& line, char c) {
 rt::FileName failedFile;
 const char* failedFileReason = "";
 
-void WriteFailedFileNote(uint16_t) {
-  DiagnoseFile(failedFile.text, failedFile.length, failedFileReason);
+/// The list being written, which a disk write error concerns; empty for
+/// none, "-" for standard output.
+rt::FileName listFile;
+
+void WriteErrorMeaning(uint16_t code);
+
+constexpr char kWriteFailure[] = "the disk is full, or the reader of a pipe or FIFO has gone";
+
+// A write error is the list's; any other, the noted file's or its
+// code's meaning alone.
+void WriteRunErrorNote(uint16_t code) {
+  if (code == rt::kDiskWrite && listFile.length > 0) {
+    if (listFile.length == 1 && listFile.text[0] == '-') {
+      DiagnoseText("the list on standard output could not be written: the reader has gone, "
+                   "or the disk is full");
+    } else {
+      DiagnoseFile(listFile.text, listFile.length, kWriteFailure);
+    }
+    return;
+  }
+  if (failedFile.length > 0) {
+    DiagnoseFile(failedFile.text, failedFile.length, failedFileReason);
+    return;
+  }
+  WriteErrorMeaning(code);
 }
 
 // What a run-time error's code means, for one that no file was noted for.
@@ -150,13 +174,19 @@ void DiagnoseFile(const char* dosName, size_t length, const char* reason) {
 }
 
 void StartDiagnostics() {
-  if (DiagnosticsWanted()) rt::SetErrorNote(&WriteErrorMeaning);
+  failedFile = rt::FileName{};
+  failedFileReason = "";
+  listFile = rt::FileName{};
+  if (DiagnosticsWanted()) rt::SetErrorNote(&WriteRunErrorNote);
 }
 
 void NoteFailedFile(const rt::FileName& name, const char* reason) {
   failedFile = name;
   failedFileReason = reason;
-  rt::SetErrorNote(&WriteFailedFileNote);
+}
+
+void NoteListFile(const char* name, size_t length) {
+  listFile.Assign(name, length);
 }
 
 void DiagnoseText(const char* text) {

@@ -60,13 +60,19 @@ void DiagnoseFile(const char* dosName, size_t length, const char* reason = "");
 void DiagnoseText(const char* text);
 
 /// The module's start-up step: on the host, every run-time error's report
-/// is followed by a line of what its code means, unless a file is noted.
+/// is followed by a line naming the file it concerns (the list for a disk
+/// write error, else the file noted), or else by what its code means.
 void StartDiagnostics();
 
 /// Notes the file whose failed step the next I/O check makes a run-time
 /// error: on the host the error's report is followed by the line of
-/// DiagnoseFile for it, with `reason` when the host tells none.
+/// DiagnoseFile for it, with `reason` when the host tells none (a disk
+/// write error excepted, which is the list's).
 void NoteFailedFile(const rt::FileName& name, const char* reason = "");
+
+/// Notes the list being written ("-" for standard output): on the host a
+/// disk write error's report is followed by a line naming it.
+void NoteListFile(const char* name, size_t length);
 
 /// Whether the services are the host's, where the lines are written.
 bool DiagnosticsWanted();

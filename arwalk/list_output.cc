@@ -1,6 +1,7 @@
 #include "arwalk/list_output.h"
 
 #include "arwalk/board_data.h"
+#include "arwalk/diagnostics.h"
 #include "arwalk/report.h"
 #include "arwalk/run_state.h"
 #include "arwalk/sharing_retry.h"
@@ -14,288 +15,339 @@ namespace {
 
 constexpr char kCreateFailure[] = "Unable to create output file!";
 constexpr char kAppendFailure[] = "Unable to append/create output file!";
+// The reasons of the refusals, for the line of diagnostics on the host.
+const char* ReasonOf(ListRefusal why) {
+  switch (why) {
+    case ListRefusal::kNameTooLong:
+      return "the name is longer than 255 characters";
+    case ListRefusal::kNoDirectory:
+      return "its directory is not there";
+    case ListRefusal::kProtectedLink:
+      return "a symbolic link in a sticky, world-writable directory, owned by neither this user "
+             "nor the directory's owner, is not followed";
+    case ListRefusal::kLocked:
+      return "locked by another program";
+    default:
+      return "it cannot be written (read-only, not a file, or in a directory that takes no new "
+             "file)";
+  }
+}
 
-// The new file beside the list: the list's base name (as DOS keeps one, at
-// most 8 characters) and ".$$$", the extension DOS programs give a file
-// they are still writing, so that one a killed run leaves behind is seen
-// for what it is. When that name is taken (another run writing the same
-// list) ".$01" to ".$99" follow.
-constexpr size_t kBaseNameLength = 8;
-constexpr int kTemporaryNames = 100;
-
-// How the run's lines reach the list.
-enum class Keeping : uint8_t {
-  kDirect,         // OutputFile is the list: a device, or a list written in place
-  kReplace,        // OutputFile is the new file that takes the list's place
-  kAppendLater,    // OutputFile gathers the lines that are appended at the end
-  kAppendInPlace,  // OutputFile is the list, locked, and the lines go straight on
+// Everything the module knows of the list, from the open to the commit.
+// Kept small, for the DOS build keeps all module data in one 64 KB segment.
+struct ListState {
+  rt::ExitProcedure displacedExitProc = nullptr;
+  Keeping keeping = Keeping::kDirect;
+  ListRefusal refusal = ListRefusal::kNone;
+  // Where the list is: its directory, resolved once, and its name there.
+  dos::Directory directory = dos::kNoDirectory;
+  char leaf[rt::kMaxName + 1] = {};
+  // OutputFile is a new file in that directory, named OutputFile.name.
+  bool temporaryMade = false;
+  // With /A: the old text and the new lines put together, the file that
+  // takes the list's place.
+  rt::TextFile joined;
+  bool joinedMade = false;
+  // The list itself, open and locked while the commit lasts.
+  rt::TextFile list;
+  // While the list is written over in place: OutputFile holds the new
+  // bytes (`newLength` of them) and after them the list's old bytes from
+  // `at` to `oldEnd`, which go back if the writing fails.
+  bool overwriting = false;
+  uint32_t newLength = 0;
+  uint32_t at = 0;
+  uint32_t oldEnd = 0;
 };
 
-rt::ExitProcedure displacedExitProc = nullptr;
-Keeping keeping = Keeping::kDirect;
-// The new file while it is open or named: OutputFile, or at the end of an
-// /A run the file the gathered lines are read back from.
-rt::TextFile* temporary = nullptr;
-// While OutputFile is the list cut at its end-of-file mark and appended
-// to: where the appended text begins and what the cut took away.
-rt::AppendPoint appendPoint;
-bool appendUnderway = false;
+ListState state;
 
 const char* FailureMessage() {
   return AppendMode ? kAppendFailure : kCreateFailure;
 }
 
-// The file the output names, a symbolic link followed, so that a link
-// keeps leading where it did and the new file is made beside the file it
-// leads to. A name whose full form is too long to hold is used as given.
-rt::FileName ListName() {
-  rt::FileName given = rt::NameOf(OutputName);
-  char canonical[rt::kMaxName + 1];
-  if (rt::Dos().TrueName(given.text, canonical) != dos::kOk) return given;
-  rt::FileName name;
-  name.Assign(canonical, rt::TextLength(canonical));
-  return name;
+[[noreturn]] void Refuse(ListRefusal why) {
+  state.refusal = why;
+  WriteLine(FailureMessage());
+  // The message tells the rest; a link not followed looks like any file.
+  if (why == ListRefusal::kProtectedLink) {
+    DiagnoseFile(OutputName.Data(), OutputName.Length(), ReasonOf(why));
+  }
+  rt::Halt(kHandledFailure);
 }
 
-// The exit procedure: at every end but a finished list, the list goes back
-// to what it was and the new file goes away. Its state is kept small, for
-// the DOS build keeps all module data in one 64 KB segment.
+// The one copy routine of the list: every part of a list is put together,
+// written over and put back through it, in ListBuffer, which the lists,
+// the header and the scan are done with by the time the list is kept.
+void Copy(rt::TextFile& source, uint32_t from, rt::TextFile& target, uint32_t at,
+          uint32_t count) {
+  rt::CopyBytes(source, from, target, at, count, ListBuffer, kListBufferSize);
+}
+
+// The old bytes go back where the new ones were being written.
+void PutOldBytesBack() {
+  Copy(OutputFile, state.newLength, state.list, state.at, state.oldEnd - state.at);
+  rt::CutText(state.list, state.oldEnd);
+  (void)rt::IOResult();  // nothing is left to report it to
+  state.overwriting = false;
+}
+
+// The exit procedure, the end of the list's life: at every end but a
+// committed list, the list goes back to what it was and the files of the
+// run go away.
 void DropUnfinishedList() {
-  rt::ExitProc() = displacedExitProc;
-  if (appendUnderway) {
-    rt::UndoAppend(OutputFile, appendPoint);
-    rt::AbandonText(OutputFile);
-    appendUnderway = false;
-  }
-  if (temporary != nullptr) {
-    rt::AbandonText(*temporary);
-    (void)rt::Dos().Delete(temporary->name.text);  // a refused delete changes nothing here
-    temporary = nullptr;
-  }
+  rt::ExitProc() = state.displacedExitProc;
+  if (state.overwriting) PutOldBytesBack();
+  rt::AbandonText(state.list);
+  rt::AbandonText(state.joined);
+  if (state.joinedMade) (void)rt::Dos().DeleteIn(state.directory, state.joined.name.text);
+  state.joinedMade = false;
+  rt::AbandonText(OutputFile);
+  if (state.temporaryMade) (void)rt::Dos().DeleteIn(state.directory, OutputFile.name.text);
+  state.temporaryMade = false;
+  if (state.directory != dos::kNoDirectory) rt::Dos().CloseDirectory(state.directory);
+  state.directory = dos::kNoDirectory;
+}
+
+// Resolves the output's name, once, into its directory and its name there.
+void ResolveList() {
+  rt::FileName output = rt::NameOf(OutputName);
+  if (rt::Dos().OpenDirectoryOf(output.text, &state.directory, state.leaf) == dos::kOk) return;
+  Refuse(rt::Dos().TakeRefusal() == dos::Refusal::kProtectedLink ? ListRefusal::kProtectedLink
+                                                                 : ListRefusal::kNoDirectory);
 }
 
 // The run's lines must never land on a file the run reads: a list file,
 // the header, or the board's own files.
-void RefuseAnInput(const rt::FileName& output) {
+void RefuseAnInput() {
   const rt::FileName inputs[] = {ConfigFileName(), AreaFileName(), rt::NameOf(HeaderName),
                                  rt::NameOf(IncludeName), rt::NameOf(ExcludeName)};
   for (const rt::FileName& input : inputs) {
-    if (input.length == 0 || !rt::Dos().SameFile(output.text, input.text)) continue;
+    if (input.length == 0 || !rt::Dos().SameFileIn(state.directory, state.leaf, input.text)) {
+      continue;
+    }
+    state.refusal = ListRefusal::kIsAnInput;
     StopNaming("The output file ", OutputName.Data(), OutputName.Length(),
                " is one of the files this run reads!");
   }
 }
 
-// Opens what the output names, if anything, for writing only and to this
-// run alone, waiting out a lock another program holds for a moment: so a
-// locked or read-only list is refused before anything is written, and a
-// device or FIFO is opened as it must be written.
-uint16_t OpenExistingOutput(const rt::FileName& output) {
-  rt::AssignText(OutputFile, output.text, output.length);
+// Opens the list as it stands, for writing only and to this run alone,
+// waiting out a lock another program holds for a moment: so a locked or
+// read-only list is refused before anything is written, and a device or
+// FIFO is opened as it must be written.
+uint16_t OpenExistingList() {
   return RetrySharingConflict([] {
-    rt::OpenTextOutput(OutputFile, dos::kWriteOnlyDenyAll);
+    rt::OpenTextIn(OutputFile, state.directory, state.leaf, dos::kWriteOnlyDenyAll);
     return rt::IOResult();
   });
 }
 
-// Names `file` as the new file beside `list`: the list's directory, its
-// base name cut to 8 characters, and the extension of attempt `attempt`.
-// False when that would be longer than a name can be.
-bool NameTemporary(const rt::FileName& list, int attempt, rt::TextFile& file) {
-  size_t directoryEnd = list.length;
-  while (directoryEnd > 0) {
-    char c = list.text[directoryEnd - 1];
-    if (c == '\\' || c == '/' || c == ':') break;
-    --directoryEnd;
-  }
-  size_t baseEnd = directoryEnd;
-  while (baseEnd < list.length && list.text[baseEnd] != '.' &&
-         baseEnd - directoryEnd < kBaseNameLength) {
-    ++baseEnd;
-  }
-  char extension[] = ".$$$";
-  if (attempt > 0) {
-    extension[2] = static_cast<char>('0' + attempt / 10);
-    extension[3] = static_cast<char>('0' + attempt % 10);
-  }
-  if (baseEnd + sizeof extension - 1 > rt::kMaxName) return false;
-  char name[rt::kMaxName + 1];
-  __builtin_memcpy(name, list.text, baseEnd);
-  __builtin_memcpy(name + baseEnd, extension, sizeof extension);
-  rt::AssignText(file, name, baseEnd + sizeof extension - 1);
-  return true;
-}
-
-// Makes the new file in OutputFile; its status, access denied when the
-// directory takes no new file (or no name fits).
-uint16_t MakeTemporary(const rt::FileName& list) {
-  for (int attempt = 0; attempt < kTemporaryNames; ++attempt) {
-    if (!NameTemporary(list, attempt, OutputFile)) return dos::kAccessDenied;
-    rt::MakeNewText(OutputFile);
-    uint16_t status = rt::IOResult();
-    if (status == dos::kOk) temporary = &OutputFile;
-    if (status != dos::kFileExists) return status;
-  }
-  return dos::kFileExists;
-}
-
-// Opens the list in OutputFile to append to it, locked against every other
-// program, and cuts it at its end-of-file mark; a list that is not there
-// (yet) is made first, unless another run makes it meanwhile.
-uint16_t OpenListForAppending(const rt::FileName& list) {
-  uint16_t status = dos::kFileNotFound;
-  for (uint16_t round = 0; round < kSharingAttempts && status == dos::kFileNotFound; ++round) {
-    rt::AssignText(OutputFile, list.text, list.length);
-    status = RetrySharingConflict([] {
-      rt::AppendText(OutputFile, dos::kReadWriteDenyAll, &appendPoint);
+// The list, open for reading and writing and locked against every other
+// program, for the commit: a run that waited for the lock makes sure that
+// the name still holds the file it locked, for another run may have put a
+// new list in its place meanwhile. A list that is not there (yet) is made
+// first, unless another run makes it meanwhile.
+void LockList() {
+  for (uint16_t round = 0; round < kSharingAttempts; ++round) {
+    uint16_t status = RetrySharingConflict([] {
+      rt::OpenTextIn(state.list, state.directory, state.leaf, dos::kReadWriteDenyAll);
       return rt::IOResult();
     });
-    if (status != dos::kFileNotFound) break;
-    rt::MakeNewText(OutputFile);
-    uint16_t made = rt::IOResult();
-    if (made == dos::kOk) {
-      rt::CloseText(OutputFile);
-      made = rt::IOResult();
+    if (status == dos::kGeneralFailure) ReportTimeOut(rt::NameOf(OutputName));
+    if (status == dos::kFileNotFound) {
+      rt::MakeNewTextIn(state.list, state.directory, state.leaf);
+      status = rt::IOResult();
+      if (status == dos::kOk) rt::CloseText(state.list);
+      if (status == dos::kFileExists) status = dos::kOk;
+      rt::SetIOStatus(status);
+      rt::CheckIO();
+      continue;
     }
-    if (made != dos::kOk && made != dos::kFileExists) return made;
+    rt::SetIOStatus(status);
+    rt::CheckIO();
+    if (rt::Dos().HoldsFile(state.directory, state.leaf, state.list.handle)) return;
+    rt::AbandonText(state.list);
   }
-  if (status == dos::kOk) appendUnderway = true;
-  return status;
+  ReportTimeOut(rt::NameOf(OutputName));
 }
 
-// Where the list's directory takes no new file, the list is written in
-// place, as it always was; an append then holds the list locked for the
-// whole run and is undone if the run fails.
-void WriteInPlace(const rt::FileName& list, bool listExists) {
-  if (AppendMode && listExists) {
-    keeping = Keeping::kAppendInPlace;
-    if (OpenListForAppending(list) != dos::kOk) StopWith(kAppendFailure);
-    return;
-  }
-  keeping = Keeping::kDirect;
-  rt::AssignText(OutputFile, list.text, list.length);
-  rt::RewriteText(OutputFile);
-  if (rt::IOResult() != dos::kOk) StopWith(FailureMessage());
+// From here to the end of the run no request to stop is taken; one that
+// came before is taken now, while the old list still stands.
+void HoldBreaksForTheCommit() {
+  rt::Dos().HoldBreaks();
+  rt::PollBreak();
 }
 
-// The end of an /A run: the gathered lines, read back from the new file
-// and copied to the end of the list under its lock; then the new file is
-// removed.
-void AppendNewLines() {
-  rt::TextFile gathered = OutputFile;  // closed, and named
-  temporary = &gathered;
-  uint16_t status = OpenListForAppending(ListName());
-  if (status == dos::kGeneralFailure) ReportTimeOut(rt::NameOf(OutputName));
-  rt::SetIOStatus(status);
+// Writes the new bytes of OutputFile over the list, from where its text
+// ends with /A (from its start otherwise), the list locked. The old bytes
+// are kept after the new ones and the disk space reserved first, so that
+// a failure before the writing leaves the list untouched and one during
+// it puts the old bytes back.
+void WriteOverList(uint32_t newLength) {
+  if (state.list.state == rt::FileState::kClosed) LockList();
+  state.newLength = newLength;
+  state.at = 0;
+  if (AppendMode) {
+    rt::AppendPoint end;
+    rt::FindTextEnd(state.list, &end);
+    state.at = end.offset;
+  }
+  state.oldEnd = rt::TextSize(state.list);
   rt::CheckIO();
-  rt::ResetText(gathered);
+  Copy(state.list, state.at, OutputFile, state.newLength, state.oldEnd - state.at);
   rt::CheckIO();
-  rt::SetTextBuffer(gathered, ListBuffer, kListBufferSize);
-  rt::CopyText(gathered, OutputFile);
+  rt::ReserveText(state.list, state.at + state.newLength);
   rt::CheckIO();
-  rt::CloseText(OutputFile);
+  HoldBreaksForTheCommit();
+  state.overwriting = true;
+  Copy(OutputFile, 0, state.list, state.at, state.newLength);
+  rt::CutText(state.list, state.at + state.newLength);
   rt::CheckIO();
-  appendUnderway = false;
-  rt::CloseText(gathered);
+  rt::CloseText(state.list);
   rt::CheckIO();
-  rt::EraseFile(gathered.name);
-  // The list is whole; a new file that cannot be removed is no reason to
-  // report a failed run.
+  state.overwriting = false;
+  // The list is whole; a file of the run that cannot be removed is no
+  // reason to report a failed run.
+  rt::AbandonText(OutputFile);
+  if (state.temporaryMade) rt::EraseFileIn(state.directory, OutputFile.name.text);
+  state.temporaryMade = false;
   (void)rt::IOResult();
-  temporary = nullptr;
 }
 
-// Where the list may be written but not replaced (a directory whose sticky
-// bit keeps another user's list, a list mounted in its place), the finished
-// list is copied over the old one, as a directory that takes no new file
-// has it written in place; then the new file is removed.
-void CopyOverList() {
-  rt::TextFile written = OutputFile;  // closed, and named
-  temporary = &written;
-  rt::FileName list = ListName();
-  rt::AssignText(OutputFile, list.text, list.length);
-  rt::RewriteText(OutputFile);
-  if (rt::IOResult() != dos::kOk) StopWith(kCreateFailure);
-  rt::ResetText(written);
-  rt::CheckIO();
-  rt::SetTextBuffer(written, ListBuffer, kListBufferSize);
-  rt::CopyText(written, OutputFile);
-  rt::CheckIO();
-  rt::CloseText(OutputFile);
-  rt::CheckIO();
-  rt::CloseText(written);
-  rt::CheckIO();
-  rt::EraseFile(written.name);
-  (void)rt::IOResult();  // the list is whole, as after an append
-  temporary = nullptr;
-}
-
-// Puts the finished new file in the list's place.
-void ReplaceList() {
-  rt::RenameFile(OutputFile.name, ListName());
+// Puts `file`, a new file of the directory, in the list's place, and
+// closes the list where it is open; false when the directory lets the
+// list be written but not replaced (a sticky bit that keeps another
+// user's list, a list mounted in its place), the breaks released again and
+// nothing changed.
+bool ReplaceListWith(rt::TextFile& file) {
+  HoldBreaksForTheCommit();
+  rt::ReplaceWithText(file, state.directory, state.leaf, state.list);
   uint16_t status = rt::IOResult();
-  if (status == dos::kAccessDenied) {
-    CopyOverList();
+  if (status == dos::kOk) return true;
+  rt::SetIOStatus(status == dos::kAccessDenied ? 0 : status);
+  rt::CheckIO();
+  rt::Dos().ReleaseBreaks();
+  return false;
+}
+
+// Opens the closed new file of the run again, to write it over the list.
+void ReopenTemporary() {
+  rt::FileName name = OutputFile.name;
+  rt::OpenTextIn(OutputFile, state.directory, name.text, dos::kReadWriteDenyAll);
+  rt::CheckIO();
+}
+
+void ReplaceThroughNewFile() {
+  const uint32_t length = rt::TextSize(OutputFile);
+  rt::CheckIO();
+  if (ReplaceListWith(OutputFile)) {
+    state.temporaryMade = false;
     return;
   }
-  rt::SetIOStatus(status);
+  ReopenTemporary();
+  WriteOverList(length);
+}
+
+// The old text up to its end-of-file mark, then the new lines, in a second
+// new file that takes the list's place; the list stays locked until then,
+// so that runs appending at once follow one another.
+void AppendThroughNewFile() {
+  const uint32_t length = rt::TextSize(OutputFile);
   rt::CheckIO();
-  temporary = nullptr;
+  LockList();
+  rt::AppendPoint end;
+  rt::FindTextEnd(state.list, &end);
+  rt::CheckIO();
+  rt::MakeTemporaryText(state.joined, state.directory, state.leaf);
+  rt::CheckIO();
+  state.joinedMade = true;
+  Copy(state.list, 0, state.joined, 0, end.offset);
+  Copy(OutputFile, 0, state.joined, end.offset, length);
+  rt::CheckIO();
+  if (!ReplaceListWith(state.joined)) {
+    rt::EraseFileIn(state.directory, state.joined.name.text);
+    rt::CheckIO();
+    state.joinedMade = false;
+    WriteOverList(length);
+    return;
+  }
+  state.joinedMade = false;
+  rt::AbandonText(OutputFile);
+  rt::EraseFileIn(state.directory, OutputFile.name.text);
+  state.temporaryMade = false;
+  (void)rt::IOResult();  // the list is whole, as after a replace
 }
 
 }  // namespace
 
 void StartListKeeping() {
-  keeping = Keeping::kDirect;
-  temporary = nullptr;
-  appendPoint = rt::AppendPoint{};
-  appendUnderway = false;
-  displacedExitProc = rt::ExitProc();
+  state = ListState{};
+  state.displacedExitProc = rt::ExitProc();
   rt::ExitProc() = &DropUnfinishedList;
 }
 
 void OpenOutputFile() {
-  if (OutputNameTooLong) StopWith(FailureMessage());
-  rt::FileName output = rt::NameOf(OutputName);
-  RefuseAnInput(output);
-  uint16_t status = OpenExistingOutput(output);
+  if (OutputNameTooLong) Refuse(ListRefusal::kNameTooLong);
+  ResolveList();
+  RefuseAnInput();
+  uint16_t status = OpenExistingList();
   if (status == dos::kOk && rt::IsDeviceText(OutputFile)) {
-    keeping = Keeping::kDirect;
+    state.keeping = Keeping::kDirect;
     return;
   }
   const bool listExists = status == dos::kOk;
   if (listExists) {
     rt::CloseText(OutputFile);
-    if (rt::IOResult() != dos::kOk) StopWith(FailureMessage());
+    if (rt::IOResult() != dos::kOk) Refuse(ListRefusal::kNotWritable);
+  } else if (status == dos::kGeneralFailure) {
+    Refuse(ListRefusal::kLocked);
   } else if (status != dos::kFileNotFound) {
-    StopWith(FailureMessage());
+    Refuse(rt::Dos().TakeRefusal() == dos::Refusal::kProtectedLink ? ListRefusal::kProtectedLink
+                                                                   : ListRefusal::kNotWritable);
   }
-  rt::FileName list = ListName();
-  status = MakeTemporary(list);
+  rt::MakeTemporaryText(OutputFile, state.directory, state.leaf);
+  status = rt::IOResult();
   if (status == dos::kOk) {
-    keeping = AppendMode ? Keeping::kAppendLater : Keeping::kReplace;
+    state.keeping = Keeping::kNewFile;
+    state.temporaryMade = true;
     return;
   }
-  if (status != dos::kAccessDenied) StopWith(FailureMessage());
-  WriteInPlace(list, listExists);
+  // The directory takes no new file: the lines are gathered outside it,
+  // to be written over the list in place.
+  if (status != dos::kAccessDenied || !listExists) Refuse(ListRefusal::kNotWritable);
+  rt::MakeScratchText(OutputFile);
+  if (rt::IOResult() != dos::kOk) Refuse(ListRefusal::kNotWritable);
+  state.keeping = Keeping::kInPlace;
 }
 
-void CloseOutputFile() {
-  rt::CloseText(OutputFile);
-  rt::CheckIO();
-  switch (keeping) {
+void CommitOutputFile() {
+  switch (state.keeping) {
     case Keeping::kDirect:
+      rt::CloseText(OutputFile);
+      rt::CheckIO();
       break;
-    case Keeping::kAppendInPlace:
-      appendUnderway = false;
+    case Keeping::kNewFile:
+      if (AppendMode) {
+        AppendThroughNewFile();
+      } else {
+        ReplaceThroughNewFile();
+      }
       break;
-    case Keeping::kReplace:
-      ReplaceList();
+    case Keeping::kInPlace: {
+      const uint32_t length = rt::TextSize(OutputFile);
+      rt::CheckIO();
+      WriteOverList(length);
       break;
-    case Keeping::kAppendLater:
-      AppendNewLines();
-      break;
+    }
   }
+}
+
+Keeping OutputKeeping() {
+  return state.keeping;
+}
+
+ListRefusal OutputRefusal() {
+  return state.refusal;
 }
 
 }  // namespace arwalk

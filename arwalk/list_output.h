@@ -1,14 +1,45 @@
-// Keeping the output list. A run never costs the operator the list it
-// replaces or extends: without /A the lines go to a new file in the list's
-// own directory, which takes the old list's place only when the run has
-// ended well; with /A they are gathered the same way and appended only
-// then, under an exclusive lock held from the cut at the end-of-file mark
-// to the last byte, so that runs appending at once follow one another. A
-// failed run removes its new file and leaves the list as it was, byte for
-// byte. A device (a FIFO, a terminal) is written directly.
+// Keeping the output list, the whole of its life in this module: the open
+// at the start, the commit at the end, and the undo of every other end.
+// The scan only writes lines into OutputFile.
+//
+// A run never costs the operator the list it replaces or extends. The name
+// is resolved once, into the directory that holds the list and the list's
+// name there; every later step works in that directory and on open files.
+// The run's lines go to a new file beside the list, which takes the list's
+// place in one rename when the run has ended well; with /A the new file is
+// the old text (cut at its end-of-file mark) and the new lines, put
+// together under the list's exclusive lock. Where the directory takes no
+// new file, or lets the list be written but not replaced, the lines are
+// gathered outside it and written over the list in place, the disk space
+// reserved first and the old bytes put back if that fails. A device (a
+// FIFO, a terminal) is written directly.
+//
+// The commit (the rename, or the last write in place) is the one moment
+// after which the run has succeeded: from just before it to the end,
+// every request to stop is held back, and the run ends with exit code 0.
 #pragma once
 
+#include <cstdint>
+
 namespace arwalk {
+
+/// How the run's lines reach the list, as OpenOutputFile chose.
+enum class Keeping : uint8_t {
+  kDirect,    // OutputFile is the list itself: a device
+  kNewFile,   // OutputFile is a new file beside the list
+  kInPlace,   // OutputFile gathers the lines outside the list's directory
+};
+
+/// Why OpenOutputFile refused the list (kNone while it has not).
+enum class ListRefusal : uint8_t {
+  kNone,
+  kNameTooLong,
+  kNoDirectory,     // the list's directory is not there
+  kProtectedLink,   // a link in a shared directory that is not followed
+  kIsAnInput,       // the list is one of the files the run reads
+  kLocked,          // another program holds it beyond the sharing retry
+  kNotWritable,     // read-only, or a directory, or no way to write it
+};
 
 /// The module's start-up step: clears its state and installs, in the
 /// exit-procedure slot, the procedure that undoes an unfinished list.
@@ -21,8 +52,13 @@ void StartListKeeping();
 /// or another program holds it locked beyond the sharing retry.
 void OpenOutputFile();
 
-/// Closes OutputFile and puts the new lines in place: the new file takes
-/// the list's name, or its lines are appended to the list.
-void CloseOutputFile();
+/// Puts the finished lines in place: the new file takes the list's name,
+/// or the list is written over in place. From its start to the end of the
+/// run no request to stop is taken.
+void CommitOutputFile();
+
+/// How OpenOutputFile keeps the list, and why it refused it.
+Keeping OutputKeeping();
+ListRefusal OutputRefusal();
 
 }  // namespace arwalk

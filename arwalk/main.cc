@@ -9,9 +9,13 @@
 #include "console/host_output.h"
 #include "dos/host_dos.h"
 #include "dos/host_process.h"
+#include "dos/host_signals.h"
 #include "rt/runtime.h"
 
 int main(int argc, char** argv) {
+  // The handlers first: a signal at any later moment is a break, which the
+  // run takes as its own.
+  dos::HostSignals::Take();
   if (!dos::OpenStandardDescriptors()) return 1;
   std::string error;
   std::unique_ptr<dos::HostDos> services = dos::MakeHostDos(argc, argv, &error);

@@ -19,6 +19,8 @@ areawalk_program_sources(adscreen adscreen_sources)
 
 add_library(dos_runtime OBJECT
   ${shared_sources}
+  ${root}/dos/dos_services.cc
+  ${root}/dos/rename_aside.cc
   ${root}/dos/real/real_dos.cc
   ${root}/rt/real/language_support.cc
   ${root}/console/bios/bios_output.cc)

@@ -299,7 +299,9 @@ void TerminalOutput::Flush() {
 uint8_t TerminalOutput::ReadKey(uint8_t* pendingScan) {
   Flush();
   if (isTerminal_) SetKeyboardMode(false);
+  AwaitKey(true);
   const uint8_t key = keys_.ReadKey(pendingScan);
+  AwaitKey(false);
   if (isTerminal_) SetKeyboardMode(true);
   sizeMayHaveChanged_ = true;  // the user had time to resize the window
   return key;

@@ -13,6 +13,8 @@
 namespace dos {
 
 using Handle = uint16_t;
+/// No handle, where a call takes one that may be left out.
+inline constexpr Handle kNoHandle = 0xFFFF;
 
 /// Status values a call can return. 0 is success.
 enum Status : uint16_t {
@@ -64,6 +66,22 @@ inline constexpr uint16_t kPreassignedHandles = 5;
 
 /// Longest file name the services take, without the terminating NUL.
 inline constexpr size_t kMaxNameLength = 255;
+
+/// A directory resolved once and kept for the run: the files a program
+/// makes and replaces in it are named by their last component alone, so
+/// that nothing is looked up along the way again.
+using Directory = uint8_t;
+inline constexpr Directory kNoDirectory = 0xFF;
+/// How many directories may be held at once.
+inline constexpr uint8_t kDirectoryCount = 2;
+
+/// Why the services refused a name that DOS itself would have taken: the
+/// status stays the DOS one (5, access denied), this tells the operator.
+enum class Refusal : uint8_t {
+  kNone = 0,
+  kProtectedLink,  // a link in a shared directory that is not to be followed
+  kNotAFile,       // a FIFO or device where a file on a disk must be
+};
 
 class DosServices {
  public:
@@ -246,6 +264,93 @@ class DosServices {
     if (capacity > 0) buffer[0] = '\0';
     return 0;
   }
+
+  // --- Keeping a file in a directory that others share -------------------
+  // The defaults work on names, as DOS does (dos_services.cc); the host
+  // works on open directories and files instead.
+
+  /// Resolves `name` once into the directory that holds the file it names
+  /// and that file's name there, ASCIIZ in `leaf` (256 bytes). A symbolic
+  /// link at the name is followed where the host's rule for links in
+  /// shared directories allows it, so the file is the one it leads to.
+  [[nodiscard]] virtual uint16_t OpenDirectoryOf(const char* name, Directory* directory,
+                                                 char* leaf);
+  virtual void CloseDirectory(Directory directory);
+
+  /// int 21h/3Dh on the file `leaf` of `directory`; a symbolic link put
+  /// at that name since it was resolved is not followed (status 5).
+  [[nodiscard]] virtual uint16_t OpenIn(Directory directory, const char* leaf, uint8_t mode,
+                                        Handle* handle);
+
+  /// int 21h/5Bh on the file `leaf` of `directory`, for reading and
+  /// writing: status 80 when that name is taken, a link included.
+  [[nodiscard]] virtual uint16_t CreateNewIn(Directory directory, const char* leaf,
+                                             Handle* handle);
+
+  /// A new file in `directory` for the file `forLeaf` while it is being
+  /// made: readable by its owner alone, and locked for as long as it is
+  /// open, so that its name is never taken for one a killed run left.
+  /// Its name goes to `leaf` (256 bytes). DOS names it after `forLeaf`
+  /// with the extension ".$$$", then ".$01" to ".$99"; the host names it
+  /// at random and first removes those a killed run of its user left.
+  [[nodiscard]] virtual uint16_t CreateTemporaryIn(Directory directory, const char* forLeaf,
+                                                   char* leaf, Handle* handle);
+
+  /// int 21h/41h on the file `leaf` of `directory`.
+  [[nodiscard]] virtual uint16_t DeleteIn(Directory directory, const char* leaf);
+
+  /// Puts the file open on `handle`, named `from` in `directory`, in the
+  /// place of `to` there: the file takes the owner and permission bits of
+  /// the file it replaces (a new file's where there is none), is written
+  /// through to the disk, and is renamed over `to` in one step. Status 5
+  /// when the directory lets `to` be written but not replaced. `replaced`
+  /// is the caller's handle of the file under `to`, or kNoHandle: DOS
+  /// cannot rename a file that is open and closes it first, the host
+  /// closes it after the rename, so that its lock lasts until the new
+  /// file is in place. Both handles are closed on every path.
+  [[nodiscard]] virtual uint16_t ReplaceIn(Directory directory, Handle handle, const char* from,
+                                           const char* to, Handle replaced);
+
+  /// Whether `leaf` in `directory` still names the file open on `handle`
+  /// (a run that waited for the file's lock asks whether it locked the
+  /// file that is there now). DOS cannot tell, and says yes.
+  virtual bool HoldsFile(Directory directory, const char* leaf, Handle handle);
+
+  /// Whether `leaf` in `directory` and `name` are one existing file.
+  virtual bool SameFileIn(Directory directory, const char* leaf, const char* name);
+
+  /// A file for the program's own use while it runs, outside every
+  /// directory it writes (the host's TMPDIR), gone when it is closed.
+  /// DOS has none to give (status 5).
+  [[nodiscard]] virtual uint16_t CreateScratch(Handle* handle);
+
+  /// Reserves the disk space for the file open on `handle` to grow to
+  /// `length` bytes without changing its length; status 0 and nothing
+  /// done where the disk cannot reserve, a short write is then still
+  /// reported as a full disk. DOS cannot reserve.
+  [[nodiscard]] virtual uint16_t Reserve(Handle handle, uint32_t length);
+
+  /// Holds back, until ReleaseBreaks or the end of the process, every
+  /// request to stop or end the program (Ctrl-C, and on the host SIGINT,
+  /// SIGTERM, SIGHUP, SIGQUIT, SIGTSTP): what comes meanwhile waits, and
+  /// dies with the process when it ends first.
+  virtual void HoldBreaks() {}
+  virtual void ReleaseBreaks() {}
+
+  /// The reason of the last refusal that status 5 alone does not tell,
+  /// cleared by the call.
+  virtual Refusal TakeRefusal() { return Refusal::kNone; }
+
+ protected:
+  /// The name of the file `leaf` of `directory` as DOS takes it, in
+  /// `name` (256 bytes); false when it is longer.
+  bool NameIn(Directory directory, const char* leaf, char* name) const;
+
+ private:
+  // The directories held, by name with its last separator, as the
+  // defaults keep them.
+  char directoryNames_[kDirectoryCount][kMaxNameLength + 1] = {};
+  bool directoryHeld_[kDirectoryCount] = {};
 };
 
 /// Access and sharing fields of an open-mode byte.

@@ -38,6 +38,13 @@ std::string Normalise(const std::string& full) {
   return result;
 }
 
+// Scratch files lie on no drive.
+constexpr char kScratchPrefix[] = "*SCRATCH";
+
+bool IsScratch(const std::string& key) {
+  return key.rfind(kScratchPrefix, 0) == 0;
+}
+
 }  // namespace
 
 FakeDos::FakeDos() {
@@ -92,7 +99,7 @@ void FakeDos::AddDevice(const std::string& name) {
 std::vector<std::string> FakeDos::FileNames() const {
   std::vector<std::string> names;
   for (const auto& [key, node] : nodes_) {
-    if ((node.attributes & kDirectory) == 0) names.push_back(key);
+    if ((node.attributes & kDirectory) == 0 && !IsScratch(key)) names.push_back(key);
   }
   return names;
 }
@@ -251,7 +258,7 @@ uint16_t FakeDos::Read(Handle handle, FarBuffer far, uint16_t count, uint16_t* d
   void* buffer = far.address;
   *done = 0;
   ++reads_;
-  if (reads_ == breakAtRead_) breakPending_ = true;
+  if (reads_ == breakAtRead_) RaiseBreak();
   if (failReadFrom_ != 0 && reads_ >= failReadFrom_) return failReadStatus_;
   auto file = open_.find(handle);
   if (file == open_.end()) return kInvalidHandle;
@@ -279,6 +286,9 @@ uint16_t FakeDos::Write(Handle handle, FarBuffer far, uint16_t count, uint16_t* 
   if (file == open_.end()) return kInvalidHandle;
   ++writes_;
   if (failWriteFrom_ != 0 && writes_ >= failWriteFrom_) return failWriteStatus_;
+  if (count > 0 && file->second.key == failOneKey_ && ++failOneWrites_ == failOneAt_) {
+    return failOneStatus_;
+  }
   Node& written = nodes_[file->second.key];
   std::string& bytes = written.bytes;
   if (written.device) file->second.position = static_cast<uint32_t>(bytes.size());
@@ -316,6 +326,7 @@ uint16_t FakeDos::Close(Handle handle) {
   closedFiles_.push_back(file != open_.end() ? file->second.key : std::string());
   if (handle >= kHandleTableSize || table_[handle] == kFreeHandle) return kInvalidHandle;
   table_[handle] = kFreeHandle;
+  if (file != open_.end() && IsScratch(file->second.key)) nodes_.erase(file->second.key);
   open_.erase(handle);
   if (static_cast<int>(closes_.size()) == failClose_) return failCloseStatus_;
   return kOk;
@@ -376,6 +387,24 @@ uint32_t FakeDos::CodeLocation(const void* address) {
   return ImageOffset(address);
 }
 
+uint16_t FakeDos::CreateScratch(Handle* handle) {
+  if (scratchRefused_) return kAccessDenied;
+  std::string key = kScratchPrefix + std::to_string(++scratches_);
+  uint16_t status = Allocate(key, handle);
+  if (status == kOk) nodes_[key] = Node{};
+  return status;
+}
+
+// The room that LimitWrites leaves is what a reservation may take.
+uint16_t FakeDos::Reserve(Handle handle, uint32_t length) {
+  auto file = open_.find(handle);
+  if (file == open_.end()) return kInvalidHandle;
+  const size_t size = nodes_[file->second.key].bytes.size();
+  if (length > size && length - size > writeRoom_) return kWriteFault;
+  return kOk;
+}
+
+// A break that came while the breaks are held waits for their release.
 bool FakeDos::TakeBreak() {
   bool pending = breakPending_;
   breakPending_ = false;

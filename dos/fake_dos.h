@@ -66,13 +66,26 @@ class FakeDos : public DosServices {
     failClose_ = nthClose;
     failCloseStatus_ = status;
   }
+  /// The n-th write (counted from 1) to the file `name` fails with
+  /// `status`; the writes after it go through.
+  void FailOneWriteTo(const std::string& name, int nthWrite, uint16_t status) {
+    failOneKey_ = Key(name);
+    failOneAt_ = nthWrite;
+    failOneStatus_ = status;
+  }
+  /// A break comes at the moment the program holds the breaks.
+  void RaiseBreakWhenHeld() { breakWhenHeld_ = true; }
   /// Writes accept only `bytes` more bytes in all, then come short.
   void LimitWrites(size_t bytes) { writeRoom_ = bytes; }
   /// Renames fail with `status`, as where the host's directory lets a file
   /// be written but not replaced.
   void RefuseRenames(uint16_t status) { renameRefusal_ = status; }
   void SetPoolLimit(uint32_t bytes) { poolLimit_ = bytes; }
-  void RaiseBreak() { breakPending_ = true; }
+  /// Ctrl-C now; while the breaks are held it waits for their release.
+  void RaiseBreak() { (breaksHeld_ ? breakDeferred_ : breakPending_) = true; }
+  /// Scratch files cannot be made (as on DOS, or a host whose TMPDIR is
+  /// full).
+  void RefuseScratch() { scratchRefused_ = true; }
   /// Ctrl-C comes with the n-th read (counted from 1).
   void RaiseBreakAtRead(int nthRead) { breakAtRead_ = nthRead; }
 
@@ -93,6 +106,11 @@ class FakeDos : public DosServices {
   int AttributeQueries() const { return attributeQueries_; }
   /// What the program wrote to standard output (handle 1).
   const std::string& StandardOutput() const { return stdout_; }
+  /// Whether breaks are held now, and how often the program held them.
+  bool BreaksHeld() const { return breaksHeld_; }
+  int BreakHolds() const { return breakHolds_; }
+  /// The scratch files made so far.
+  int ScratchesMade() const { return scratches_; }
   /// What the program wrote to standard error (handle 2).
   const std::string& StandardError() const { return stderr_; }
   /// The lines of diagnostics written, each with its line end.
@@ -130,6 +148,18 @@ class FakeDos : public DosServices {
   uint32_t CodeLocation(const void* address) override;
   bool TakeBreak() override;
   [[noreturn]] void Terminate(uint8_t code) override;
+  uint16_t CreateScratch(Handle* handle) override;
+  uint16_t Reserve(Handle handle, uint32_t length) override;
+  void HoldBreaks() override {
+    breaksHeld_ = true;
+    ++breakHolds_;
+    if (breakWhenHeld_) breakDeferred_ = true;
+  }
+  void ReleaseBreaks() override {
+    breaksHeld_ = false;
+    breakPending_ = breakPending_ || breakDeferred_;
+    breakDeferred_ = false;
+  }
   bool OnHost() override { return onHost_; }
   void WriteDiagnostic(const char* text, size_t length) override {
     diagnostics_.append(text, length).push_back('\n');
@@ -188,6 +218,16 @@ class FakeDos : public DosServices {
   bool breakPending_ = false;
   int breakAtRead_ = 0;
   uint32_t slept_ = 0;
+  bool scratchRefused_ = false;
+  int scratches_ = 0;
+  bool breaksHeld_ = false;
+  bool breakDeferred_ = false;
+  bool breakWhenHeld_ = false;
+  std::string failOneKey_;
+  int failOneAt_ = 0;
+  int failOneWrites_ = 0;
+  uint16_t failOneStatus_ = 0;
+  int breakHolds_ = 0;
 };
 
 }  // namespace dos

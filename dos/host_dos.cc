@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "dos/host_image.h"
+#include "dos/host_places.h"
 #include "dos/host_status.h"
 
 namespace dos {
@@ -39,12 +40,19 @@ bool IsReadOnlyFile(const struct stat& status) {
 }  // namespace
 
 HostDos::HostDos(const DriveMap& drives, const std::vector<std::string>& arguments)
-    : names_(drives), commandTail_(arguments) {}
+    : names_(drives), commandTail_(arguments) {
+  clock_gettime(CLOCK_REALTIME, &runStart_);
+  fileMask_ = umask(0);
+  umask(fileMask_);
+}
 
 HostDos::~HostDos() {
   for (Handle handle = 0; handle < kHandleTableSize; ++handle) {
     HandleSlot* slot = handles_.Find(handle);
     if (slot != nullptr && slot->ownsDescriptor) close(slot->descriptor);
+  }
+  for (int directory : directories_) {
+    if (directory >= 0) close(directory);
   }
 }
 
@@ -80,17 +88,33 @@ uint16_t HostDos::Create(const char* name, uint16_t attributes, Handle* handle) 
                          ShareLock::kNone, handle));
 }
 
-// Opens `hostPath` into the lowest free handle, with `lock` on it.
-// A full table is found before the file is touched, as DOS does.
+// Opens `hostPath` into the lowest free handle, with `lock` on it. A
+// symbolic link on the way that the host's rule for shared directories
+// would not follow is refused (status 5, kProtectedLink), whichever file
+// it leads to. A full table is found before the file is touched, as DOS
+// does.
 uint16_t HostDos::OpenHost(const std::string& hostPath, int flags, int permissions, uint8_t access,
                            ShareLock lock, Handle* handle) {
   SetCause(FailureCause::kHandleTable);
   if (!handles_.HasFreeEntry()) return kTooManyOpenFiles;
+  HostPlace place;
+  Refusal refusal = Refusal::kNone;
+  uint16_t walked = ResolveHostPlace(hostPath, true, &place, &refusal);
+  if (place.directory >= 0) close(place.directory);
+  if (refusal != Refusal::kNone) {
+    refusal_ = refusal;
+    return walked;
+  }
   int descriptor = open(hostPath.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, permissions);
   if (descriptor < 0) {
     SetCause(FailureCause::kHostError, errno);
     return StatusOfHostError(error_, HostRequest::kOpen, hostPath);
   }
+  return TakeDescriptor(descriptor, flags, access, lock, handle);
+}
+
+uint16_t HostDos::TakeDescriptor(int descriptor, int flags, uint8_t access, ShareLock lock,
+                                 Handle* handle) {
   struct stat status;
   const bool statted = fstat(descriptor, &status) == 0;
   if (!statted) SetCause(FailureCause::kHostError, errno);
@@ -410,6 +434,155 @@ bool HostDos::EndRequested() {
 
 void HostDos::Terminate(uint8_t code) {
   HostSignals::Terminate(code);
+}
+
+int HostDos::DirectoryDescriptor(Directory directory) const {
+  return directory < kDirectoryCount ? directories_[directory] : -1;
+}
+
+// The name resolved once, every link on the way followed only where the
+// host's rule allows, the link at the name itself included: the file kept
+// is the one it leads to.
+uint16_t HostDos::OpenDirectoryOf(const char* name, Directory* directory, char* leaf) {
+  *directory = kNoDirectory;
+  std::string hostPath;
+  uint16_t status = names_.Resolve(name, &hostPath);
+  if (status != kOk) return status;
+  Directory free = 0;
+  while (free < kDirectoryCount && directories_[free] >= 0) ++free;
+  if (free == kDirectoryCount) return kTooManyOpenFiles;
+  HostPlace place;
+  status = ResolveHostPlace(hostPath, true, &place, &refusal_);
+  if (status != kOk) return status;
+  if (place.leaf.size() > kMaxNameLength) {
+    close(place.directory);
+    return kPathNotFound;
+  }
+  directories_[free] = place.directory;
+  memcpy(leaf, place.leaf.c_str(), place.leaf.size() + 1);
+  *directory = free;
+  return kOk;
+}
+
+void HostDos::CloseDirectory(Directory directory) {
+  int descriptor = DirectoryDescriptor(directory);
+  if (descriptor < 0) return;
+  close(descriptor);
+  directories_[directory] = -1;
+}
+
+// A link at the name is not followed: one put there since the name was
+// resolved leads nowhere (status 5).
+uint16_t HostDos::OpenIn(Directory directory, const char* leaf, uint8_t mode, Handle* handle) {
+  uint8_t access = AccessOf(mode);
+  if (access > kReadWriteAccess || SharingOf(mode) > kDenyNone) return kInvalidAccessCode;
+  int place = DirectoryDescriptor(directory);
+  if (place < 0) return kPathNotFound;
+  if (!handles_.HasFreeEntry()) return kTooManyOpenFiles;
+  const int flags = HostAccessFlags(access);
+  int descriptor = OpenInPlace(place, leaf, flags | O_NONBLOCK, 0);
+  if (descriptor < 0 && errno == ELOOP) return kAccessDenied;
+  if (descriptor < 0) return StatusOfHostError(errno, HostRequest::kOpen, {});
+  return TakeDescriptor(descriptor, flags, access, ShareLockOf(SharingOf(mode)), handle);
+}
+
+uint16_t HostDos::CreateNewIn(Directory directory, const char* leaf, Handle* handle) {
+  int place = DirectoryDescriptor(directory);
+  if (place < 0) return kPathNotFound;
+  if (!handles_.HasFreeEntry()) return kTooManyOpenFiles;
+  const int flags = O_RDWR | O_CREAT | O_EXCL;
+  int descriptor = OpenInPlace(place, leaf, flags | O_NONBLOCK, 0666);
+  if (descriptor < 0 && errno == EEXIST) return kFileExists;
+  if (descriptor < 0) return StatusOfHostError(errno, HostRequest::kOpen, {});
+  return TakeDescriptor(descriptor, flags, kReadWriteAccess, ShareLock::kNone, handle);
+}
+
+// The name is the host's own (random, 8.3), not one made from `forLeaf`:
+// names that someone else took never stop a run.
+uint16_t HostDos::CreateTemporaryIn(Directory directory, const char*, char* leaf,
+                                    Handle* handle) {
+  int place = DirectoryDescriptor(directory);
+  if (place < 0) return kPathNotFound;
+  if (!handles_.HasFreeEntry()) return kTooManyOpenFiles;
+  std::string name;
+  uint16_t status = kOk;
+  int descriptor = CreateTemporaryFile(place, runStart_, &name, &status);
+  if (descriptor < 0) return status;
+  status = TakeDescriptor(descriptor, O_RDWR | O_CREAT, kReadWriteAccess, ShareLock::kNone, handle);
+  if (status != kOk) {
+    unlinkat(place, name.c_str(), 0);
+    return status;
+  }
+  memcpy(leaf, name.c_str(), name.size() + 1);
+  return kOk;
+}
+
+uint16_t HostDos::DeleteIn(Directory directory, const char* leaf) {
+  int place = DirectoryDescriptor(directory);
+  if (place < 0) return kPathNotFound;
+  if (unlinkat(place, leaf, 0) == 0) return kOk;
+  return StatusOfHostError(errno, HostRequest::kName, {});
+}
+
+// Renamed while still open, and so still locked: no run that clears the
+// files of killed runs can take it for one meanwhile.
+uint16_t HostDos::ReplaceIn(Directory directory, Handle handle, const char* from,
+                            const char* to, Handle replaced) {
+  HandleSlot* slot = handles_.Find(handle);
+  int place = DirectoryDescriptor(directory);
+  uint16_t status = kInvalidHandle;
+  if (slot != nullptr) {
+    status = place < 0 ? static_cast<uint16_t>(kPathNotFound)
+                       : ReplaceInPlace(place, slot->descriptor, from, to, fileMask_);
+  }
+  uint16_t closed = Close(handle);
+  if (replaced != kNoHandle) (void)Close(replaced);  // its lock held until now
+  return status != kOk ? status : closed;
+}
+
+bool HostDos::HoldsFile(Directory directory, const char* leaf, Handle handle) {
+  HandleSlot* slot = handles_.Find(handle);
+  int place = DirectoryDescriptor(directory);
+  return slot != nullptr && place >= 0 && PlaceHoldsFile(place, leaf, slot->descriptor);
+}
+
+bool HostDos::SameFileIn(Directory directory, const char* leaf, const char* name) {
+  int place = DirectoryDescriptor(directory);
+  std::string hostPath;
+  if (place < 0 || names_.Resolve(name, &hostPath) != kOk) return false;
+  struct stat kept;
+  struct stat other;
+  return fstatat(place, leaf, &kept, AT_SYMLINK_NOFOLLOW) == 0 &&
+         stat(hostPath.c_str(), &other) == 0 && kept.st_dev == other.st_dev &&
+         kept.st_ino == other.st_ino;
+}
+
+uint16_t HostDos::CreateScratch(Handle* handle) {
+  if (!handles_.HasFreeEntry()) return kTooManyOpenFiles;
+  int descriptor = CreateScratchFile();
+  if (descriptor < 0) return StatusOfHostError(errno, HostRequest::kOpen, {});
+  return TakeDescriptor(descriptor, O_RDWR | O_CREAT, kReadWriteAccess, ShareLock::kNone, handle);
+}
+
+uint16_t HostDos::Reserve(Handle handle, uint32_t length) {
+  HandleSlot* slot = handles_.Find(handle);
+  if (slot == nullptr) return kInvalidHandle;
+  if (!slot->regularFile) return kOk;
+  return ReserveSpace(slot->descriptor, length);
+}
+
+void HostDos::HoldBreaks() {
+  HostSignals::Hold();
+}
+
+void HostDos::ReleaseBreaks() {
+  HostSignals::Release();
+}
+
+Refusal HostDos::TakeRefusal() {
+  Refusal refusal = refusal_;
+  refusal_ = Refusal::kNone;
+  return refusal;
 }
 
 bool HostDos::CheckCurrentDirectory(std::string* error) const {

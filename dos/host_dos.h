@@ -6,6 +6,9 @@
 // host errors as DOS statuses (host_status).
 #pragma once
 
+#include <sys/types.h>
+
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,6 +79,24 @@ class HostDos : public DosServices {
   uint16_t HostPath(const char* name, char* buffer, size_t capacity, bool* exists) override;
   size_t FailureReason(const char* name, char* buffer, size_t capacity) override;
 
+  // Files kept in a shared directory, on open directories (host_places).
+  uint16_t OpenDirectoryOf(const char* name, Directory* directory, char* leaf) override;
+  void CloseDirectory(Directory directory) override;
+  uint16_t OpenIn(Directory directory, const char* leaf, uint8_t mode, Handle* handle) override;
+  uint16_t CreateNewIn(Directory directory, const char* leaf, Handle* handle) override;
+  uint16_t CreateTemporaryIn(Directory directory, const char* forLeaf, char* leaf,
+                             Handle* handle) override;
+  uint16_t DeleteIn(Directory directory, const char* leaf) override;
+  uint16_t ReplaceIn(Directory directory, Handle handle, const char* from, const char* to,
+                     Handle replaced) override;
+  bool HoldsFile(Directory directory, const char* leaf, Handle handle) override;
+  bool SameFileIn(Directory directory, const char* leaf, const char* name) override;
+  uint16_t CreateScratch(Handle* handle) override;
+  uint16_t Reserve(Handle handle, uint32_t length) override;
+  void HoldBreaks() override;
+  void ReleaseBreaks() override;
+  Refusal TakeRefusal() override;
+
  private:
   // Keeps why a call on `name` failed with `status`, the cause the host
   // call left in cause_ and error_; returns `status`.
@@ -86,6 +107,12 @@ class HostDos : public DosServices {
 
   uint16_t OpenHost(const std::string& hostPath, int flags, int permissions, uint8_t access,
                     ShareLock lock, Handle* handle);
+  /// Puts the open `descriptor` into the lowest free handle, checked and
+  /// locked as an open of a file by name; closes it on failure.
+  uint16_t TakeDescriptor(int descriptor, int flags, uint8_t access, ShareLock lock,
+                          Handle* handle);
+  /// The descriptor of an open directory, -1 for one not held.
+  int DirectoryDescriptor(Directory directory) const;
   uint16_t Truncate(const HandleSlot& slot);
 
   HostNames names_;
@@ -96,6 +123,12 @@ class HostDos : public DosServices {
   int error_ = 0;
   ReadAheadBuffer readAhead_;
   ConventionalMemory memory_;
+  int directories_[kDirectoryCount] = {-1, -1};
+  Refusal refusal_ = Refusal::kNone;
+  // What a file made here gets where it replaces none: the process's umask.
+  mode_t fileMask_ = 022;
+  // Files of a killed run are older than this.
+  struct timespec runStart_ = {};
   // Last, so that the handlers are in place only while the rest is.
   HostSignals signals_;
 };

@@ -78,11 +78,10 @@ bool CopyOut(TextFile& file, dos::FarBuffer text, size_t count) {
   return true;
 }
 
-// Cuts the file at the first end-of-file mark among its last 128 bytes,
-// so that appended lines follow the old text directly; leaves the pointer
-// at the end of what remains. `point` learns where that is and what the
-// cut took away.
-void CutAtEndOfFileMark(TextFile& file, AppendPoint* point) {
+// Finds the first end-of-file mark among the file's last 128 bytes, so
+// that appended lines follow the old text directly. `point` learns where
+// the text ends and what lies after it; the pointer is left anywhere.
+void FindEndOfText(TextFile& file, AppendPoint* point) {
   uint32_t size = 0;
   if (Fail(Dos().Seek(file.handle, 0, dos::kFromEnd, &size))) return;
   point->offset = size;
@@ -97,18 +96,27 @@ void CutAtEndOfFileMark(TextFile& file, AppendPoint* point) {
   if (Fail(Dos().Read(file.handle, tail, kAppendScanSize, &got))) return;
   for (uint16_t i = 0; i < got; ++i) {
     if (tail[i] != kEndOfFileMark) continue;
-    if (Fail(
-            Dos().Seek(file.handle, static_cast<int32_t>(start + i), dos::kFromStart, &position))) {
-      return;
-    }
     // Keep the cut bytes at the front of `removed`.
     __builtin_memmove(tail, tail + i, got - i);
     point->offset = start + i;
     point->removedCount = static_cast<uint16_t>(got - i);
-    uint16_t written = 0;
-    Fail(Dos().Write(file.handle, tail, 0, &written));  // a count of 0 truncates
     return;
   }
+}
+
+// Cuts the file where its text ends (FindEndOfText) and leaves the
+// pointer there.
+void CutAtEndOfFileMark(TextFile& file, AppendPoint* point) {
+  FindEndOfText(file, point);
+  if (Blocked()) return;
+  uint32_t position = 0;
+  if (Fail(Dos().Seek(file.handle, static_cast<int32_t>(point->offset), dos::kFromStart,
+                      &position))) {
+    return;
+  }
+  if (point->removedCount == 0) return;
+  uint16_t written = 0;
+  Fail(Dos().Write(file.handle, point->removed, 0, &written));  // a count of 0 truncates
 }
 
 }  // namespace
@@ -202,6 +210,117 @@ void EraseFile(const FileName& name) {
 void RenameFile(const FileName& from, const FileName& to) {
   if (Blocked()) return;
   Fail(Dos().Rename(from.text, to.text));
+}
+
+void OpenTextIn(TextFile& file, dos::Directory directory, const char* leaf, uint8_t mode) {
+  file = TextFile{};
+  file.name.Assign(leaf, TextLength(leaf));
+  if (Blocked()) return;
+  dos::Handle handle = 0;
+  if (Fail(Dos().OpenIn(directory, leaf, mode, &handle))) return;
+  TakeHandle(file, handle, FileState::kOutput);
+}
+
+void MakeNewTextIn(TextFile& file, dos::Directory directory, const char* leaf) {
+  file = TextFile{};
+  file.name.Assign(leaf, TextLength(leaf));
+  if (Blocked()) return;
+  dos::Handle handle = 0;
+  if (Fail(Dos().CreateNewIn(directory, leaf, &handle))) return;
+  TakeHandle(file, handle, FileState::kOutput);
+}
+
+void MakeTemporaryText(TextFile& file, dos::Directory directory, const char* forLeaf) {
+  file = TextFile{};
+  if (Blocked()) return;
+  char leaf[kMaxName + 1] = {};
+  dos::Handle handle = 0;
+  if (Fail(Dos().CreateTemporaryIn(directory, forLeaf, leaf, &handle))) return;
+  file.name.Assign(leaf, TextLength(leaf));
+  TakeHandle(file, handle, FileState::kOutput);
+}
+
+void MakeScratchText(TextFile& file) {
+  file = TextFile{};
+  if (Blocked()) return;
+  dos::Handle handle = 0;
+  if (Fail(Dos().CreateScratch(&handle))) return;
+  TakeHandle(file, handle, FileState::kOutput);
+}
+
+void ReplaceWithText(TextFile& file, dos::Directory directory, const char* to,
+                     TextFile& replaced) {
+  if (Blocked() || !RequireState(file, FileState::kOutput) || !FlushOutput(file)) return;
+  file.state = FileState::kClosed;
+  const bool replacedOpen = replaced.state != FileState::kClosed;
+  replaced.state = FileState::kClosed;
+  replaced.position = 0;
+  Fail(Dos().ReplaceIn(directory, file.handle, file.name.text, to,
+                       replacedOpen ? replaced.handle : dos::kNoHandle));
+}
+
+void EraseFileIn(dos::Directory directory, const char* leaf) {
+  if (Blocked()) return;
+  Fail(Dos().DeleteIn(directory, leaf));
+}
+
+uint32_t TextSize(TextFile& file) {
+  uint32_t size = 0;
+  if (Blocked() || !RequireState(file, FileState::kOutput) || !FlushOutput(file)) return 0;
+  Fail(Dos().Seek(file.handle, 0, dos::kFromEnd, &size));
+  return size;
+}
+
+void FindTextEnd(TextFile& file, AppendPoint* point) {
+  if (Blocked() || !RequireState(file, FileState::kOutput)) return;
+  FindEndOfText(file, point);
+}
+
+// The one copy of bytes from file to file: where a list is put together
+// from its parts, written over in place, and put back.
+void CopyBytes(TextFile& source, uint32_t from, TextFile& target, uint32_t at, uint32_t count,
+               Block buffer, uint16_t size) {
+  if (Blocked() || source.state == FileState::kClosed || target.state == FileState::kClosed) {
+    if (!Blocked()) SetIOStatus(kFileNotOpen);
+    return;
+  }
+  const dos::FarBuffer bytes = BlockBuffer(buffer);
+  const uint32_t room = BlockSize(buffer) < size ? BlockSize(buffer) : size;
+  while (count > 0) {
+    const uint16_t piece = static_cast<uint16_t>(count < room ? count : room);
+    uint32_t position = 0;
+    uint16_t got = 0;
+    if (Fail(Dos().Seek(source.handle, static_cast<int32_t>(from), dos::kFromStart, &position)) ||
+        Fail(Dos().Read(source.handle, bytes, piece, &got)) ||
+        Fail(got < piece ? kShortRecord : 0)) {
+      return;
+    }
+    uint16_t written = 0;
+    if (Fail(Dos().Seek(target.handle, static_cast<int32_t>(at), dos::kFromStart, &position)) ||
+        Fail(Dos().Write(target.handle, bytes, piece, &written)) ||
+        Fail(written < piece ? kDiskWrite : 0)) {
+      return;
+    }
+    PollBreak();
+    from += piece;
+    at += piece;
+    count -= piece;
+  }
+}
+
+void CutText(TextFile& file, uint32_t length) {
+  if (Blocked() || !RequireState(file, FileState::kOutput) || !FlushOutput(file)) return;
+  uint32_t position = 0;
+  uint16_t written = 0;
+  if (Fail(Dos().Seek(file.handle, static_cast<int32_t>(length), dos::kFromStart, &position))) {
+    return;
+  }
+  Fail(Dos().Write(file.handle, file.builtIn, 0, &written));  // a count of 0 cuts
+}
+
+void ReserveText(TextFile& file, uint32_t length) {
+  if (Blocked() || !RequireState(file, FileState::kOutput)) return;
+  Fail(Dos().Reserve(file.handle, length) != 0 ? kDiskWrite : 0);
 }
 
 void SetTextBuffer(TextFile& file, Block block, uint16_t size) {

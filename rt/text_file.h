@@ -95,6 +95,55 @@ bool IsDeviceText(TextFile& file);
 void EraseFile(const FileName& name);
 void RenameFile(const FileName& from, const FileName& to);
 
+// --- A file kept in a directory resolved once ----------------------------
+// Each names the file by its last component in `directory` (dos::Directory)
+// and keeps that component as the file's name.
+
+/// Opens the existing file `leaf` for writing at its start, nothing cut,
+/// in the open mode `mode`; for reading too when `mode` asks for it.
+void OpenTextIn(TextFile& file, dos::Directory directory, const char* leaf, uint8_t mode);
+
+/// Creates the file `leaf` for writing, only when no file has that name.
+void MakeNewTextIn(TextFile& file, dos::Directory directory, const char* leaf);
+
+/// Creates the new file beside `forLeaf` that is to take its place
+/// (dos::DosServices::CreateTemporaryIn); the file keeps the name given.
+void MakeTemporaryText(TextFile& file, dos::Directory directory, const char* forLeaf);
+
+/// Creates a file for the program's own use, gone when it is closed.
+void MakeScratchText(TextFile& file);
+
+/// Writes out what the buffer holds and puts the file in the place of
+/// `to` (dos::DosServices::ReplaceIn); the file, and `replaced` when it
+/// is open (the file under `to`, nothing written to it), are closed on
+/// every path.
+void ReplaceWithText(TextFile& file, dos::Directory directory, const char* to,
+                     TextFile& replaced);
+
+/// Deletes the file `leaf`, which is not open.
+void EraseFileIn(dos::Directory directory, const char* leaf);
+
+/// The length of the open file, its buffer written out first.
+uint32_t TextSize(TextFile& file);
+
+/// Where the text of the open file ends, as an append finds it (before
+/// the first end-of-file mark among its last 128 bytes), with what lies
+/// after it; the file itself is not changed.
+void FindTextEnd(TextFile& file, AppendPoint* point);
+
+/// Copies `count` bytes of `source` from offset `from` to `target` at
+/// offset `at`, both open, through `buffer` (`size` bytes), exactly as
+/// they are. Their buffers must hold nothing unwritten.
+void CopyBytes(TextFile& source, uint32_t from, TextFile& target, uint32_t at, uint32_t count,
+               Block buffer, uint16_t size);
+
+/// Sets the end of the open file at `length`.
+void CutText(TextFile& file, uint32_t length);
+
+/// Reserves the disk space for the file to grow to `length` bytes; a
+/// disk without the room fails with a disk write error.
+void ReserveText(TextFile& file, uint32_t length);
+
 /// Attaches a pool block of `size` bytes as the file's buffer. Called right
 /// after the open, before the first transfer.
 void SetTextBuffer(TextFile& file, Block block, uint16_t size);

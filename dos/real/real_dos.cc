@@ -1,6 +1,7 @@
 #include "dos/real/real_dos.h"
 
 #include "dos/real/far_memory.h"
+#include "dos/rename_aside.h"
 
 // Kept by the start-up code and its interrupt handlers.
 extern "C" {
@@ -195,19 +196,30 @@ uint16_t RenameOnce(const char* from, const char* to) {
   return CallWithStatus(r);
 }
 
+// The calls of a replace, on DOS itself.
+class DosRenameSteps final : public RenameSteps {
+ public:
+  explicit DosRenameSteps(RealDos& dos) : dos_(dos) {}
+  uint16_t RenameFree(const char* from, const char* to) override { return RenameOnce(from, to); }
+  uint16_t ReadAttributes(const char* name, uint16_t* attributes) override {
+    return dos_.GetAttributes(name, attributes);
+  }
+  uint16_t WriteAttributes(const char* name, uint16_t attributes) override {
+    return SetAttributes(name, attributes);
+  }
+  uint16_t DeleteFile(const char* name) override { return dos_.Delete(name); }
+
+ private:
+  RealDos& dos_;
+};
+
 }  // namespace
 
-// 56h refuses a name that is taken: the file under it is read, made
-// writable and deleted, and the renamed file takes on its attributes.
+// 56h refuses a name that is taken: the old file goes aside first, and
+// comes back if the new one cannot take its place (rename_aside).
 uint16_t RealDos::Rename(const char* from, const char* to) {
-  uint16_t status = RenameOnce(from, to);
-  uint16_t attributes = 0;
-  if (status != kAccessDenied || GetAttributes(to, &attributes) != kOk) return status;
-  if ((attributes & (kDirectory | kVolumeLabel)) != 0) return status;
-  if ((status = SetAttributes(to, 0)) != kOk) return status;
-  if ((status = Delete(to)) != kOk) return status;
-  if ((status = RenameOnce(from, to)) != kOk) return status;
-  return SetAttributes(to, attributes);
+  DosRenameSteps steps(*this);
+  return RenameOverAside(steps, from, to);
 }
 
 uint16_t RealDos::TrueName(const char* name, char* buffer) {

@@ -131,7 +131,9 @@ TEST_F(ListKeepingTest, ALockedListIsRefusedAfterASecondOfWaiting) {
 TEST_F(ListKeepingTest, AFinishedRunReplacesTheListThroughANewFileBesideIt) {
   dos.AddFile(kList, kOldList, dos::kArchive | dos::kHidden);
   const std::vector<std::string> before = dos.FileNames();
+  dos.RaiseBreakWhenHeld();  // too late to stop the run
   EXPECT_EQ(Run(false), 0);
+  EXPECT_TRUE(dos.BreaksHeld());
   EXPECT_EQ(dos.FileBytes(kList), kNewLines);
   EXPECT_EQ(dos.Creates(), std::vector<std::string>{kTemporary});
   EXPECT_EQ(dos.FileNames(), before);
@@ -145,7 +147,7 @@ TEST_F(ListKeepingTest, AFinishedAppendAddsTheLinesAfterTheOldText) {
   EXPECT_EQ(Run(true), 0);
   EXPECT_EQ(dos.FileBytes(kList), "OLD ONE\r\nOLD TWO\r\n" + kNewLines);
   EXPECT_EQ(dos.FileNames(), before);
-  const dos::FakeDos::OpenCall& last = dos.Opens()[dos.Opens().size() - 2];  // then the new file
+  const dos::FakeDos::OpenCall& last = dos.Opens().back();
   EXPECT_EQ(last.name, kList);
   EXPECT_EQ(last.mode, dos::kReadWriteDenyAll) << "appended under an exclusive lock";
 }
@@ -225,6 +227,57 @@ TEST_F(ListKeepingTest, AListInADirectoryThatTakesNoNewFileIsWrittenInPlace) {
     EXPECT_EQ(dos.HasFile(kLockedList), !c.list.empty());
     EXPECT_EQ(dos.FileBytes(kLockedList), c.list);
     EXPECT_FALSE(dos.HasFile("C:\\RO\\AREAS.$$$"));
+  }
+}
+
+// Written in place, the list is the old one or the whole new one: the room
+// is reserved before the first byte is written over, and a write that
+// fails on the way puts the old bytes back. The breaks are held from the
+// overwrite on, and the run ends with 0 even when one comes then.
+constexpr char kReadOnlyList[] = "C:\\RO\\AREAS.LST";
+
+TEST_F(ListKeepingTest, AListWrittenInPlaceIsTheOldOneOrTheWholeNewOne) {
+  constexpr const char* kLockedList = kReadOnlyList;
+  const struct {
+    const char* name;
+    bool append;
+    void (*arrange)(dos::FakeDos&);
+    int exitCode;
+    bool becomesNew;
+  } cases[] = {
+      {"finished", false, [](dos::FakeDos&) {}, 0, true},
+      {"finished, /A", true, [](dos::FakeDos&) {}, 0, true},
+      {"too little room", false, [](dos::FakeDos& d) { d.LimitWrites(100000); }, 101, false},
+      {"too little room, /A", true, [](dos::FakeDos& d) { d.LimitWrites(100000); }, 101, false},
+      {"a write fails", false,
+       [](dos::FakeDos& d) { d.FailOneWriteTo(kReadOnlyList, 2, dos::kWriteFault); }, 160, false},
+      {"a write fails, /A", true,
+       [](dos::FakeDos& d) { d.FailOneWriteTo(kReadOnlyList, 2, dos::kWriteFault); }, 160, false},
+      {"a break at the commit", false, [](dos::FakeDos& d) { d.RaiseBreakWhenHeld(); }, 0, true},
+      {"a break at the commit, /A", true, [](dos::FakeDos& d) { d.RaiseBreakWhenHeld(); }, 0,
+       true},
+  };
+  std::string newLines;
+  for (int i = 0; i < 400; ++i) newLines += std::string(200, 'd') + "\r\n";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dos = dos::FakeDos();
+    AddBoard(FourAreas());
+    AddLargeTable(dos);
+    dos.AddFile("C:\\RO", "", dos::kDirectory | dos::kReadOnly);
+    dos.AddFile(kLockedList, kOldList);
+    c.arrange(dos);
+    std::vector<std::string> arguments = {kLockedList};
+    if (c.append) arguments.push_back("/A");
+    EXPECT_EQ(RunLister(arguments), c.exitCode);
+    const std::string whole = c.append ? "OLD ONE\r\nOLD TWO\r\n" + newLines : newLines;
+    EXPECT_EQ(dos.FileBytes(kLockedList) == whole, c.becomesNew);
+    if (!c.becomesNew) {
+      EXPECT_EQ(dos.FileBytes(kLockedList), kOldList);
+    } else {
+      EXPECT_TRUE(dos.BreaksHeld()) << "held to the end";
+    }
+    EXPECT_EQ(dos.FileNames().size(), 3u) << "CONFIG.TG, FAREAS.DAT and the list alone";
   }
 }
 

@@ -16,6 +16,7 @@
 
 #include "console/console.h"
 #include "dos/fake_dos.h"
+#include "dos/host_signals.h"
 #include "rt/halt.h"
 #include "rt/runtime.h"
 #include "tests/common/run_to_halt.h"
@@ -28,6 +29,7 @@ constexpr int kReadStartLimitMs = 5000;
 class TerminalOutputTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    dos::HostSignals::Take();  // the handlers' owner, as in the programs
     rt::StartRunTime(dos_, 1024);
     ASSERT_TRUE(terminal_.Open());
     int fds[2];

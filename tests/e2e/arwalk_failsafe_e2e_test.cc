@@ -31,7 +31,6 @@ namespace {
 using ::testing::MatchesRegex;
 
 constexpr char kList[] = "areas.lst";
-constexpr char kTemporary[] = "areas.$$$";
 const std::string kOldList = "OLD ONE\r\nOLD TWO\r\n\x1A";
 
 /// The directory of area `index` of board `board`: long enough that a torn
@@ -136,7 +135,7 @@ class FailureTest : public FailSafeTest,
 };
 
 bool TemporaryMade(const dos::TempTree& tree) {
-  return DirectoryEntries(tree.Root()).count(kTemporary) != 0;
+  return !ListTemporariesIn(tree.Root()).empty();
 }
 
 // The run gets `kSignal` while it waits for the board's locked FAREAS.DAT,
@@ -160,6 +159,20 @@ const Failure kFailures[] = {
      [](FailSafeTest& t, ProgramRun&) {
        const std::string path = static_cast<FailureTest&>(t).Tree().Path("board/data/FAREAS.DAT");
        return unlink(path.c_str()) == 0 && mkdir(path.c_str(), 0777) == 0;
+     },
+     103, "", 103, false},
+    // A FIFO or a device is no table of areas: refused as a file that
+    // cannot be opened, not read as an empty one.
+    {"AreaFileIsAFifo",
+     [](FailSafeTest& t, ProgramRun&) {
+       const std::string path = static_cast<FailureTest&>(t).Tree().Path("board/data/FAREAS.DAT");
+       return unlink(path.c_str()) == 0 && mkfifo(path.c_str(), 0666) == 0;
+     },
+     103, "", 103, false},
+    {"AreaFileIsADevice",
+     [](FailSafeTest& t, ProgramRun&) {
+       const std::string path = static_cast<FailureTest&>(t).Tree().Path("board/data/FAREAS.DAT");
+       return unlink(path.c_str()) == 0 && symlink("/dev/zero", path.c_str()) == 0;
      },
      103, "", 103, false},
     {"ConfigShort",
@@ -282,7 +295,11 @@ TEST_P(FailureTest, EndsWithItsCodeAndMessageAndLeavesTheOldList) {
   if (c.exitCode < 0) {
     EXPECT_EQ(result.signal, c.signal);
     // Only SIGKILL leaves the new file behind, named for what it is.
-    if (c.signal == SIGKILL) entries.insert(kTemporary);
+    if (c.signal == SIGKILL) {
+      const std::set<std::string> left = ListTemporariesIn(tree_.Root());
+      EXPECT_EQ(left.size(), 1u);
+      entries.insert(left.begin(), left.end());
+    }
   } else {
     EXPECT_EQ(result.exitCode, c.exitCode);
   }

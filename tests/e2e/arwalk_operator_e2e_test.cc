@@ -211,6 +211,18 @@ TEST_F(OperatorTest, FailuresAreFollowedByWhatToFix) {
     EXPECT_THAT(lines[0], MatchesRegex(c.diagnostic));
     EXPECT_FALSE(Exists(tree_.Path("areas.lst")));
   }
+  // A list that cannot be written whole names the list.
+  ASSERT_TRUE(tree_.WriteFile("tg/config.tg", board_records::ConfigRecord("C:\\TG\\DATA\\")));
+  if (Exists("/dev/full")) {
+    MakeAreas(std::vector<Area>(200, Area{"A", std::string(200, 'D')}));
+    ASSERT_EQ(symlink("/dev/full", tree_.Path("full.lst").c_str()), 0);
+    RunResult full = Run({"full.lst"});
+    EXPECT_EQ(full.exitCode, 101);
+    EXPECT_THAT(DiagnosticLines(full.standardError),
+                ElementsAre("arwalk: \"full.lst\" is \"" + root +
+                            "/full.lst\" on the host: the disk is full, or the reader of a pipe "
+                            "or FIFO has gone"));
+  }
   // A CONFIG.TG shorter than its record: the reason is the program's own.
   ASSERT_TRUE(tree_.WriteFile("tg/config.tg", std::string(100, '\0')));
   RunResult shortConfig = Run({"areas.lst"});

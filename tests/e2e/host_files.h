@@ -75,6 +75,27 @@ inline std::set<std::string> DirectoryEntries(const std::string& directory) {
   return names;
 }
 
+/// Whether `name` is one that arwalk gives the new file of a list while it
+/// is made: "AW", six capital letters or digits, ".$$$".
+inline bool IsListTemporaryName(const std::string& name) {
+  if (name.size() != 12 || name.compare(0, 2, "AW") != 0 || name.compare(8, 4, ".$$$") != 0) {
+    return false;
+  }
+  for (size_t i = 2; i < 8; ++i) {
+    if (!((name[i] >= '0' && name[i] <= '9') || (name[i] >= 'A' && name[i] <= 'Z'))) return false;
+  }
+  return true;
+}
+
+/// The names of that form in `directory`.
+inline std::set<std::string> ListTemporariesIn(const std::string& directory) {
+  std::set<std::string> names;
+  for (const std::string& name : DirectoryEntries(directory)) {
+    if (IsListTemporaryName(name)) names.insert(name);
+  }
+  return names;
+}
+
 /// Whether anything, a dangling symbolic link included, has this name.
 inline bool Exists(const std::string& path) {
   struct stat status;

@@ -90,7 +90,9 @@ bool CollectOutput(const ProgramRun& run, pid_t pid, int outFd, int errFd, long 
       kill(pid, run.signalToSend);
       signalled = true;
     }
-    if (run.signalWhen && !signalled && left > kPollMilliseconds) left = kPollMilliseconds;
+    if (run.signalWhen && !signalled && left > run.signalPollMilliseconds) {
+      left = run.signalPollMilliseconds;
+    }
     int ready = poll(streams, 2, static_cast<int>(left));
     if (ready < 0 && errno != EINTR) return false;
     for (int i = 0; i < 2; ++i) {

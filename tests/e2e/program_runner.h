@@ -51,6 +51,8 @@ struct ProgramRun {
   /// says true, the child gets `signalToSend`.
   std::function<bool()> signalWhen;
   int signalToSend = 0;
+  /// How often signalWhen is asked, in milliseconds.
+  int signalPollMilliseconds = 20;
 };
 
 struct RunResult {

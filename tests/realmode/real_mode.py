@@ -615,6 +615,7 @@ class Machine:
         if distance & 0x80000000:
             distance -= 1 << 32
         origin = self._reg("al")
+        entry.file.flush()  # the size on the disk holds what was written
         base = {0: 0, 1: entry.file.tell(), 2: os.fstat(entry.file.fileno()).st_size}[origin]
         position = max(base + distance, 0)
         entry.file.seek(position)
