@@ -314,6 +314,7 @@ void PaintFileRows() {
   uint32_t fullLength = 0;
   while (ReadAdLine(adFile, &line, &fullLength)) WriteCodedLine(line);
   if (adFile.status != 0) EndWithFileFault(AdFileFault{adFile.status, 0, 0, 0});
+  CloseAdFile(adFile);
 }
 
 void PaintRows() {
@@ -343,11 +344,10 @@ void PaintRows() {
   while (NextRow(rows, &row, &fullLength)) {
     for (size_t i = 0; i < row.Length(); ++i) {
       char glyph[console::kMaxGlyphUtf8];
-      const uint8_t byte = static_cast<uint8_t>(row[i]);
       if (utf8) {
-        PutOutput(glyph, console::EncodeCp437Utf8(byte, glyph));
+        PutOutput(glyph, console::EncodeCp437Utf8(static_cast<uint8_t>(row[i]), glyph));
       } else {
-        PutOutput(&row.Data()[i], 1);
+        PutOutput(row.Data() + i, 1);
       }
     }
     PutOutputText(utf8 ? "\n" : "\r\n");
@@ -360,31 +360,25 @@ void PaintRows() {
   RowSource rows{&adFile, 0};
   const uint32_t findings = CheckRows(rows, settings->fileName);
   if (adFile.status != 0) EndWithFileFault(AdFileFault{adFile.status, 0, 0, 0});
+  CloseAdFile(adFile);
   EndWithOutput(findings == 0 ? 0 : 1);
 }
 
 // A SAUCE field from the command line: UTF-8 mapped back to code page 437
 // where it is valid UTF-8 with characters beyond ASCII, as a file's text.
 rt::String255 SauceText(const rt::String255& given) {
-  rt::String255 text;
-  size_t at = 0;
-  bool utf8 = true;
-  bool beyondAscii = false;
   rt::String255 mapped;
-  while (at < given.Length() && utf8) {
+  bool beyondAscii = false;
+  for (size_t at = 0; at < given.Length();) {
     uint32_t codePoint = 0;
     const size_t length = DecodeUtf8(given.Data() + at, given.Length() - at, &codePoint);
     uint8_t byte = 0;
-    if (length == 0 || !console::Cp437Of(codePoint, &byte)) {
-      utf8 = false;
-      break;
-    }
+    if (length == 0 || !console::Cp437Of(codePoint, &byte)) return given;
     beyondAscii = beyondAscii || codePoint >= 0x80;
     mapped.Append(static_cast<char>(byte));
     at += length;
   }
-  text = (utf8 && beyondAscii) ? mapped : given;
-  return text;
+  return beyondAscii ? mapped : given;
 }
 
 [[noreturn]] void WriteAns() {

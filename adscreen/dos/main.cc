@@ -13,11 +13,12 @@
 
 namespace {
 
-// A command tail holds at most 127 characters, so at most 64 words.
+// A command tail holds at most 127 characters, so at most 64 words, which
+// lie one after another in one buffer, each ended by a NUL.
 constexpr uint16_t kMostWords = 64;
-constexpr uint16_t kTailSize = 128;
+constexpr uint16_t kTailRoom = 128 + kMostWords;
 
-char wordText[kMostWords][kTailSize];
+char tailText[kTailRoom];
 const char* words[kMostWords];
 adscreen::RunSettings settings;
 
@@ -25,10 +26,14 @@ int ReadWords() {
   dos::DosServices& services = rt::Dos();
   uint32_t count = services.ArgumentCount();
   if (count > kMostWords) count = kMostWords;
+  uint16_t used = 0;
   for (uint32_t i = 0; i < count; ++i) {
-    const uint16_t length = services.Argument(i + 1, wordText[i], kTailSize - 1);
-    wordText[i][length] = '\0';
-    words[i] = wordText[i];
+    const uint16_t room = static_cast<uint16_t>(kTailRoom - used - 1);
+    const uint16_t length = services.Argument(i + 1, tailText + used, room);
+    tailText[used + length] = '\0';
+    words[i] = tailText + used;
+    used = static_cast<uint16_t>(used + length + 1);
+    if (used >= kTailRoom - 1) return static_cast<int>(i + 1);
   }
   return static_cast<int>(count);
 }

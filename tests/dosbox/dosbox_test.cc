@@ -61,6 +61,9 @@ struct DosCase {
   const char* videoMode = nullptr;
   /// The width of the text mode the program paints in: 40 in modes 0 and 1.
   int columns = 80;
+  /// The row (counted from 0) the cursor is brought to before the program
+  /// starts, by blank lines from the top.
+  int startRow = 0;
   /// The attribute the screen is cleared in before the program starts,
   /// when not 07; the blink bit is to be cleared from the one the program
   /// takes over.
@@ -131,6 +134,7 @@ const std::vector<DosCase>& Cases() {
       {.folder = "ADGRAPH", .advertisement = true, .videoMode = "12"},
       {.folder = "ADVERT", .advertisement = true},
       {.folder = "AD40", .advertisement = true, .videoMode = "1", .columns = 40},
+      {.folder = "AD40BOT", .advertisement = true, .videoMode = "1", .columns = 40, .startRow = 24},
       {.folder = "ADFILE",
        .advertisement = true,
        .arguments = {"AD.TXT"},
@@ -343,6 +347,9 @@ RunResult RunOnHost(const DosCase& c, const std::string& drive, const std::strin
   if (c.columns != 80) {
     e2e::SetVariable(run.environment, "AREAWALK_SCREEN_COLUMNS", std::to_string(c.columns));
   }
+  if (c.startRow != 0) {
+    e2e::SetVariable(run.environment, "AREAWALK_SCREEN_ROW", std::to_string(c.startRow));
+  }
   return RunProgram(run);
 }
 
@@ -373,6 +380,7 @@ std::string CaseBatch(const DosCase& c) {
     std::snprintf(hex, sizeof hex, "%02X", c.startAttribute);
     text += std::string("C:\\FILLATTR.COM ") + hex + "\r\n";
   }
+  for (int row = 0; row < c.startRow; ++row) text += "echo.\r\n";
   if (!c.advertisement) {
     text += "C:\\ARWALK.EXE";
   } else {

@@ -23,10 +23,11 @@
 namespace {
 
 // A screen of 25 rows of 80 columns (or as many as AREAWALK_SCREEN_COLUMNS
-// gives) in 07 (or in the attribute that AREAWALK_SCREEN_ATTRIBUTE gives
-// in decimal) with the cursor in the top
-// left corner, as DOS's CLS leaves it; a key read gets Enter, or the byte
-// that AREAWALK_SCREEN_KEY gives in decimal (3 for Ctrl-C).
+// gives) in 07 (or in the attribute that AREAWALK_SCREEN_ATTRIBUTE gives in
+// decimal), the cursor at the start of the top row as DOS's CLS leaves it
+// (or of the row AREAWALK_SCREEN_ROW gives, counted from 0); a key read
+// gets Enter, or the byte that AREAWALK_SCREEN_KEY gives in decimal (3 for
+// Ctrl-C).
 class ScreenFile final : public console::ConsoleOutput {
  public:
   explicit ScreenFile(const char* path) : path_(path) {}
@@ -34,6 +35,9 @@ class ScreenFile final : public console::ConsoleOutput {
     if (const char* columns = std::getenv("AREAWALK_SCREEN_COLUMNS")) {
       console::SetScreenSize(screen, console::kDefaultRows,
                              static_cast<uint8_t>(std::atoi(columns)));
+    }
+    if (const char* row = std::getenv("AREAWALK_SCREEN_ROW")) {
+      screen.cursorRow = static_cast<uint8_t>(std::atoi(row));
     }
     if (const char* attribute = std::getenv("AREAWALK_SCREEN_ATTRIBUTE")) {
       console::FillScreen(screen, static_cast<uint8_t>(std::atoi(attribute)));
