@@ -554,6 +554,10 @@ constexpr uint8_t PairKeySlot(char first, char second) {
   return static_cast<uint8_t>(static_cast<uint8_t>(first) * 31u + static_cast<uint8_t>(second));
 }
 
+// The bits of FilterIndex::innerStarts.
+constexpr uint8_t kIsCharacterKey = 1;
+constexpr uint8_t kStartsPair = 2;
+
 bool HasBit(const uint8_t (&bits)[32], uint8_t n) {
   return ((bits[n >> 3] >> (n & 7)) & 1) != 0;
 }
@@ -603,6 +607,7 @@ bool AddUnderPairs(FilterIndex& index, uint16_t node, const Reading& reading) {
       Chain(index, static_cast<uint16_t>(FilterIndex::kSpareFirst + index.sparesUsed++),
             PairKey(one, two));
       SetBit(index.pairKeys, PairKeySlot(one, two));
+      index.innerStarts[static_cast<uint8_t>(one)] |= kStartsPair;
     }
   }
   index.hasInnerKeys = true;
@@ -627,13 +632,14 @@ bool AddInnerKey(FilterIndex& index, uint16_t node, const Reading& reading, cons
       return false;
     }
     SetBit(index.pairKeys, PairKeySlot(reading.pair[0], reading.pair[1]));
+    index.innerStarts[static_cast<uint8_t>(reading.pair[0])] |= kStartsPair;
     index.hasInnerKeys = true;
     return true;
   }
   if (reading.singleScore < kRare && AddUnderPairs(index, node, reading)) return true;
   if (reading.singleScore >= 0) {
     if (!FileUnder(index, node, CharacterKey(reading.single), same, context)) return false;
-    SetBit(index.characterKeys, static_cast<uint8_t>(reading.single));
+    index.innerStarts[static_cast<uint8_t>(reading.single)] |= kIsCharacterKey;
     index.hasInnerKeys = true;
     return true;
   }
@@ -847,20 +853,26 @@ class Probe {
   bool Inner() const {
     if (!index_.hasInnerKeys) return false;
     const char* text = name_.text;
+    const size_t length = name_.length < kLongestName ? name_.length : kLongestName;
     uint8_t characters[32] = {};   // characters whose key has been probed
     uint16_t pairs[kLongestName];  // pairs whose key has been probed
     size_t pairCount = 0;
-    for (size_t i = 0; i < name_.length && i < kLongestName; ++i) {
+    for (size_t i = 0; i < length; ++i) {
       const uint8_t c = static_cast<uint8_t>(text[i]);
-      if (HasBit(index_.characterKeys, c) && !HasBit(characters, c)) {
+      const uint8_t starts = index_.innerStarts[c];
+      if (starts == 0) continue;
+      if ((starts & kIsCharacterKey) != 0 && !HasBit(characters, c)) {
         SetBit(characters, c);
         if (Candidates(CharacterKey(text[i]), kCharacter)) return true;
       }
-      if (i == 0 || !HasBit(index_.pairKeys, PairKeySlot(text[i - 1], text[i]))) continue;
-      const uint16_t pair = static_cast<uint16_t>(static_cast<uint8_t>(text[i - 1]) << 8 | c);
+      if ((starts & kStartsPair) == 0 || i + 1 == length ||
+          !HasBit(index_.pairKeys, PairKeySlot(text[i], text[i + 1]))) {
+        continue;
+      }
+      const uint16_t pair = static_cast<uint16_t>(c << 8 | static_cast<uint8_t>(text[i + 1]));
       if (Probed(pairs, pairCount, pair)) continue;
       pairs[pairCount++] = pair;
-      if (Candidates(PairKey(text[i - 1], text[i]), kPair)) return true;
+      if (Candidates(PairKey(text[i], text[i + 1]), kPair)) return true;
     }
     return false;
   }
@@ -981,7 +993,7 @@ void ClearFilterIndex(FilterIndex& index) {
   index.hasInnerKeys = false;
   index.sparesUsed = 0;
   for (uint8_t& bits : index.pairKeys) bits = 0;
-  for (uint8_t& bits : index.characterKeys) bits = 0;
+  for (uint8_t& bits : index.innerStarts) bits = 0;
   for (uint16_t& lengths : index.headLengths) lengths = 0;
   for (uint16_t& lengths : index.tailLengths) lengths = 0;
   for (uint16_t& first : index.bucketFirst) first = FilterIndex::kNoLink;
