@@ -341,6 +341,18 @@ void NoteCharacter(Reading& reading, int previous, uint8_t c) {
   }
 }
 
+/// A known character met once more: the one met most often (the rarer on
+/// a tie), when more than once, is needed that often.
+void NoteRepeat(EntryNeeds& needs, uint8_t (&times)[256], uint8_t c) {
+  if (times[c] < 255) ++times[c];
+  if (times[c] < 2) return;
+  if (times[c] > needs.repeats ||
+      (times[c] == needs.repeats && Rarity(static_cast<char>(c)) > Rarity(needs.repeated))) {
+    needs.repeats = times[c];
+    needs.repeated = static_cast<char>(c);
+  }
+}
+
 // Before the first `*` every token takes one character: a `?` takes none
 // only at the end of the text, and then every token after it that needs a
 // character fails. So a plain character there stands at its token's place
@@ -476,7 +488,8 @@ Reading ReadEntry(const char* entry, size_t length) {
   unsigned fewestPairs = kMostOneOf + 1;
   FewMembers previous;  // the characters the token before takes, when it takes one
   Places places;
-  bool determined = true;  // every token read, none of them a set of open end
+  uint8_t times[256] = {};  // how often each known character stands
+  bool determined = true;   // every token read, none of them a set of open end
   size_t position = 0;
   while (position < length) {
     const uint8_t c = static_cast<uint8_t>(entry[position]);
@@ -517,6 +530,7 @@ Reading ReadEntry(const char* entry, size_t length) {
     ++longest;
     if (token.count == 1) {
       NoteCharacter(reading, previous.count == 1 ? previous.members[0] : -1, token.members[0]);
+      NoteRepeat(reading.needs, times, token.members[0]);
     }
     places.OneCharacter(token.count == 1 ? token.members[0] : -1, token.count, folded);
     // Both of one kind each: a pair of those kinds side by side.
@@ -750,7 +764,18 @@ struct NameHolds {
            (needs.kindPairs & ~kindPairs) == 0 &&
            (needs.oneOf == 0 || (needs.oneOf & characters) != 0) &&
            (needs.pairOneOf == 0 || (needs.pairOneOf & pairs) != 0) && length >= needs.shortest &&
-           length <= needs.longest && HasHead(needs, length) && HasTail(needs, length);
+           length <= needs.longest && HasHead(needs, length) && HasTail(needs, length) &&
+           HasRepeats(needs, length);
+  }
+
+  /// The character needed more than once, that often.
+  bool HasRepeats(const EntryNeeds& needs, size_t length) const {
+    if (needs.repeats < 2) return true;
+    unsigned found = 0;
+    for (size_t i = 0; i < length; ++i) {
+      if (name[i] == needs.repeated && ++found == needs.repeats) return true;
+    }
+    return false;
   }
 
   /// The character at `place` from the start (1: the first); place 0

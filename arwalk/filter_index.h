@@ -92,6 +92,8 @@ struct EntryNeeds {
   char headCharacter2;
   uint8_t tailPlace2;
   char tailCharacter2;
+  uint8_t repeats;  // a character it holds this many times, when 2 or more
+  char repeated;
   // The same for a set of few members (its characters as bits c % 64).
   uint8_t headSetPlace;
   uint8_t tailSetPlace;
