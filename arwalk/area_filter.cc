@@ -154,10 +154,9 @@ bool NoteSelecting(const void* context, uint16_t number, bool byNumber) {
 uint16_t FindSelectingEntry(const AreaFilter& list, const char* matchName, size_t matchNameLength,
                             uint32_t areaIndex) {
   FirstSelecting search{
-      {list, EntriesInPlace(list), matchName, matchNameLength, static_cast<int32_t>(areaIndex)},
-      0};
+      {list, EntriesInPlace(list), matchName, matchNameLength, static_cast<int32_t>(areaIndex)}, 0};
   // Every entry that can select the area is a candidate of the index; a
-  // list with an entry of stars alone selects without offering any, and
+  // list with an entry that matches every name selects without offering any, and
   // is tested entry by entry up to the first that selects.
   if (!SelectsEveryArea(list.index)) {
     (void)LookUpFilterIndex(list.index, matchName, matchNameLength, search.area.number,

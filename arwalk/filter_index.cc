@@ -11,7 +11,15 @@ namespace {
 constexpr size_t kLongestEnd = 8;
 constexpr size_t kLongestWhole = 31;  // the bits of wholeLengths
 
-enum KeyKind : uint8_t { kWhole = 1, kHead = 2, kTail = 3, kNumber = 4, kPair = 5, kCharacter = 6, kText = 7 };
+enum KeyKind : uint8_t {
+  kWhole = 1,
+  kHead = 2,
+  kTail = 3,
+  kNumber = 4,
+  kPair = 5,
+  kCharacter = 6,
+  kText = 7
+};
 
 // FNV-1a over the key's bytes, from a start that differs by kind. Its high
 // bits, which every byte stirs, choose the bucket, and the bits below them
@@ -167,10 +175,13 @@ void AppendToRest(FilterIndex& index, uint16_t node) {
   index.restLast = LinkTo(node);
 }
 
-bool OnlyStars(const char* entry, size_t length) {
-  if (length == 0) return false;
+/// True for an entry of `?`s and `*`s that ends in `*`: each `?` takes a
+/// character or, once the name is used up, none, and the last `*` takes
+/// whatever is left, so it matches every name (`*`, `?*`, `*?*`).
+bool MatchesEveryName(const char* entry, size_t length) {
+  if (length == 0 || entry[length - 1] != '*') return false;
   for (size_t i = 0; i < length; ++i) {
-    if (entry[i] != '*') return false;
+    if (entry[i] != '*' && entry[i] != '?') return false;
   }
   return true;
 }
@@ -221,10 +232,23 @@ constexpr unsigned KindOf(uint8_t c) {
 struct KindTable {
   uint64_t words[8][4] = {};
   constexpr KindTable() {
-    for (unsigned c = 0; c < 256; ++c) words[KindOf(static_cast<uint8_t>(c))][c >> 6] |= uint64_t{1} << (c & 63);
+    for (unsigned c = 0; c < 256; ++c)
+      words[KindOf(static_cast<uint8_t>(c))][c >> 6] |= uint64_t{1} << (c & 63);
   }
 };
 constexpr KindTable kKinds;
+
+#if !defined(AREAWALK_REAL_MODE)
+/// The kind of each character, for reading a name at once.
+struct KindOfCharacter {
+  uint8_t kind[256] = {};
+  constexpr KindOfCharacter() {
+    for (unsigned c = 0; c < 256; ++c)
+      kind[c] = static_cast<uint8_t>(KindOf(static_cast<uint8_t>(c)));
+  }
+};
+constexpr KindOfCharacter kKindOf;
+#endif
 
 /// The kinds of the members of a set, bit k for kind k.
 unsigned KindsOf(const uint64_t (&members)[4]) {
@@ -292,7 +316,7 @@ uint64_t PairsOf(const FewMembers& first, const FewMembers& second) {
   for (unsigned a = 0; a < first.count; ++a) {
     for (unsigned b = 0; b < second.count; ++b) {
       pairs |= uint64_t{1} << PairBit(static_cast<char>(first.members[a]),
-                                       static_cast<char>(second.members[b]));
+                                      static_cast<char>(second.members[b]));
     }
   }
   return pairs;
@@ -496,9 +520,10 @@ Reading ReadEntry(const char* entry, size_t length) {
     }
     places.OneCharacter(token.count == 1 ? token.members[0] : -1, token.count, folded);
     // Both of one kind each: a pair of those kinds side by side.
-    if (previous.kinds != 0 && (previous.kinds & (previous.kinds - 1)) == 0 &&
-        token.kinds != 0 && (token.kinds & (token.kinds - 1)) == 0) {
-      reading.needs.kindPairs |= uint64_t{1} << (8 * LowestBit(previous.kinds) + LowestBit(token.kinds));
+    if (previous.kinds != 0 && (previous.kinds & (previous.kinds - 1)) == 0 && token.kinds != 0 &&
+        (token.kinds & (token.kinds - 1)) == 0) {
+      reading.needs.kindPairs |= uint64_t{1}
+                                 << (8 * LowestBit(previous.kinds) + LowestBit(token.kinds));
     }
     // Beside a set: one of the pairs its members make with the token before.
     const unsigned combinations = previous.count * token.count;
@@ -634,7 +659,7 @@ bool AddPatternKey(FilterIndex& index, uint16_t node, const char* entry, size_t 
     index.wholeLengths |= uint32_t{1} << length;
     return true;
   }
-  if (OnlyStars(entry, length)) {
+  if (MatchesEveryName(entry, length)) {
     index.selectsAll = true;
     return false;
   }
@@ -652,8 +677,7 @@ bool AddPatternKey(FilterIndex& index, uint16_t node, const char* entry, size_t 
   const size_t otherLength = side == kHead ? tailKey : headKey;
   const bool withOther = otherLength != 0;
   const uint32_t key = ends.Hash(side, keyLength);
-  if (!FileUnder(index, node, withOther ? WithOuter(key, ends.At(other, 0)) : key, same,
-                 context)) {
+  if (!FileUnder(index, node, withOther ? WithOuter(key, ends.At(other, 0)) : key, same, context)) {
     return false;
   }
   NoteKeyLength(index, side, ends, keyLength, withOther);
@@ -691,18 +715,21 @@ uint32_t HashNumber(int32_t value) {
   return (Seed(kNumber) ^ static_cast<uint32_t>(value)) * 0x9E3779B1u;
 }
 
+#if !defined(AREAWALK_REAL_MODE)
 /// What a name holds, for the pre-tests: worked out once for each name.
 struct NameHolds {
-  const char* name;
+  const char* name = nullptr;
   uint64_t characters = 0;
   uint64_t pairs = 0;
   uint64_t kindPairs = 0;
 
-  NameHolds(const char* text, size_t length) : name(text) {
+  /// Reads what the name holds; asked only when an entry is to be tested.
+  void Read(const char* text, size_t length) {
+    name = text;
     unsigned previousKind = 0;
     for (size_t i = 0; i < length; ++i) {
       const uint8_t c = static_cast<uint8_t>(name[i]);
-      const unsigned kind = KindOf(c);
+      const unsigned kind = kKindOf.kind[c];
       characters |= CharacterBit(c);
       if (i > 0) {
         pairs |= uint64_t{1} << PairBit(name[i - 1], name[i]);
@@ -762,22 +789,17 @@ struct NameHolds {
                 0);
   }
 };
+#endif
+
+// A MatchName holds at most this many characters.
+constexpr size_t kLongestName = 255;
 
 /// One name asked about: tests the candidates its keys lead to.
 class Probe {
  public:
   Probe(const FilterIndex& index, const char* name, size_t nameLength, CandidateTest test,
         const void* context)
-      : index_(index),
-        name_{name, nameLength},
-        test_(test),
-        context_(context)
-#if !defined(AREAWALK_REAL_MODE)
-        ,
-        holds_(name, nameLength)
-#endif
-  {
-  }
+      : index_(index), name_{name, nameLength}, test_(test), context_(context) {}
 
   bool Whole() const {
     const size_t length = name_.length;
@@ -825,15 +847,20 @@ class Probe {
   bool Inner() const {
     if (!index_.hasInnerKeys) return false;
     const char* text = name_.text;
-    for (size_t i = 0; i < name_.length; ++i) {
-      if (HasBit(index_.characterKeys, static_cast<uint8_t>(text[i])) && !SeenBefore(i, 1) &&
-          Candidates(CharacterKey(text[i]), kCharacter)) {
-        return true;
+    uint8_t characters[32] = {};   // characters whose key has been probed
+    uint16_t pairs[kLongestName];  // pairs whose key has been probed
+    size_t pairCount = 0;
+    for (size_t i = 0; i < name_.length && i < kLongestName; ++i) {
+      const uint8_t c = static_cast<uint8_t>(text[i]);
+      if (HasBit(index_.characterKeys, c) && !HasBit(characters, c)) {
+        SetBit(characters, c);
+        if (Candidates(CharacterKey(text[i]), kCharacter)) return true;
       }
-      if (i > 0 && HasBit(index_.pairKeys, PairKeySlot(text[i - 1], text[i])) &&
-          !SeenBefore(i - 1, 2) && Candidates(PairKey(text[i - 1], text[i]), kPair)) {
-        return true;
-      }
+      if (i == 0 || !HasBit(index_.pairKeys, PairKeySlot(text[i - 1], text[i]))) continue;
+      const uint16_t pair = static_cast<uint16_t>(static_cast<uint8_t>(text[i - 1]) << 8 | c);
+      if (Probed(pairs, pairCount, pair)) continue;
+      pairs[pairCount++] = pair;
+      if (Candidates(PairKey(text[i - 1], text[i]), kPair)) return true;
     }
     return false;
   }
@@ -849,14 +876,10 @@ class Probe {
   }
 
  private:
-  /// True when the `count` characters of the name from `at` on stand
-  /// earlier in it too, so that their key has been probed.
-  bool SeenBefore(size_t at, size_t count) const {
-    const char* text = name_.text;
-    for (size_t earlier = 0; earlier < at; ++earlier) {
-      if (text[earlier] == text[at] && (count == 1 || text[earlier + 1] == text[at + 1])) {
-        return true;
-      }
+  /// True when `pair` is among the `count` pairs probed already.
+  static bool Probed(const uint16_t* pairs, size_t count, uint16_t pair) {
+    for (size_t i = 0; i < count; ++i) {
+      if (pairs[i] == pair) return true;
     }
     return false;
   }
@@ -866,6 +889,10 @@ class Probe {
 #if defined(AREAWALK_REAL_MODE)
     return true;
 #else
+    if (!holdsRead_) {
+      holds_.Read(name_.text, name_.length);
+      holdsRead_ = true;
+    }
     return holds_.Meets(index_.needs[node], name_.length);
 #endif
   }
@@ -931,7 +958,8 @@ class Probe {
   CandidateTest test_;
   const void* context_;
 #if !defined(AREAWALK_REAL_MODE)
-  const NameHolds holds_;
+  mutable NameHolds holds_;
+  mutable bool holdsRead_ = false;
 #endif
   mutable uint32_t endHash_[2 * kLongestEnd];
   mutable uint32_t known_ = 0;

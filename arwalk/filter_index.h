@@ -24,8 +24,8 @@
 //     set, of at most 16 pairs between them (`*[AB][CD]*`), is filed under
 //     each of those pairs instead of under a common character (on a host,
 //     while spare nodes last);
-//   - an entry of stars alone matches every name, and the list then
-//     selects every area;
+//   - an entry of `?`s and `*`s that ends in `*` (`*`, `?*`) matches every
+//     name, and the list then selects every area;
 //   - what is left (`*[A-M]*`, `?????`) is tried on every name.
 // An entry that begins with "#:" is also keyed by the number its number
 // text stands for, when that text is one NumberText could write.
@@ -46,9 +46,9 @@
 //     `*` has at most one for each token, and `?` may take nothing;
 //   - the rarest plain character before the first `*`, and the first one,
 //     at their places from the start (`?DOS?Q*`: an O second, a D first),
-//     and the same after the last `*` at their places from the end, give or take the `?`s that close the entry (`*[CXA]MI?`: an I
-//     last or last but one), and the same for a set of a few members (a C,
-//     X or A third or fourth from the end).
+//     and the same after the last `*` at their places from the end, give or take the `?`s that
+//     close the entry (`*[CXA]MI?`: an I last or last but one), and the same for a set of a few
+//     members (a C, X or A third or fourth from the end).
 // All of these are read from the tokens up to the first set whose end
 // depends on the character it is tried on (`[A-]B]`), where the reading
 // stops: what lies beyond it is not needed of a name. A false pre-test

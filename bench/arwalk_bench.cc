@@ -85,9 +85,9 @@ struct MixRun {
   const char* last;
 };
 const MixRun kMixes[] = {
-    {ListMix::kSetHead, "set_head", "*"},         {ListMix::kOperators, "operators", "?*"},
-    {ListMix::kStarred, "starred", "?*"},         {ListMix::kNegatedRun, "negated_run", "?*"},
-    {ListMix::kSetsOnly, "sets_only", "?*"},      {ListMix::kKnownWords, "known_words", "?*"},
+    {ListMix::kSetHead, "set_head", "*"},    {ListMix::kOperators, "operators", "?*"},
+    {ListMix::kStarred, "starred", "?*"},    {ListMix::kNegatedRun, "negated_run", "?*"},
+    {ListMix::kSetsOnly, "sets_only", "?*"}, {ListMix::kKnownWords, "known_words", "?*"},
     {ListMix::kOpenSets, "open_sets", "?*"},
 };
 

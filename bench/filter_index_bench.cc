@@ -63,8 +63,8 @@ bool Candidate(const void* context, uint16_t number, bool byNumber) {
 
 void BM_LookUp(benchmark::State& state) {
   static arwalk::FilterIndex index;
-  const std::vector<std::string> entries = Entries(static_cast<areawalk_test::ListMix>(state.range(1)),
-                                                   static_cast<size_t>(state.range(0)));
+  const std::vector<std::string> entries = Entries(
+      static_cast<areawalk_test::ListMix>(state.range(1)), static_cast<size_t>(state.range(0)));
   arwalk::ClearFilterIndex(index);
   for (size_t i = 0; i < entries.size(); ++i) {
     arwalk::AddToFilterIndex(index, static_cast<uint16_t>(i), entries[i].data(), entries[i].size());

@@ -180,9 +180,9 @@ class ListGenerator : public areawalk_test::SplitMix64 {
     static const char* const kWords[] = {"",   "A",     "AB", "PC", "GAMES", "PC-GAMES",
                                          "UT", "UTILS", "#",  "#:", "]",     "\x84X"};
     static const char* const kTokens[] = {
-        "*", "*", "?", "[?]", "[A-C]", "[!B]", "[]", "[A-]",   "[--]", "[",       "A",
-        "B", "S", "-", "]",   "!",     "#",    ":",  "[A-]B]", "\x80", "[!A-]X]", " ",
-        "[S]", "[A-A]", "[AS]", "[!S]", "SA", "??"};
+        "*",       "*", "?",   "[?]",   "[A-C]", "[!B]", "[]", "[A-]", "[--]",   "[",
+        "A",       "B", "S",   "-",     "]",     "!",    "#",  ":",    "[A-]B]", "\x80",
+        "[!A-]X]", " ", "[S]", "[A-A]", "[AS]",  "[!S]", "SA", "??"};
     std::string entry;
     switch (Below(8)) {
       case 0:
@@ -253,7 +253,6 @@ class ListGenerator : public areawalk_test::SplitMix64 {
     if (entries.empty() || Below(5) == 0) return NameFor(Entry());
     return NameFor(entries[Below(entries.size())]);
   }
-
 };
 
 std::string ListFile(const std::vector<std::string>& entries) {

@@ -233,7 +233,6 @@ class PairGenerator : public areawalk_test::SplitMix64 {
       }
     }
   }
-
 };
 
 TEST(MatchWildcardTest, AgreesWithTheModelOnGeneratedPairs) {

@@ -131,8 +131,8 @@ inline std::string MixEntry(ListMix mix, size_t k, size_t beyond, SplitMix64& ra
       return CandidateEntry(k, beyond);
     case ListMix::kSetHead:
       if (k % 6 != 0) return CandidateEntry(k, beyond);
-      return std::string("[") + RareLetter(random) + RareLetter(random) + "]" +
-             CutTo(foreign, 3) + "?*";
+      return std::string("[") + RareLetter(random) + RareLetter(random) + "]" + CutTo(foreign, 3) +
+             "?*";
     case ListMix::kOperators:
       switch (k % 6) {
         case 0:
