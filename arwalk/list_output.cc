@@ -65,13 +65,26 @@ const char* FailureMessage() {
   return AppendMode ? kAppendFailure : kCreateFailure;
 }
 
+// The host's reason is the list's own only when the list is there: the
+// last failure of a list that is not is its look before it was made.
+[[gnu::noinline]] void DiagnoseRefusal(ListRefusal why) {
+  char reason[256];
+  bool exists = false;
+  char path[kHostPathRoom];
+  const bool told = why != ListRefusal::kProtectedLink && state.leaf[0] != '\0' &&
+                    rt::Dos().HostPath(rt::NameOf(OutputName).text, path, sizeof path, &exists) ==
+                        dos::kOk &&
+                    exists && rt::Dos().FailureReason(state.leaf, reason, sizeof reason) > 0;
+  DiagnoseFile(OutputName.Data(), OutputName.Length(), told ? reason : ReasonOf(why));
+}
+
+// The message is one for a missing directory, a read-only list and a
+// locked one: on the host a line follows that names the list, its host
+// path and the reason, the host's own where it has one for the list.
 [[noreturn]] void Refuse(ListRefusal why) {
   state.refusal = why;
   WriteLine(FailureMessage());
-  // The message tells the rest; a link not followed looks like any file.
-  if (why == ListRefusal::kProtectedLink) {
-    DiagnoseFile(OutputName.Data(), OutputName.Length(), ReasonOf(why));
-  }
+  if (DiagnosticsWanted()) DiagnoseRefusal(why);
   rt::Halt(kHandledFailure);
 }
 
@@ -126,8 +139,9 @@ void RefuseAnInput() {
       continue;
     }
     state.refusal = ListRefusal::kIsAnInput;
-    StopNaming("The output file ", OutputName.Data(), OutputName.Length(),
-               " is one of the files this run reads!");
+    StopNamingFile("The output file ", OutputName.Data(), OutputName.Length(),
+                   " is one of the files this run reads!",
+                   "the same file as one the run reads; name another list");
   }
 }
 

@@ -34,9 +34,10 @@ void StopNaming(const char* before, const char* name, size_t length, const char*
   rt::Halt(kHandledFailure);
 }
 
-void StopNamingFile(const char* before, const char* name, size_t length, const char* after) {
+void StopNamingFile(const char* before, const char* name, size_t length, const char* after,
+                    const char* reason) {
   WriteNaming(before, name, length, after);
-  DiagnoseFile(name, length);
+  DiagnoseFile(name, length, reason);
   rt::Halt(kHandledFailure);
 }
 

@@ -24,8 +24,8 @@ void WriteLine(const char* text);
 
 /// As StopNaming for the name of a file; on the host the message is
 /// followed by the line of diagnostics naming the file's host path and the
-/// reason its last call failed.
+/// reason its last call failed, or `reason` when the host tells none.
 [[noreturn]] void StopNamingFile(const char* before, const char* name, size_t length,
-                                 const char* after);
+                                 const char* after, const char* reason = "");
 
 }  // namespace arwalk

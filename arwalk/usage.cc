@@ -82,8 +82,7 @@ constexpr char kPlainUsage[] =
     "  DOSDRIVES  the drives as the DOS emulator mounts them: 'C=/srv/bbs;D=/mnt/cd'\n"
     "  PATH       searched for CONFIG.TG when TELEGARD is not set\n"
     "\n"
-    "Exit status: 0 done, 1 handled failure (with a message), 2-203 run-time\n"
-    "error, 255 Ctrl-C.\n"
+    "Exit status: 0 done, 1 handled failure, 2-203 run-time error, 255 Ctrl-C.\n"
     "See man arwalk.\n";
 #endif
 

@@ -482,8 +482,12 @@ uint16_t HostDos::OpenIn(Directory directory, const char* leaf, uint8_t mode, Ha
   const int flags = HostAccessFlags(access);
   int descriptor = OpenInPlace(place, leaf, flags | O_NONBLOCK, 0);
   if (descriptor < 0 && errno == ELOOP) return kAccessDenied;
-  if (descriptor < 0) return StatusOfHostError(errno, HostRequest::kOpen, {});
-  return TakeDescriptor(descriptor, flags, access, ShareLockOf(SharingOf(mode)), handle);
+  if (descriptor < 0) {
+    SetCause(FailureCause::kHostError, errno);
+    return Failed(leaf, leaf, StatusOfHostError(error_, HostRequest::kOpen, {}));
+  }
+  return Failed(leaf, leaf,
+                TakeDescriptor(descriptor, flags, access, ShareLockOf(SharingOf(mode)), handle));
 }
 
 uint16_t HostDos::CreateNewIn(Directory directory, const char* leaf, Handle* handle) {
@@ -493,8 +497,12 @@ uint16_t HostDos::CreateNewIn(Directory directory, const char* leaf, Handle* han
   const int flags = O_RDWR | O_CREAT | O_EXCL;
   int descriptor = OpenInPlace(place, leaf, flags | O_NONBLOCK, 0666);
   if (descriptor < 0 && errno == EEXIST) return kFileExists;
-  if (descriptor < 0) return StatusOfHostError(errno, HostRequest::kOpen, {});
-  return TakeDescriptor(descriptor, flags, kReadWriteAccess, ShareLock::kNone, handle);
+  if (descriptor < 0) {
+    SetCause(FailureCause::kHostError, errno);
+    return Failed(leaf, leaf, StatusOfHostError(error_, HostRequest::kOpen, {}));
+  }
+  return Failed(leaf, leaf,
+                TakeDescriptor(descriptor, flags, kReadWriteAccess, ShareLock::kNone, handle));
 }
 
 // The name is the host's own (random, 8.3), not one made from `forLeaf`:

@@ -98,8 +98,9 @@ class HostDos : public DosServices {
   Refusal TakeRefusal() override;
 
  private:
-  // Keeps why a call on `name` failed with `status`, the cause the host
-  // call left in cause_ and error_; returns `status`.
+  // Keeps why a call on `name` (a leaf, for a call in an open directory)
+  // failed with `status`, the cause the host call left in cause_ and
+  // error_; returns `status`.
   uint16_t Failed(const char* name, const std::string& hostPath, uint16_t status);
   // The cause of the next failure kept: the host's errno unless a step
   // says otherwise.

@@ -480,7 +480,7 @@ TEST_F(ArwalkTest, OutputInMissingDirectoryIsRefused) {
     if (c.append) arguments.push_back("/A");
     RunResult result = Run(arguments);
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.standardError, c.message);
+    EXPECT_EQ(ConsoleText(result.standardError), c.message);
     EXPECT_EQ(DirectoryEntries(tree_.Root()), before);
   }
 }

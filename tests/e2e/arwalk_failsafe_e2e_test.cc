@@ -304,6 +304,11 @@ TEST_P(FailureTest, EndsWithItsCodeAndMessageAndLeavesTheOldList) {
     EXPECT_EQ(result.exitCode, c.exitCode);
   }
   EXPECT_EQ(ConsoleText(result.standardError), message);
+  // Each failure is followed by one line that says what to fix; a run
+  // ended by Ctrl-C or a signal has nothing to fix.
+  const bool failed = c.exitCode > 0 && c.exitCode != 255;
+  EXPECT_EQ(DiagnosticLines(result.standardError).size(), failed ? 1u : 0u)
+      << result.standardError;
   if (c.runtimeError != 0) {
     EXPECT_THAT(result.standardOutput, MatchesRegex(RuntimeError(c.runtimeError)));
   } else {

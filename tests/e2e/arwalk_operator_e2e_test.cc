@@ -232,6 +232,37 @@ TEST_F(OperatorTest, FailuresAreFollowedByWhatToFix) {
                           "/tg/config.tg\" on the host: shorter than its record"));
 }
 
+// "Unable to create output file!" is one message for a missing directory,
+// a read-only list and a locked one; the line after it tells them apart.
+TEST_F(OperatorTest, AListThatCannotBeWrittenSaysWhy) {
+  MakeThreeAreas();
+  const std::string root = tree_.Root();
+  ASSERT_TRUE(tree_.WriteFile("read-only.lst", "OLD\r\n"));
+  ASSERT_EQ(chmod(tree_.Path("read-only.lst").c_str(), 0444), 0);
+  ASSERT_TRUE(tree_.WriteFile("locked.lst", "OLD\r\n"));
+  const int holder = open(tree_.Path("locked.lst").c_str(), O_RDWR);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(lockf(holder, F_TLOCK, 0), 0);
+  const struct {
+    const char* list;
+    const char* reason;
+  } cases[] = {{"nowhere/areas.lst", "its directory is not there"},
+               {"read-only.lst", "read-only"},
+               {"locked.lst", "locked by another program"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.list);
+    RunResult result = Run({c.list});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(ConsoleText(result.standardError), "Unable to create output file!\n");
+    EXPECT_THAT(DiagnosticLines(result.standardError),
+                ElementsAre("arwalk: \"" + std::string(c.list) + "\" is \"" + root + "/" +
+                            c.list + "\" on the host: " + c.reason));
+  }
+  close(holder);
+  EXPECT_EQ(tree_.ReadFile("read-only.lst"), "OLD\r\n");
+  EXPECT_EQ(tree_.ReadFile("locked.lst"), "OLD\r\n");
+}
+
 // A board program that locks with POSIX record locks (lockf here, as
 // fcntl locks are taken by DOS emulators and Samba) is waited for, as a
 // flock is, until the retries run out.
