@@ -593,6 +593,20 @@ bool FileUnder(FilterIndex& index, uint16_t node, uint32_t key, SameEntries same
 constexpr unsigned kCrowded = 8;
 constexpr unsigned kFewPairs = 6;
 
+/// The score of the most common pair a member of `first` makes with one of
+/// `second`.
+int RarestPairScore(const FewMembers& first, const FewMembers& second) {
+  int least = 3 * kRare;
+  for (unsigned a = 0; a < first.count; ++a) {
+    for (unsigned b = 0; b < second.count; ++b) {
+      const int score = Rarity(static_cast<char>(first.members[a])) +
+                        Rarity(static_cast<char>(second.members[b])) + kPairBonus;
+      if (score < least) least = score;
+    }
+  }
+  return least;
+}
+
 /// The length of the chain of `key`'s bucket, counted up to kCrowded.
 unsigned ChainLength(const FilterIndex& index, uint32_t key) {
   unsigned length = 0;
@@ -634,10 +648,12 @@ bool AddUnderPairs(FilterIndex& index, uint16_t node, const Reading& reading) {
 bool AddInnerKey(FilterIndex& index, uint16_t node, const Reading& reading, const char* entry,
                  size_t length, SameEntries same, const void* context) {
   // A pair that many entries are filed under already costs every name that
-  // holds it a long chain: the pairs of a set beside it spread them out.
+  // holds it a long chain: the pairs of a set beside it spread them out,
+  // when each of them is rarer.
   const uint32_t pairKey = PairKey(reading.pair[0], reading.pair[1]);
   if (reading.pairScore >= 0 && ChainLength(index, pairKey) >= kCrowded &&
       reading.pairFirst.count * reading.pairSecond.count <= kFewPairs &&
+      RarestPairScore(reading.pairFirst, reading.pairSecond) > reading.pairScore &&
       AddUnderPairs(index, node, reading)) {
     return true;
   }
