@@ -97,15 +97,20 @@ uint16_t HostDos::OpenHost(const std::string& hostPath, int flags, int permissio
                            ShareLock lock, Handle* handle) {
   SetCause(FailureCause::kHandleTable);
   if (!handles_.HasFreeEntry()) return kTooManyOpenFiles;
-  HostPlace place;
-  Refusal refusal = Refusal::kNone;
-  uint16_t walked = ResolveHostPlace(hostPath, true, &place, &refusal);
-  if (place.directory >= 0) close(place.directory);
-  if (refusal != Refusal::kNone) {
-    refusal_ = refusal;
-    return walked;
+  const int hostFlags = flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  // A path without links needs no look at them: one call opens it.
+  int descriptor = OpenWithoutLinks(hostPath, hostFlags, permissions);
+  if (descriptor < 0 && (errno == ELOOP || errno == ENOSYS || errno == EXDEV)) {
+    HostPlace place;
+    Refusal refusal = Refusal::kNone;
+    uint16_t walked = ResolveHostPlace(hostPath, true, &place, &refusal);
+    if (place.directory >= 0) close(place.directory);
+    if (refusal != Refusal::kNone) {
+      refusal_ = refusal;
+      return walked;
+    }
+    descriptor = open(hostPath.c_str(), hostFlags, permissions);
   }
-  int descriptor = open(hostPath.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, permissions);
   if (descriptor < 0) {
     SetCause(FailureCause::kHostError, errno);
     return StatusOfHostError(error_, HostRequest::kOpen, hostPath);
