@@ -89,7 +89,8 @@ bool SameListEntries(const void* context, uint16_t earlier, uint16_t number) {
 }
 
 [[noreturn]] void RefuseLongList(const rt::String255& name) {
-  StopNamingFile("The list file ", name.Data(), name.Length(), " holds more than 1000 entries!");
+  StopNamingFile("The list file ", name.Data(), name.Length(), " holds more than 1000 entries!",
+                 "more than 1000 lines; one wildcard entry can stand for many areas");
 }
 
 }  // namespace

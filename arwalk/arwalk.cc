@@ -118,6 +118,8 @@ bool IsFileOption(char letter) {
   console::WriteBytes(LineBuffer.Data(), LineBuffer.Length());
   console::WriteText(", with no blank!");
   console::WriteLineEnd();
+  DiagnoseText("an option with no name before a plain word would make that word the list; "
+               "nothing was opened");
   rt::Halt(kHandledFailure);
 }
 
@@ -129,8 +131,11 @@ bool IsFileOption(char letter) {
   console::WriteBytes(LineBuffer.Data(), LineBuffer.Length());
   console::WriteText("\"!");
   console::WriteLineEnd();
-  StopWith(rt::Dos().OnHost() ? "Type \"arwalk --help\" for the options."
-                              : "Type \"ARWALK /?\" for the options.");
+  WriteLine(rt::Dos().OnHost() ? "Type \"arwalk --help\" for the options."
+                               : "Type \"ARWALK /?\" for the options.");
+  DiagnoseText("the long options are --output=FILE, --explain, --host-paths, --verbose, "
+               "--help and --version; nothing was opened");
+  rt::Halt(kHandledFailure);
 }
 
 // --output=FILE names the list by a host path (or any name); "-" is

@@ -39,6 +39,8 @@ void DiagnoseMissingConfig();
   console::WriteText(file);
   console::WriteText(" is longer than 255 characters!");
   console::WriteLineEnd();
+  DiagnoseText("a name is never cut short, as the shorter one could be another file: give "
+               "TELEGARD (or the data directory in CONFIG.TG) a shorter name");
   rt::Halt(kHandledFailure);
 }
 

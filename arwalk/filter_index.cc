@@ -341,6 +341,18 @@ void NoteCharacter(Reading& reading, int previous, uint8_t c) {
   }
 }
 
+/// A known character met once more: the one met most often (the rarer on
+/// a tie), when more than once, is needed that often.
+void NoteRepeat(EntryNeeds& needs, uint8_t (&times)[256], uint8_t c) {
+  if (times[c] < 255) ++times[c];
+  if (times[c] < 2) return;
+  if (times[c] > needs.repeats ||
+      (times[c] == needs.repeats && Rarity(static_cast<char>(c)) > Rarity(needs.repeated))) {
+    needs.repeats = times[c];
+    needs.repeated = static_cast<char>(c);
+  }
+}
+
 // Before the first `*` every token takes one character: a `?` takes none
 // only at the end of the text, and then every token after it that needs a
 // character fails. So a plain character there stands at its token's place
@@ -476,7 +488,8 @@ Reading ReadEntry(const char* entry, size_t length) {
   unsigned fewestPairs = kMostOneOf + 1;
   FewMembers previous;  // the characters the token before takes, when it takes one
   Places places;
-  bool determined = true;  // every token read, none of them a set of open end
+  uint8_t times[256] = {};  // how often each known character stands
+  bool determined = true;   // every token read, none of them a set of open end
   size_t position = 0;
   while (position < length) {
     const uint8_t c = static_cast<uint8_t>(entry[position]);
@@ -517,6 +530,7 @@ Reading ReadEntry(const char* entry, size_t length) {
     ++longest;
     if (token.count == 1) {
       NoteCharacter(reading, previous.count == 1 ? previous.members[0] : -1, token.members[0]);
+      NoteRepeat(reading.needs, times, token.members[0]);
     }
     places.OneCharacter(token.count == 1 ? token.members[0] : -1, token.count, folded);
     // Both of one kind each: a pair of those kinds side by side.
@@ -554,6 +568,10 @@ constexpr uint8_t PairKeySlot(char first, char second) {
   return static_cast<uint8_t>(static_cast<uint8_t>(first) * 31u + static_cast<uint8_t>(second));
 }
 
+// The bits of FilterIndex::innerStarts.
+constexpr uint8_t kIsCharacterKey = 1;
+constexpr uint8_t kStartsPair = 2;
+
 bool HasBit(const uint8_t (&bits)[32], uint8_t n) {
   return ((bits[n >> 3] >> (n & 7)) & 1) != 0;
 }
@@ -574,6 +592,20 @@ bool FileUnder(FilterIndex& index, uint16_t node, uint32_t key, SameEntries same
 // A chain this long is crowded; a set of this many pairs spreads an entry.
 constexpr unsigned kCrowded = 8;
 constexpr unsigned kFewPairs = 6;
+
+/// The score of the most common pair a member of `first` makes with one of
+/// `second`.
+int RarestPairScore(const FewMembers& first, const FewMembers& second) {
+  int least = 3 * kRare;
+  for (unsigned a = 0; a < first.count; ++a) {
+    for (unsigned b = 0; b < second.count; ++b) {
+      const int score = Rarity(static_cast<char>(first.members[a])) +
+                        Rarity(static_cast<char>(second.members[b])) + kPairBonus;
+      if (score < least) least = score;
+    }
+  }
+  return least;
+}
 
 /// The length of the chain of `key`'s bucket, counted up to kCrowded.
 unsigned ChainLength(const FilterIndex& index, uint32_t key) {
@@ -603,6 +635,7 @@ bool AddUnderPairs(FilterIndex& index, uint16_t node, const Reading& reading) {
       Chain(index, static_cast<uint16_t>(FilterIndex::kSpareFirst + index.sparesUsed++),
             PairKey(one, two));
       SetBit(index.pairKeys, PairKeySlot(one, two));
+      index.innerStarts[static_cast<uint8_t>(one)] |= kStartsPair;
     }
   }
   index.hasInnerKeys = true;
@@ -615,10 +648,12 @@ bool AddUnderPairs(FilterIndex& index, uint16_t node, const Reading& reading) {
 bool AddInnerKey(FilterIndex& index, uint16_t node, const Reading& reading, const char* entry,
                  size_t length, SameEntries same, const void* context) {
   // A pair that many entries are filed under already costs every name that
-  // holds it a long chain: the pairs of a set beside it spread them out.
+  // holds it a long chain: the pairs of a set beside it spread them out,
+  // when each of them is rarer.
   const uint32_t pairKey = PairKey(reading.pair[0], reading.pair[1]);
   if (reading.pairScore >= 0 && ChainLength(index, pairKey) >= kCrowded &&
       reading.pairFirst.count * reading.pairSecond.count <= kFewPairs &&
+      RarestPairScore(reading.pairFirst, reading.pairSecond) > reading.pairScore &&
       AddUnderPairs(index, node, reading)) {
     return true;
   }
@@ -627,13 +662,14 @@ bool AddInnerKey(FilterIndex& index, uint16_t node, const Reading& reading, cons
       return false;
     }
     SetBit(index.pairKeys, PairKeySlot(reading.pair[0], reading.pair[1]));
+    index.innerStarts[static_cast<uint8_t>(reading.pair[0])] |= kStartsPair;
     index.hasInnerKeys = true;
     return true;
   }
   if (reading.singleScore < kRare && AddUnderPairs(index, node, reading)) return true;
   if (reading.singleScore >= 0) {
     if (!FileUnder(index, node, CharacterKey(reading.single), same, context)) return false;
-    SetBit(index.characterKeys, static_cast<uint8_t>(reading.single));
+    index.innerStarts[static_cast<uint8_t>(reading.single)] |= kIsCharacterKey;
     index.hasInnerKeys = true;
     return true;
   }
@@ -744,7 +780,18 @@ struct NameHolds {
            (needs.kindPairs & ~kindPairs) == 0 &&
            (needs.oneOf == 0 || (needs.oneOf & characters) != 0) &&
            (needs.pairOneOf == 0 || (needs.pairOneOf & pairs) != 0) && length >= needs.shortest &&
-           length <= needs.longest && HasHead(needs, length) && HasTail(needs, length);
+           length <= needs.longest && HasHead(needs, length) && HasTail(needs, length) &&
+           HasRepeats(needs, length);
+  }
+
+  /// The character needed more than once, that often.
+  bool HasRepeats(const EntryNeeds& needs, size_t length) const {
+    if (needs.repeats < 2) return true;
+    unsigned found = 0;
+    for (size_t i = 0; i < length; ++i) {
+      if (name[i] == needs.repeated && ++found == needs.repeats) return true;
+    }
+    return false;
   }
 
   /// The character at `place` from the start (1: the first); place 0
@@ -847,20 +894,26 @@ class Probe {
   bool Inner() const {
     if (!index_.hasInnerKeys) return false;
     const char* text = name_.text;
+    const size_t length = name_.length < kLongestName ? name_.length : kLongestName;
     uint8_t characters[32] = {};   // characters whose key has been probed
     uint16_t pairs[kLongestName];  // pairs whose key has been probed
     size_t pairCount = 0;
-    for (size_t i = 0; i < name_.length && i < kLongestName; ++i) {
+    for (size_t i = 0; i < length; ++i) {
       const uint8_t c = static_cast<uint8_t>(text[i]);
-      if (HasBit(index_.characterKeys, c) && !HasBit(characters, c)) {
+      const uint8_t starts = index_.innerStarts[c];
+      if (starts == 0) continue;
+      if ((starts & kIsCharacterKey) != 0 && !HasBit(characters, c)) {
         SetBit(characters, c);
         if (Candidates(CharacterKey(text[i]), kCharacter)) return true;
       }
-      if (i == 0 || !HasBit(index_.pairKeys, PairKeySlot(text[i - 1], text[i]))) continue;
-      const uint16_t pair = static_cast<uint16_t>(static_cast<uint8_t>(text[i - 1]) << 8 | c);
+      if ((starts & kStartsPair) == 0 || i + 1 == length ||
+          !HasBit(index_.pairKeys, PairKeySlot(text[i], text[i + 1]))) {
+        continue;
+      }
+      const uint16_t pair = static_cast<uint16_t>(c << 8 | static_cast<uint8_t>(text[i + 1]));
       if (Probed(pairs, pairCount, pair)) continue;
       pairs[pairCount++] = pair;
-      if (Candidates(PairKey(text[i - 1], text[i]), kPair)) return true;
+      if (Candidates(PairKey(text[i], text[i + 1]), kPair)) return true;
     }
     return false;
   }
@@ -981,7 +1034,7 @@ void ClearFilterIndex(FilterIndex& index) {
   index.hasInnerKeys = false;
   index.sparesUsed = 0;
   for (uint8_t& bits : index.pairKeys) bits = 0;
-  for (uint8_t& bits : index.characterKeys) bits = 0;
+  for (uint8_t& bits : index.innerStarts) bits = 0;
   for (uint16_t& lengths : index.headLengths) lengths = 0;
   for (uint16_t& lengths : index.tailLengths) lengths = 0;
   for (uint16_t& first : index.bucketFirst) first = FilterIndex::kNoLink;

@@ -92,6 +92,8 @@ struct EntryNeeds {
   char headCharacter2;
   uint8_t tailPlace2;
   char tailCharacter2;
+  uint8_t repeats;  // a character it holds this many times, when 2 or more
+  char repeated;
   // The same for a set of few members (its characters as bits c % 64).
   uint8_t headSetPlace;
   uint8_t tailSetPlace;
@@ -139,10 +141,11 @@ struct FilterIndex {
   uint8_t tailSingles[2][32];
   uint16_t headLengths[kPairSlots];
   uint16_t tailLengths[kPairSlots];
-  // Inner keys: a bit by a hash of each pair, and one for each character,
-  // that some entry is keyed by.
+  // Inner keys: a bit by a hash of each pair that some entry is keyed by.
   uint8_t pairKeys[32];
-  uint8_t characterKeys[32];
+  // For each character: 1 when it is a key, 2 when some pair key begins
+  // with it, so that most of a name's characters cost one look.
+  uint8_t innerStarts[256];
   uint16_t bucketFirst[kBuckets];
   uint16_t restFirst;
   uint16_t restLast;

@@ -340,6 +340,17 @@ TEST_F(AdvertisementFileTest, AnsFileReadBackIsTheModelAndItsSauceRecordIsExact)
   }
 }
 
+// An advertisement taller than the model is refused, with nothing written.
+TEST_F(AdvertisementFileTest, AnsOfMoreRowsThanTheModelHoldsIsRefused) {
+  std::string file;
+  for (int i = 0; i < console::MostRows(80) + 1; ++i) file += "row\r\n";
+  dos_.AddFile(kFile, file);
+  EXPECT_EQ(Run(Settings(RunMode::kAns, kFile), false), 1);
+  EXPECT_EQ(dos_.StandardOutput(), "");
+  EXPECT_EQ(dos_.StandardError(),
+            "adscreen: AD.TXT: more rows than an .ANS file of this program holds\n");
+}
+
 TEST(AdscreenCommandLineParseTest, WordsGiveTheSettingsOrAMessage) {
   struct Case {
     std::vector<const char*> words;

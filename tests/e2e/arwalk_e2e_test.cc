@@ -526,7 +526,9 @@ TEST_F(ArwalkTest, LongTelegardIsRefused) {
     RunResult result = Run({kListName}, {"TELEGARD=C:\\" + std::string(length - 3, 'T')});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.standardOutput, "");
-    EXPECT_EQ(result.standardError, "The name of CONFIG.TG is longer than 255 characters!\n");
+    EXPECT_EQ(ConsoleText(result.standardError),
+              "The name of CONFIG.TG is longer than 255 characters!\n");
+    EXPECT_EQ(DiagnosticLines(result.standardError).size(), 1u);
     EXPECT_FALSE(Exists(tree_.Path(kListName)));
   }
 }

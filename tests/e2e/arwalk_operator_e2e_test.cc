@@ -115,7 +115,8 @@ TEST_F(OperatorTest, TyposThatWouldPublishPrivateAreasAreRefused) {
     RunResult result = Run(c.arguments);
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.standardOutput, "");
-    EXPECT_EQ(result.standardError, c.message);
+    EXPECT_EQ(ConsoleText(result.standardError), c.message);
+    EXPECT_EQ(DiagnosticLines(result.standardError).size(), 1u);
     EXPECT_EQ(tree_.ReadFile(kPrivate), kPrivateText);
     EXPECT_FALSE(Exists(tree_.Path("AREAS.LST")));
   }
