@@ -50,10 +50,15 @@ struct ListState {
   bool joinedMade = false;
   // The list itself, open and locked while the commit lasts.
   rt::TextFile list;
+  // With /A in a new file: where the new lines begin in it, after room
+  // for the old text as the list held it at the start.
+  uint32_t linesStart = 0;
   // While the list is written over in place: OutputFile holds the new
-  // bytes (`newLength` of them) and after them the list's old bytes from
-  // `at` to `oldEnd`, which go back if the writing fails.
+  // bytes (`newLength` of them, from `contentStart`) and after them the
+  // list's old bytes from `at` to `oldEnd`, which go back if the writing
+  // fails.
   bool overwriting = false;
+  uint32_t contentStart = 0;
   uint32_t newLength = 0;
   uint32_t at = 0;
   uint32_t oldEnd = 0;
@@ -98,7 +103,8 @@ void Copy(rt::TextFile& source, uint32_t from, rt::TextFile& target, uint32_t at
 
 // The old bytes go back where the new ones were being written.
 void PutOldBytesBack() {
-  Copy(OutputFile, state.newLength, state.list, state.at, state.oldEnd - state.at);
+  Copy(OutputFile, state.contentStart + state.newLength, state.list, state.at,
+       state.oldEnd - state.at);
   rt::CutText(state.list, state.oldEnd);
   (void)rt::IOResult();  // nothing is left to report it to
   state.overwriting = false;
@@ -197,8 +203,9 @@ void HoldBreaksForTheCommit() {
 // are kept after the new ones and the disk space reserved first, so that
 // a failure before the writing leaves the list untouched and one during
 // it puts the old bytes back.
-void WriteOverList(uint32_t newLength) {
+void WriteOverList(uint32_t contentStart, uint32_t newLength) {
   if (state.list.state == rt::FileState::kClosed) LockList();
+  state.contentStart = contentStart;
   state.newLength = newLength;
   state.at = 0;
   if (AppendMode) {
@@ -208,13 +215,13 @@ void WriteOverList(uint32_t newLength) {
   }
   state.oldEnd = rt::TextSize(state.list);
   rt::CheckIO();
-  Copy(state.list, state.at, OutputFile, state.newLength, state.oldEnd - state.at);
+  Copy(state.list, state.at, OutputFile, contentStart + newLength, state.oldEnd - state.at);
   rt::CheckIO();
   rt::ReserveText(state.list, state.at + state.newLength);
   rt::CheckIO();
   HoldBreaksForTheCommit();
   state.overwriting = true;
-  Copy(OutputFile, 0, state.list, state.at, state.newLength);
+  Copy(OutputFile, contentStart, state.list, state.at, newLength);
   rt::CutText(state.list, state.at + state.newLength);
   rt::CheckIO();
   rt::CloseText(state.list);
@@ -259,30 +266,43 @@ void ReplaceThroughNewFile() {
     return;
   }
   ReopenTemporary();
-  WriteOverList(length);
+  WriteOverList(0, length);
 }
 
-// The old text up to its end-of-file mark, then the new lines, in a second
-// new file that takes the list's place; the list stays locked until then,
-// so that runs appending at once follow one another.
+// The old text up to its end-of-file mark, then the new lines, in a new
+// file that takes the list's place; the list stays locked until then, so
+// that runs appending at once follow one another. Where the text still
+// ends where it did at the start, the old text fills the room left for it
+// before the lines; otherwise both go into a second new file.
 void AppendThroughNewFile() {
-  const uint32_t length = rt::TextSize(OutputFile);
+  const uint32_t length = rt::TextSize(OutputFile) - state.linesStart;
   rt::CheckIO();
   LockList();
   rt::AppendPoint end;
   rt::FindTextEnd(state.list, &end);
   rt::CheckIO();
-  rt::MakeTemporaryText(state.joined, state.directory, state.leaf);
+  rt::TextFile* whole = &OutputFile;
+  if (end.offset == state.linesStart) {
+    Copy(state.list, 0, OutputFile, 0, end.offset);
+  } else {
+    rt::MakeTemporaryText(state.joined, state.directory, state.leaf);
+    rt::CheckIO();
+    state.joinedMade = true;
+    Copy(state.list, 0, state.joined, 0, end.offset);
+    Copy(OutputFile, state.linesStart, state.joined, end.offset, length);
+    whole = &state.joined;
+  }
   rt::CheckIO();
-  state.joinedMade = true;
-  Copy(state.list, 0, state.joined, 0, end.offset);
-  Copy(OutputFile, 0, state.joined, end.offset, length);
-  rt::CheckIO();
-  if (!ReplaceListWith(state.joined)) {
-    rt::EraseFileIn(state.directory, state.joined.name.text);
+  if (!ReplaceListWith(*whole)) {
+    if (state.joinedMade) rt::EraseFileIn(state.directory, state.joined.name.text);
     rt::CheckIO();
     state.joinedMade = false;
-    WriteOverList(length);
+    if (whole == &OutputFile) ReopenTemporary();
+    WriteOverList(state.linesStart, length);
+    return;
+  }
+  if (whole == &OutputFile) {
+    state.temporaryMade = false;
     return;
   }
   state.joinedMade = false;
@@ -310,7 +330,14 @@ void OpenOutputFile() {
     return;
   }
   const bool listExists = status == dos::kOk;
+  uint32_t textEnd = 0;
   if (listExists) {
+    // With /A the new lines are written after room for the old text, as
+    // long as the list is now, which the old text fills at the commit: so
+    // the lines are written once. A list that has changed by then, or
+    // whose text ends before an end-of-file mark, has its old text and
+    // the lines put together in a second file instead.
+    if (AppendMode) textEnd = rt::TextSize(OutputFile);
     rt::CloseText(OutputFile);
     if (rt::IOResult() != dos::kOk) Refuse(ListRefusal::kNotWritable);
   } else if (status == dos::kGeneralFailure) {
@@ -324,6 +351,9 @@ void OpenOutputFile() {
   if (status == dos::kOk) {
     state.keeping = Keeping::kNewFile;
     state.temporaryMade = true;
+    state.linesStart = textEnd;
+    rt::SkipTo(OutputFile, textEnd);
+    rt::CheckIO();
     return;
   }
   // The directory takes no new file: the lines are gathered outside it,
@@ -350,7 +380,7 @@ void CommitOutputFile() {
     case Keeping::kInPlace: {
       const uint32_t length = rt::TextSize(OutputFile);
       rt::CheckIO();
-      WriteOverList(length);
+      WriteOverList(0, length);
       break;
     }
   }

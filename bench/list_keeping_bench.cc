@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <ftw.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -82,8 +83,10 @@ double Now() {
 }
 
 /// Seconds of one run of `program` on the board, standard streams on
-/// /dev/null; negative when it did not end with exit code 0.
-double TimeOneRun(const std::string& program, bool append) {
+/// /dev/null; negative when it did not end with exit code 0. `*cpu` gets
+/// the child's processor seconds (user and system), which the machine's
+/// load disturbs less than the wall time.
+double TimeOneRun(const std::string& program, bool append, double* cpu) {
   std::string telegard = "TELEGARD=" + DosName(board->Root());
   std::string list = "areas.lst";
   std::string appendOption = "/A";
@@ -101,8 +104,11 @@ double TimeOneRun(const std::string& program, bool append) {
     _exit(127);
   }
   int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+  struct rusage usage = {};
+  if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return -1;
   double seconds = Now() - start;
+  *cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
 }
 
@@ -113,34 +119,43 @@ void TimeSideBySide(benchmark::State& state, bool append) {
   const char* before = std::getenv("ARWALK_BEFORE");
   double beforeTotal = 0;
   double afterTotal = 0;
+  double beforeCpu = 0;
+  double afterCpu = 0;
   for (auto _ : state) {
     if (truncate(board->List().c_str(), 5) != 0) {
       state.SkipWithError("cannot reset the list");
       return;
     }
     if (before != nullptr) {
-      double seconds = TimeOneRun(before, append);
+      double cpu = 0;
+      double seconds = TimeOneRun(before, append, &cpu);
       if (seconds < 0) {
         state.SkipWithError("the earlier build did not exit with code 0");
         return;
       }
       beforeTotal += seconds;
+      beforeCpu += cpu;
       if (truncate(board->List().c_str(), 5) != 0) return;
     }
     const char* after = std::getenv("ARWALK_AFTER");
-    double seconds = TimeOneRun(after != nullptr ? after : ARWALK_PATH, append);
+    double cpu = 0;
+    double seconds = TimeOneRun(after != nullptr ? after : ARWALK_PATH, append, &cpu);
     if (seconds < 0) {
       state.SkipWithError("this build did not exit with code 0");
       return;
     }
     afterTotal += seconds;
+    afterCpu += cpu;
     state.SetIterationTime(seconds);
   }
   double runs = static_cast<double>(state.iterations());
   state.counters["this_ms"] = afterTotal / runs * 1e3;
+  state.counters["this_cpu_ms"] = afterCpu / runs * 1e3;
   if (before != nullptr && beforeTotal > 0) {
     state.counters["before_ms"] = beforeTotal / runs * 1e3;
     state.counters["this_vs_before"] = afterTotal / beforeTotal;
+    state.counters["before_cpu_ms"] = beforeCpu / runs * 1e3;
+    if (beforeCpu > 0) state.counters["cpu_vs_before"] = afterCpu / beforeCpu;
   }
 }
 

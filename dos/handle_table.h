@@ -24,6 +24,13 @@ struct HandleSlot {
   // Whether closing the handle closes the descriptor: not for the host's
   // standard descriptors that handles 0-2 stand on.
   bool ownsDescriptor = false;
+  // A file that will be written through to the disk when it is complete:
+  // its pages are sent on their way while it is written, so that the wait
+  // at the end is short. `unsent` counts what was written since, `sent`
+  // is where the pages sent end.
+  bool sendEarly = false;
+  uint32_t unsent = 0;
+  int64_t sent = 0;
 };
 
 class HandleTable {

@@ -203,7 +203,25 @@ uint16_t HostDos::Write(Handle handle, FarBuffer far, uint16_t count, uint16_t* 
     if (wrote == 0) return kOk;
     *done = static_cast<uint16_t>(*done + wrote);
   }
+  if (slot->sendEarly) SendEarly(*slot, count);
   return kOk;
+}
+
+// Starts the writeback of what a new list's file holds, without waiting
+// for it, each time another 256 KiB were written: the whole pages below
+// the file pointer only, for a later write to a page on its way to the
+// disk would wait for it.
+void HostDos::SendEarly(HandleSlot& slot, uint16_t written) {
+  constexpr uint32_t kSendEvery = 256 * 1024;
+  constexpr off_t kPage = 4096;
+  slot.unsent += written;
+  if (slot.unsent < kSendEvery) return;
+  slot.unsent = 0;
+  const off_t pointer = lseek(slot.descriptor, 0, SEEK_CUR);
+  const off_t whole = pointer - pointer % kPage;
+  if (whole <= slot.sent) return;
+  (void)sync_file_range(slot.descriptor, slot.sent, whole - slot.sent, SYNC_FILE_RANGE_WRITE);
+  slot.sent = whole;
 }
 
 // A write of 0 bytes sets the end of the file at its pointer, shortening
@@ -521,6 +539,7 @@ uint16_t HostDos::CreateTemporaryIn(Directory directory, const char*, char* leaf
     unlinkat(place, name.c_str(), 0);
     return status;
   }
+  handles_.Find(*handle)->sendEarly = true;
   memcpy(leaf, name.c_str(), name.size() + 1);
   return kOk;
 }

@@ -115,6 +115,7 @@ class HostDos : public DosServices {
   /// The descriptor of an open directory, -1 for one not held.
   int DirectoryDescriptor(Directory directory) const;
   uint16_t Truncate(const HandleSlot& slot);
+  void SendEarly(HandleSlot& slot, uint16_t written);
 
   HostNames names_;
   CommandTail commandTail_;

@@ -188,8 +188,14 @@ void HostSignals::ForgetTerminal() {
   terminalTakeAgain = nullptr;
 }
 
+// A request that came just before the wait began would not be noticed in
+// it: it ends the process here. The flag is set first, so a request comes
+// either before the look (seen here) or after it (seen by the handler).
 void HostSignals::SetAwaitingKey(bool awaiting) {
   awaitingKey = awaiting ? 1 : 0;
+  if (!awaiting || endingSignal == 0) return;
+  PutTerminalBack();
+  DieOf(endingSignal);
 }
 
 }  // namespace dos

@@ -259,6 +259,12 @@ void ReplaceWithText(TextFile& file, dos::Directory directory, const char* to,
                        replacedOpen ? replaced.handle : dos::kNoHandle));
 }
 
+void SkipTo(TextFile& file, uint32_t offset) {
+  if (Blocked() || !RequireState(file, FileState::kOutput) || offset == 0) return;
+  uint32_t position = 0;
+  Fail(Dos().Seek(file.handle, static_cast<int32_t>(offset), dos::kFromStart, &position));
+}
+
 void EraseFileIn(dos::Directory directory, const char* leaf) {
   if (Blocked()) return;
   Fail(Dos().DeleteIn(directory, leaf));

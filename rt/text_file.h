@@ -120,6 +120,10 @@ void MakeScratchText(TextFile& file);
 void ReplaceWithText(TextFile& file, dos::Directory directory, const char* to,
                      TextFile& replaced);
 
+/// Moves the write pointer of a file opened for writing, its buffer still
+/// empty, to `offset`: the bytes before it are left to be written later.
+void SkipTo(TextFile& file, uint32_t offset);
+
 /// Deletes the file `leaf`, which is not open.
 void EraseFileIn(dos::Directory directory, const char* leaf);
 

@@ -152,6 +152,36 @@ TEST_F(ListKeepingTest, AFinishedAppendAddsTheLinesAfterTheOldText) {
   EXPECT_EQ(last.mode, dos::kReadWriteDenyAll) << "appended under an exclusive lock";
 }
 
+// The old text fills the room left for it before the new lines when the
+// list still ends where it did at the start (one new file); a list that
+// ends in an end-of-file mark, or a directory that will not let the list
+// be replaced, takes the longer ways, to the same list.
+TEST_F(ListKeepingTest, AnAppendPutsTheOldTextAndTheLinesTogether) {
+  const struct {
+    const char* name;
+    std::string old;
+    bool renamesRefused;
+    size_t creates;  // a second new file asks for AREAS.$$$, then takes AREAS.$01
+  } cases[] = {
+      {"the text ends at the end", "OLD ONE\r\nOLD TWO\r\n", false, 1},
+      {"an end-of-file mark", kOldList, false, 3},
+      {"no replace, the text ends at the end", "OLD ONE\r\nOLD TWO\r\n", true, 1},
+      {"no replace, an end-of-file mark", kOldList, true, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dos = dos::FakeDos();
+    SetUp();
+    dos.AddFile(kList, c.old);
+    if (c.renamesRefused) dos.RefuseRenames(dos::kAccessDenied);
+    const std::vector<std::string> before = dos.FileNames();
+    EXPECT_EQ(Run(true), 0);
+    EXPECT_EQ(dos.FileBytes(kList), "OLD ONE\r\nOLD TWO\r\n" + kNewLines);
+    EXPECT_EQ(dos.FileNames(), before);
+    EXPECT_EQ(dos.Creates().size(), c.creates);
+  }
+}
+
 TEST_F(ListKeepingTest, AnAppendWaitsForTheListAndGivesUpAfterASecond) {
   const struct {
     int conflicts;

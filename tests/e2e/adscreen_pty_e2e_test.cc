@@ -35,7 +35,8 @@ long MillisecondsNow() {
 // In the job's parent, a small shell: reports the job's process id, then
 // each stop ("S") and its end ("E" and the exit code, or "K" and the
 // signal) on `reportFd`.
-[[noreturn]] void RunJobParent(const char* slaveName, const char* program, int reportFd) {
+[[noreturn]] void RunJobParent(const char* slaveName, const char* program, int reportFd,
+                               bool ignoreHangup) {
   setsid();
   const int slave = open(slaveName, O_RDWR);  // the session's terminal from now on
   if (slave < 0) _exit(120);
@@ -44,6 +45,7 @@ long MillisecondsNow() {
   if (job == 0) {
     setpgid(0, 0);
     signal(SIGTTOU, SIG_DFL);
+    if (ignoreHangup) signal(SIGHUP, SIG_IGN);  // as nohup starts it; kept across exec
     test_support::ExecOnTerminal(slave, program);
   }
   setpgid(job, job);
@@ -66,6 +68,9 @@ long MillisecondsNow() {
 
 class AdscreenJobTest : public ::testing::Test {
  protected:
+  // Started with SIGHUP ignored, as nohup starts a program.
+  bool ignoreHangup_ = false;
+
   void SetUp() override {
     std::string slaveName;
     ASSERT_TRUE(test_support::OpenPseudoTerminal(&master_, &slaveName));
@@ -78,7 +83,7 @@ class AdscreenJobTest : public ::testing::Test {
     ASSERT_GE(parent_, 0);
     if (parent_ == 0) {
       close(report[0]);
-      RunJobParent(slaveName.c_str(), ADSCREEN_PATH, report[1]);
+      RunJobParent(slaveName.c_str(), ADSCREEN_PATH, report[1], ignoreHangup_);
     }
     close(report[1]);
     report_ = report[0];
@@ -265,6 +270,26 @@ TEST_F(AdscreenJobTest, KeysTypedAheadBeyondTheFirstReachTheShell) {
   char line[64] = {};
   const ssize_t got = read(watch_, line, sizeof line - 1);
   EXPECT_EQ(std::string(line, got > 0 ? got : 0), "echo typed\n");
+}
+
+class AdscreenUnderNohupTest : public AdscreenJobTest {
+ protected:
+  void SetUp() override {
+    ignoreHangup_ = true;
+    AdscreenJobTest::SetUp();
+  }
+};
+
+// A hangup that nohup ignores stays ignored while the terminal is held:
+// the program still waits for its key.
+TEST_F(AdscreenUnderNohupTest, AnIgnoredHangupStaysIgnored) {
+  ASSERT_TRUE(WaitForDrawn(kPrompt));
+  ASSERT_TRUE(WaitForMode(true));
+  ASSERT_EQ(kill(job_, SIGHUP), 0);
+  Type("x");
+  EXPECT_EQ(NextReport(), "E0");
+  job_ = -1;
+  EXPECT_TRUE(IsShellMode(Mode()));
 }
 
 }  // namespace

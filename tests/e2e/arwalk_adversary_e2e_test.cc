@@ -161,7 +161,10 @@ class AdversaryTest : public ::testing::Test {
   std::string Mount(const std::string& name, const std::string& options) {
     const std::string path = tree_.Path(name);
     if (mkdir(path.c_str(), 0755) != 0) return {};
-    if (mount("tmpfs", path.c_str(), "tmpfs", 0, options.c_str()) != 0) return {};
+    if (mount("tmpfs", path.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+      mountRefused_ = true;  // a container without the right to mount
+      return {};
+    }
     mounts_.push_back(path);
     return path;
   }
@@ -194,6 +197,7 @@ class AdversaryTest : public ::testing::Test {
   static bool ready_;
   dos::TempTree tree_;
   std::vector<std::string> mounts_;
+  bool mountRefused_ = false;
   std::mt19937 random_{20261225};
 };
 
@@ -342,6 +346,7 @@ TEST_P(InPlaceTest, SignalsAndAFullDiskLeaveTheOldListOrTheWholeNewOne) {
     // A disk with room for the new list, under signals.
     uid_t user = 0;
     const std::string roomy = c.arrange(*this, append ? "32m" : "16m", &user);
+    if (roomy.empty() && mountRefused_) GTEST_SKIP() << "tmpfs cannot be mounted here";
     ASSERT_FALSE(roomy.empty());
     const std::string list = roomy + "/areas.lst";
     const std::set<std::string> entries = DirectoryEntries(roomy);
