@@ -22,8 +22,9 @@
 //     `Q` of `*[!J][!J][!J]Q*` rules out nearly every name at once; an
 //     entry without such a pair but with a set beside a character or another
 //     set, of at most 16 pairs between them (`*[AB][CD]*`), is filed under
-//     each of those pairs instead of under a common character (on a host,
-//     while spare nodes last);
+//     each of those pairs instead of under a common character, and so is
+//     one whose pair is crowded (8 entries or more) when each of the set's
+//     pairs is rarer (on a host, while spare nodes last);
 //   - an entry of `?`s and `*`s that ends in `*` (`*`, `?*`) matches every
 //     name, and the list then selects every area;
 //   - what is left (`*[A-M]*`, `?????`) is tried on every name.
@@ -45,14 +46,17 @@
 //   - the least and most characters of a matching name: a pattern without
 //     `*` has at most one for each token, and `?` may take nothing;
 //   - the rarest plain character before the first `*`, and the first one,
-//     at their places from the start (`?DOS?Q*`: an O second, a D first),
-//     and the same after the last `*` at their places from the end, give or take the `?`s that
-//     close the entry (`*[CXA]MI?`: an I last or last but one), and the same for a set of a few
-//     members (a C, X or A third or fourth from the end).
+//     at their places from the start (`?DOS?Q*`: a Q sixth, a D second),
+//     and the rarest and the last after the last `*` at their places from
+//     the end, give or take the `?`s that close the entry (`*[CXA]MI?`: an
+//     I last or last but one); the same for the smallest set of a few
+//     members (a C, X or A third or fourth from the end);
+//   - a plain character the entry holds more than once, as many times
+//     (`*MAC*MAC*`: two M).
 // All of these are read from the tokens up to the first set whose end
 // depends on the character it is tried on (`[A-]B]`), where the reading
-// stops: what lies beyond it is not needed of a name. A false pre-test
-// only passes an entry on to the matcher; it never selects.
+// stops: what lies beyond it is not needed of a name. A pre-test only
+// ever rules an entry out; one that cannot passes it on to the matcher.
 //
 // Identical entries are filed once: an entry equal to one already in its
 // key's chain (asked of the caller, who holds the texts) gives the same
