@@ -7,6 +7,7 @@
 #include "adscreen/ad_file.h"
 
 #include "console/cp437.h"
+#include "rt/halt.h"
 #include "rt/runtime.h"
 
 namespace adscreen {
@@ -67,6 +68,9 @@ bool PeekByte(AdFile& file, uint8_t* byte) {
   if (file.position == file.end) {
     uint16_t done = 0;
     const uint16_t status = rt::Dos().Read(file.handle, file.buffer, kAdFileBuffer, &done);
+    // Ctrl-C and a request to end are taken after each read, as after each
+    // write: a file that has no end (a device) must not hold the program.
+    rt::PollBreak();
     file.position = 0;
     file.end = status == 0 ? done : 0;
     if (status != 0) file.status = status;

@@ -73,9 +73,14 @@ AreaDecision AddDecision(DiagnosticLine& line, const AreaFields& area, uint32_t 
   return AreaDecision::kListed;
 }
 
+// A write that takes fewer bytes than it is given is a disk write error, as
+// for the list: a script must not take a cut answer for the whole one.
 void WriteLine(const DiagnosticLine& line) {
+  const uint16_t count = static_cast<uint16_t>(line.length);
   uint16_t written = 0;
-  rt::SetIOStatus(rt::Dos().Write(1, line.text, static_cast<uint16_t>(line.length), &written));
+  uint16_t status = rt::Dos().Write(1, line.text, count, &written);
+  if (status == 0 && written < count) status = rt::kDiskWrite;
+  rt::SetIOStatus(status);
   rt::CheckIO();
 }
 

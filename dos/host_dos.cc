@@ -37,6 +37,32 @@ bool IsReadOnlyFile(const struct stat& status) {
   return S_ISREG(status.st_mode) && (status.st_mode & 0222) == 0;
 }
 
+// Opens the file in the directory the walk ended in, its leaf not
+// followed, so that a name another user swaps for a link after the walk
+// checked it leads nowhere else. The name is opened as a whole only where
+// the walk found no file, for the host to say why, or where the walk
+// cannot follow the host (a pipe or socket behind /proc/self/fd, as the
+// shell's process substitution gives); nothing is made or cut that way,
+// and only a pipe or socket is taken, as nothing the walk would refuse
+// can come through one.
+int OpenWalkedFile(const std::string& hostPath, const HostPlace* place, int flags,
+                   int permissions) {
+  if (place != nullptr) {
+    int descriptor = OpenInPlace(place->directory, place->leaf, flags | O_NONBLOCK, permissions);
+    if (descriptor >= 0 || errno != ENOENT || (flags & O_CREAT) != 0) return descriptor;
+  }
+  const int probe = (flags & ~(O_CREAT | O_EXCL | O_TRUNC)) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  int descriptor = open(hostPath.c_str(), probe);
+  if (descriptor < 0) return descriptor;
+  struct stat status;
+  if (fstat(descriptor, &status) == 0 && (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode))) {
+    return descriptor;
+  }
+  close(descriptor);
+  errno = ENOENT;
+  return -1;
+}
+
 }  // namespace
 
 HostDos::HostDos(const DriveMap& drives, const std::vector<std::string>& arguments)
@@ -100,18 +126,19 @@ uint16_t HostDos::OpenHost(const std::string& hostPath, int flags, int permissio
   HostPlace place;
   Refusal refusal = Refusal::kNone;
   uint16_t walked = ResolveHostPlace(hostPath, true, &place, &refusal);
-  if (place.directory >= 0) close(place.directory);
   if (refusal != Refusal::kNone) {
     refusal_ = refusal;
     return walked;
   }
-  int descriptor = open(hostPath.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, permissions);
+  int descriptor = OpenWalkedFile(hostPath, walked == kOk ? &place : nullptr, flags, permissions);
+  if (place.directory >= 0) close(place.directory);
   if (descriptor < 0) {
     SetCause(FailureCause::kHostError, errno);
     return StatusOfHostError(error_, HostRequest::kOpen, hostPath);
   }
   return TakeDescriptor(descriptor, flags, access, lock, handle);
 }
+
 
 uint16_t HostDos::TakeDescriptor(int descriptor, int flags, uint8_t access, ShareLock lock,
                                  Handle* handle) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "adscreen/ad_file.h"
 #include "adscreen/adscreen.h"
 #include "adscreen/ans_file.h"
 #include "adscreen/command_line.h"
@@ -164,6 +165,21 @@ TEST_F(AdvertisementFileTest, AFileThatCannotBeShownEndsTheRunBeforeTheScreen) {
     EXPECT_EQ(Run(Settings(RunMode::kPaint, kFile)), 1);
     EXPECT_EQ(dos.StandardError(), c.message);
     EXPECT_EQ(output_.Activations(), 0u);
+  }
+}
+
+// Ctrl-C while the file is read ends the run there, with 255, whatever the
+// run does with the file: one that has no end (a device) cannot hold it.
+TEST_F(AdvertisementFileTest, ABreakWhileTheFileIsReadEndsTheRun) {
+  for (RunMode mode : {RunMode::kPaint, RunMode::kCheck, RunMode::kAns}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    dos::FakeDos dos;
+    rt::StartRunTime(dos, 1024);
+    dos.AddFile(kFile, std::string(4 * adscreen::kAdFileBuffer, 'x'));
+    dos.RaiseBreakAtRead(2);
+    Start(25, 0, 0);
+    EXPECT_EQ(Run(Settings(mode, kFile), false), 255);
+    EXPECT_EQ(dos.StandardOutput(), "");
   }
 }
 

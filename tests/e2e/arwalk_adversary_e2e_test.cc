@@ -477,6 +477,50 @@ TEST_F(AdversaryTest, ALinkAnotherUserPlantedAtTheListsNameIsNotFollowed) {
   }
 }
 
+// Another user in a sticky, world-writable directory keeps exchanging the
+// header named there with a link to a file only the super-user may read:
+// the walk that checks the name and the open that follows must meet the
+// same file, so the super-user's list never holds that file's text.
+TEST_F(AdversaryTest, AHeaderAnotherUserSwapsForALinkIsNeverCopied) {
+  if (!IsSuperUser()) GTEST_SKIP() << "needs the super-user to play another user";
+  ASSERT_TRUE(tree_.MakeDirectory("small"));
+  ASSERT_TRUE(WriteWhole(tree_.Path("small/CONFIG.TG"),
+                         board_records::ConfigRecord(DosName(tree_.Path("small/")))));
+  ASSERT_TRUE(WriteWhole(tree_.Path("small/FAREAS.DAT"), board_records::AreaRecord("A", "C:\\A\\")));
+  ASSERT_TRUE(tree_.MakeDirectory("shared"));
+  const std::string shared = tree_.Path("shared");
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  const std::string victim = tree_.Path("victim.txt");
+  ASSERT_TRUE(WriteWhole(victim, "SECRET\r\n", 0600));
+  ASSERT_TRUE(WriteWhole(shared + "/header.txt", "Top\r\n", 0644));
+  ASSERT_EQ(chown((shared + "/header.txt").c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(symlink(victim.c_str(), (shared + "/bait").c_str()), 0);
+  ASSERT_EQ(lchown((shared + "/bait").c_str(), kNobody, kNobody), 0);
+
+  pid_t swapper = fork();
+  ASSERT_GE(swapper, 0);
+  if (swapper == 0) {
+    if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(1);
+    for (;;) {
+      syscall(SYS_renameat2, AT_FDCWD, (shared + "/bait").c_str(), AT_FDCWD,
+              (shared + "/header.txt").c_str(), RENAME_EXCHANGE);
+    }
+  }
+  int copied = 0;
+  for (int run = 0; run < 10 * kRandomRuns; ++run) {
+    ProgramRun arwalk;
+    arwalk.program = board_->Path("arwalk");
+    arwalk.arguments = {"--output=-", "/O:" + shared + "/header.txt"};
+    SetVariable(arwalk.environment, "TELEGARD", DosName(tree_.Path("small")));
+    RunResult result = RunProgram(arwalk);
+    EXPECT_EQ(result.signal, 0);
+    if (result.standardOutput.find("SECRET") != std::string::npos) ++copied;
+  }
+  kill(swapper, SIGKILL);
+  waitpid(swapper, nullptr, 0);
+  EXPECT_EQ(copied, 0) << "runs whose list holds the other file's text";
+}
+
 // Names of new files that another user took, and those of killed runs:
 // neither stops a run; the killed runs' ones, which hold no lock, go.
 TEST_F(AdversaryTest, TakenAndLeftOverNewFileNamesStopNoRun) {
