@@ -760,24 +760,32 @@ struct NameHolds {
   uint64_t kindPairs = 0;
 
   /// Reads what the name holds; asked only when an entry is to be tested.
+  /// The masks gather in locals and are stored once: stored at every
+  /// character, each load of them would wait for the store before it.
   void Read(const char* text, size_t length) {
     name = text;
-    unsigned previousKind = 0;
-    for (size_t i = 0; i < length; ++i) {
-      const uint8_t c = static_cast<uint8_t>(name[i]);
+    if (length == 0) return;
+    uint64_t held = CharacterBit(static_cast<uint8_t>(text[0]));
+    uint64_t heldPairs = 0;
+    uint64_t heldKinds = 0;
+    unsigned previousKind = kKindOf.kind[static_cast<uint8_t>(text[0])];
+    for (size_t i = 1; i < length; ++i) {
+      const uint8_t c = static_cast<uint8_t>(text[i]);
       const unsigned kind = kKindOf.kind[c];
-      characters |= CharacterBit(c);
-      if (i > 0) {
-        pairs |= uint64_t{1} << PairBit(name[i - 1], name[i]);
-        kindPairs |= uint64_t{1} << (8 * previousKind + kind);
-      }
+      held |= CharacterBit(c);
+      heldPairs |= uint64_t{1} << PairBit(text[i - 1], text[i]);
+      heldKinds |= uint64_t{1} << (8 * previousKind + kind);
       previousKind = kind;
     }
+    characters = held;
+    pairs = heldPairs;
+    kindPairs = heldKinds;
   }
 
   bool Meets(const EntryNeeds& needs, size_t length) const {
-    return (needs.characters & ~characters) == 0 && (needs.pairs & ~pairs) == 0 &&
-           (needs.kindPairs & ~kindPairs) == 0 &&
+    // The three masks in one test: most entries fail there.
+    return ((needs.characters & ~characters) | (needs.pairs & ~pairs) |
+            (needs.kindPairs & ~kindPairs)) == 0 &&
            (needs.oneOf == 0 || (needs.oneOf & characters) != 0) &&
            (needs.pairOneOf == 0 || (needs.pairOneOf & pairs) != 0) && length >= needs.shortest &&
            length <= needs.longest && HasHead(needs, length) && HasTail(needs, length) &&
@@ -897,6 +905,7 @@ class Probe {
     const size_t length = name_.length < kLongestName ? name_.length : kLongestName;
     uint8_t characters[32] = {};   // characters whose key has been probed
     uint16_t pairs[kLongestName];  // pairs whose key has been probed
+    uint8_t pairSlots[32] = {};    // their slots
     size_t pairCount = 0;
     for (size_t i = 0; i < length; ++i) {
       const uint8_t c = static_cast<uint8_t>(text[i]);
@@ -910,8 +919,12 @@ class Probe {
           !HasBit(index_.pairKeys, PairKeySlot(text[i], text[i + 1]))) {
         continue;
       }
+      // The list of pairs probed is searched only when a pair of the same
+      // slot was probed before, which is seldom.
       const uint16_t pair = static_cast<uint16_t>(c << 8 | static_cast<uint8_t>(text[i + 1]));
-      if (Probed(pairs, pairCount, pair)) continue;
+      const uint8_t slot = PairKeySlot(text[i], text[i + 1]);
+      if (HasBit(pairSlots, slot) && Probed(pairs, pairCount, pair)) continue;
+      SetBit(pairSlots, slot);
       pairs[pairCount++] = pair;
       if (Candidates(PairKey(text[i], text[i + 1]), kPair)) return true;
     }
