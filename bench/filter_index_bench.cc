@@ -1,5 +1,5 @@
 // Speed of a list's index in this process: the test of one area against
-// lists of 1 to 1000 entries of each mix (mix 0 the plain one), each
+// lists of 1 to 1000 entries (100 and 1000 of the other mixes), each
 // candidate the index offers tested with the matcher as the lister does,
 // and the load of 1000 entries into the index. The names and entries are
 // those arwalk_bench generates; the lists select no name, so every name
@@ -81,7 +81,7 @@ void BM_LookUp(benchmark::State& state) {
 BENCHMARK(BM_LookUp)
     ->ArgNames({"entries", "mix"})
     ->ArgsProduct({{1, 10, 100, 1000}, {0}})
-    ->ArgsProduct({{1000}, {1, 2, 3, 4, 5, 6, 7}});
+    ->ArgsProduct({{100, 1000}, {1, 2, 3, 4, 5, 6, 7}});
 
 /// The load of a list of 1000 entries of each mix into the index.
 void BM_Load(benchmark::State& state) {

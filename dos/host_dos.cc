@@ -123,15 +123,21 @@ uint16_t HostDos::OpenHost(const std::string& hostPath, int flags, int permissio
                            ShareLock lock, Handle* handle) {
   SetCause(FailureCause::kHandleTable);
   if (!handles_.HasFreeEntry()) return kTooManyOpenFiles;
-  HostPlace place;
-  Refusal refusal = Refusal::kNone;
-  uint16_t walked = ResolveHostPlace(hostPath, true, &place, &refusal);
-  if (refusal != Refusal::kNone) {
-    refusal_ = refusal;
-    return walked;
+  // A path without links needs no look at them: one call opens it, and the
+  // kernel refuses any link that may have come meanwhile.
+  int descriptor =
+      OpenWithoutLinks(hostPath, flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, permissions);
+  if (descriptor < 0 && (errno == ELOOP || errno == ENOSYS || errno == EXDEV)) {
+    HostPlace place;
+    Refusal refusal = Refusal::kNone;
+    uint16_t walked = ResolveHostPlace(hostPath, true, &place, &refusal);
+    if (refusal != Refusal::kNone) {
+      refusal_ = refusal;
+      return walked;
+    }
+    descriptor = OpenWalkedFile(hostPath, walked == kOk ? &place : nullptr, flags, permissions);
+    if (place.directory >= 0) close(place.directory);
   }
-  int descriptor = OpenWalkedFile(hostPath, walked == kOk ? &place : nullptr, flags, permissions);
-  if (place.directory >= 0) close(place.directory);
   if (descriptor < 0) {
     SetCause(FailureCause::kHostError, errno);
     return StatusOfHostError(error_, HostRequest::kOpen, hostPath);

@@ -4,7 +4,9 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <linux/openat2.h>
 #include <sys/random.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -175,6 +177,14 @@ uint16_t ResolveHostPlace(const std::string& hostPath, bool followLast, HostPlac
   }
   close(directory);
   return kPathNotFound;
+}
+
+int OpenWithoutLinks(const std::string& hostPath, int flags, mode_t permissions) {
+  struct open_how how = {};
+  how.flags = static_cast<uint64_t>(flags);
+  how.mode = (flags & O_CREAT) != 0 ? permissions : 0;
+  how.resolve = RESOLVE_NO_SYMLINKS;
+  return static_cast<int>(syscall(SYS_openat2, AT_FDCWD, hostPath.c_str(), &how, sizeof how));
 }
 
 int OpenInPlace(int directory, const std::string& leaf, int flags, mode_t permissions) {

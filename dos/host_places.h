@@ -37,6 +37,10 @@ struct HostPlace {
 [[nodiscard]] uint16_t ResolveHostPlace(const std::string& hostPath, bool followLast,
                                         HostPlace* place, Refusal* refusal);
 
+/// Opens `hostPath` only when no symbolic link lies on the way (-1 with
+/// errno ELOOP when one does, ENOSYS where the host cannot tell).
+int OpenWithoutLinks(const std::string& hostPath, int flags, mode_t permissions);
+
 /// Opens the file `leaf` of `directory` without following a link there
 /// (-1 with errno set, ELOOP for a link).
 int OpenInPlace(int directory, const std::string& leaf, int flags, mode_t permissions);

@@ -477,6 +477,28 @@ TEST_F(AdversaryTest, ALinkAnotherUserPlantedAtTheListsNameIsNotFollowed) {
   }
 }
 
+// The same link on the way to a file the run reads (an include list) is
+// not followed either: the file cannot be opened.
+TEST_F(AdversaryTest, ALinkAnotherUserPlantedOnTheWayToAnInputIsNotFollowed) {
+  if (!IsSuperUser()) GTEST_SKIP() << "needs the super-user to play another user";
+  ASSERT_TRUE(tree_.MakeDirectory("shared"));
+  const std::string shared = tree_.Path("shared");
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  ASSERT_TRUE(WriteWhole(tree_.Path("in.lst"), "*\r\n", 0600));
+  ASSERT_EQ(symlink(tree_.Path("in.lst").c_str(), (shared + "/in.lst").c_str()), 0);
+  ASSERT_TRUE(WriteWhole(tree_.Path("areas.lst"), kOldList, 0644));
+  for (uid_t owner : {kNobody, static_cast<uid_t>(0)}) {
+    SCOPED_TRACE(owner == 0 ? "the run's own link" : "another user's link");
+    ASSERT_EQ(lchown((shared + "/in.lst").c_str(), owner, owner), 0);
+    ProgramRun run = ArwalkRun(tree_.Root(), "areas.lst", false);
+    run.arguments.push_back("/I:shared/in.lst");
+    RunResult result = RunProgram(run, 60);
+    EXPECT_EQ(result.exitCode, owner == 0 ? 0 : 1);
+    EXPECT_EQ(result.standardError.rfind("Unable to open the list file", 0) == 0, owner != 0);
+    EXPECT_EQ(ReadWhole(tree_.Path("areas.lst")) == kOldList, owner != 0);
+  }
+}
+
 // Another user in a sticky, world-writable directory keeps exchanging the
 // header named there with a link to a file only the super-user may read:
 // the walk that checks the name and the open that follows must meet the
