@@ -385,13 +385,23 @@ uint16_t HostDos::Rename(const char* from, const char* to) {
     if (S_ISREG(replaced.st_mode) && S_ISREG(source.st_mode)) {
       // What the new file already has is not set again. A change of owner
       // may clear the set-id bits, so the mode follows one in any case.
+      // Set through the open file, which is the one found above: a link
+      // put at the name meanwhile is not followed to another file.
       const bool sameOwner = source.st_uid == replaced.st_uid && source.st_gid == replaced.st_gid;
-      if (!sameOwner) {
-        (void)!chown(fromPath.c_str(), replaced.st_uid, replaced.st_gid);  // only where allowed
-      }
-      if ((!sameOwner || (source.st_mode & 07777) != (replaced.st_mode & 07777)) &&
-          chmod(fromPath.c_str(), replaced.st_mode & 07777) != 0) {
-        return StatusOfHostError(errno, HostRequest::kName, fromPath);
+      const bool sameMode = (source.st_mode & 07777) == (replaced.st_mode & 07777);
+      if (!sameOwner || !sameMode) {
+        const int file = open(fromPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        struct stat opened;
+        if (file < 0 || fstat(file, &opened) != 0 || opened.st_dev != source.st_dev ||
+            opened.st_ino != source.st_ino) {
+          if (file >= 0) close(file);
+          return kAccessDenied;
+        }
+        if (!sameOwner) (void)!fchown(file, replaced.st_uid, replaced.st_gid);  // where allowed
+        const bool moded = fchmod(file, replaced.st_mode & 07777) == 0;
+        const int error = errno;
+        close(file);
+        if (!moded) return StatusOfHostError(error, HostRequest::kName, fromPath);
       }
     }
   }
