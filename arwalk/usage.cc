@@ -3,6 +3,7 @@
 #include "arwalk/usage.h"
 
 #include "console/console.h"
+#include "rt/io_status.h"
 #include "rt/runtime.h"
 
 // The build gives the project's version; a build without it says so.
@@ -86,11 +87,16 @@ constexpr char kPlainUsage[] =
     "See man arwalk.\n";
 #endif
 
+// A write that fails, or takes nothing, is a disk write error, as for the
+// list: whoever keeps the usage or the version learns that it is not whole.
 void WriteStandardOutput(const char* text, size_t length) {
   while (length > 0) {
     const uint16_t chunk = length > 0x4000 ? 0x4000 : static_cast<uint16_t>(length);
     uint16_t written = 0;
-    if (rt::Dos().Write(1, text, chunk, &written) != 0 || written == 0) return;
+    uint16_t status = rt::Dos().Write(1, text, chunk, &written);
+    if (status == 0 && written == 0) status = rt::kDiskWrite;
+    rt::SetIOStatus(status);
+    rt::CheckIO();
     text += written;
     length -= written;
   }

@@ -44,6 +44,10 @@ long MillisecondsNow() {
   const pid_t job = fork();
   if (job == 0) {
     setpgid(0, 0);
+    // As a shell's job, the program starts once the terminal is its own:
+    // otherwise it may look for its mode before the parent has handed it
+    // the foreground, and leave the terminal as it found it.
+    for (int waited = 0; tcgetpgrp(slave) != getpgrp() && waited < 10000; ++waited) usleep(1000);
     signal(SIGTTOU, SIG_DFL);
     if (ignoreHangup) signal(SIGHUP, SIG_IGN);  // as nohup starts it; kept across exec
     test_support::ExecOnTerminal(slave, program);

@@ -376,22 +376,25 @@ TEST_F(OperatorTest, ExplainTellsWhatDecidedEveryArea) {
 }
 
 // An answer cut short is no answer: standard output that takes fewer
-// bytes than it is given (a full disk) ends --explain with a disk write
-// error, as it ends a list.
-TEST_F(OperatorTest, ExplainOnAFullDiskIsADiskWriteError) {
+// bytes than it is given (a full disk) ends --explain, --help and
+// --version with a disk write error, as it ends a list.
+TEST_F(OperatorTest, WhatStandardOutputCannotTakeIsADiskWriteError) {
   if (!Exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   MakeThreeAreas();
-  ProgramRun run;
-  run.program = "/bin/sh";
-  run.arguments = {"-c", "exec \"$0\" --explain >/dev/full", ARWALK_PATH};
-  run.directory = tree_.Root();
-  SetVariable(run.environment, "TELEGARD", "C:\\TG");
-  SetVariable(run.environment, "DOSDRIVES", "C=" + tree_.Root());
+  for (const char* option : {"--explain", "--help", "--version"}) {
+    SCOPED_TRACE(option);
+    ProgramRun run;
+    run.program = "/bin/sh";
+    run.arguments = {"-c", "exec \"$0\" \"$1\" >/dev/full", ARWALK_PATH, option};
+    run.directory = tree_.Root();
+    SetVariable(run.environment, "TELEGARD", "C:\\TG");
+    SetVariable(run.environment, "DOSDRIVES", "C=" + tree_.Root());
 
-  RunResult result = RunProgram(run);
+    RunResult result = RunProgram(run);
 
-  EXPECT_EQ(result.exitCode, 101);
-  EXPECT_THAT(result.standardError, HasSubstr("arwalk: run-time error 101"));
+    EXPECT_EQ(result.exitCode, 101);
+    EXPECT_THAT(result.standardError, HasSubstr("arwalk: run-time error 101"));
+  }
 }
 
 // For the host's own tools: each listed directory as the host names it,
