@@ -760,32 +760,24 @@ struct NameHolds {
   uint64_t kindPairs = 0;
 
   /// Reads what the name holds; asked only when an entry is to be tested.
-  /// The masks gather in locals and are stored once: stored at every
-  /// character, each load of them would wait for the store before it.
   void Read(const char* text, size_t length) {
     name = text;
-    if (length == 0) return;
-    uint64_t held = CharacterBit(static_cast<uint8_t>(text[0]));
-    uint64_t heldPairs = 0;
-    uint64_t heldKinds = 0;
-    unsigned previousKind = kKindOf.kind[static_cast<uint8_t>(text[0])];
-    for (size_t i = 1; i < length; ++i) {
-      const uint8_t c = static_cast<uint8_t>(text[i]);
+    unsigned previousKind = 0;
+    for (size_t i = 0; i < length; ++i) {
+      const uint8_t c = static_cast<uint8_t>(name[i]);
       const unsigned kind = kKindOf.kind[c];
-      held |= CharacterBit(c);
-      heldPairs |= uint64_t{1} << PairBit(text[i - 1], text[i]);
-      heldKinds |= uint64_t{1} << (8 * previousKind + kind);
+      characters |= CharacterBit(c);
+      if (i > 0) {
+        pairs |= uint64_t{1} << PairBit(name[i - 1], name[i]);
+        kindPairs |= uint64_t{1} << (8 * previousKind + kind);
+      }
       previousKind = kind;
     }
-    characters = held;
-    pairs = heldPairs;
-    kindPairs = heldKinds;
   }
 
   bool Meets(const EntryNeeds& needs, size_t length) const {
-    // The three masks in one test: most entries fail there.
-    return ((needs.characters & ~characters) | (needs.pairs & ~pairs) |
-            (needs.kindPairs & ~kindPairs)) == 0 &&
+    return (needs.characters & ~characters) == 0 && (needs.pairs & ~pairs) == 0 &&
+           (needs.kindPairs & ~kindPairs) == 0 &&
            (needs.oneOf == 0 || (needs.oneOf & characters) != 0) &&
            (needs.pairOneOf == 0 || (needs.pairOneOf & pairs) != 0) && length >= needs.shortest &&
            length <= needs.longest && HasHead(needs, length) && HasTail(needs, length) &&
