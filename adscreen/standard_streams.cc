@@ -50,11 +50,30 @@ void AppendNumber(rt::String255& text, uint32_t number) {
   while (count > 0) text.Append(digits[--count]);
 }
 
+// Written in pieces, so that a long message (a file name of 255
+// characters) keeps its line end; a control byte, which a file name may
+// hold, is shown as \xHH, so that nothing of it acts on the terminal.
 void WriteError(const rt::String255& message) {
-  rt::String255 line = rt::MakeCounted<255>("adscreen: ");
-  line.Append(message);
-  line.Append('\n');
-  (void)WriteHandle(kStandardError, line.Data(), line.Length());
+  char piece[64] = "adscreen: ";
+  size_t used = 10;
+  for (size_t i = 0; i < message.Length(); ++i) {
+    if (used + 5 > sizeof piece) {  // room for an escape and the line end
+      (void)WriteHandle(kStandardError, piece, used);
+      used = 0;
+    }
+    const auto c = static_cast<unsigned char>(message[i]);
+    if (c >= 0x20 && c != 0x7F) {
+      piece[used++] = static_cast<char>(c);
+      continue;
+    }
+    constexpr char kHex[] = "0123456789ABCDEF";
+    piece[used++] = '\\';
+    piece[used++] = 'x';
+    piece[used++] = kHex[c >> 4];
+    piece[used++] = kHex[c & 0x0F];
+  }
+  piece[used++] = '\n';
+  (void)WriteHandle(kStandardError, piece, used);
 }
 
 void EndWithOutput(uint8_t code) {

@@ -26,7 +26,8 @@ bool FlushOutput();
 /// `text` followed by the decimal digits of `number`.
 void AppendNumber(rt::String255& text, uint32_t number);
 
-/// "adscreen: ", `message` and a line end, on standard error.
+/// "adscreen: ", `message` and a line end, on standard error; control
+/// bytes of the message are shown as \xHH.
 void WriteError(const rt::String255& message);
 
 /// Flushes standard output and ends the program with `code`; with 1

@@ -168,6 +168,25 @@ TEST_F(AdvertisementFileTest, AFileThatCannotBeShownEndsTheRunBeforeTheScreen) {
   }
 }
 
+// The message names the file as given, its control bytes shown as \xHH,
+// and ends its line however long the name is.
+TEST_F(AdvertisementFileTest, TheMessageShowsTheNameSafelyAndEndsItsLine) {
+  const std::string longName = std::string(250, 'A');
+  for (const std::string& name : {std::string("AD\x1B[2J.TXT"), longName}) {
+    SCOPED_TRACE(name);
+    dos::FakeDos dos;
+    rt::StartRunTime(dos, 1024);
+    Start(25, 0, 0);
+    EXPECT_EQ(Run(Settings(RunMode::kPaint, name)), 1);
+    const std::string message = dos.StandardError();
+    const std::string shown = name == longName ? longName : "AD\\x1B[2J.TXT";
+    EXPECT_EQ(message.substr(0, 10 + shown.size()), "adscreen: " + shown);
+    EXPECT_EQ(message.find('\x1B'), std::string::npos);
+    ASSERT_FALSE(message.empty());
+    EXPECT_EQ(message.back(), '\n');
+  }
+}
+
 // Ctrl-C while the file is read ends the run there, with 255, whatever the
 // run does with the file: one that has no end (a device) cannot hold it.
 TEST_F(AdvertisementFileTest, ABreakWhileTheFileIsReadEndsTheRun) {
