@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace board_records {
 
@@ -39,6 +40,19 @@ inline std::string AreaRecord(const std::string& matchName, const std::string& d
   PutCounted(record, kMatchNameOffset, matchName);
   PutCounted(record, kDirectoryOffset, directory);
   return record;
+}
+
+/// An area as the tests describe it: what the lister reads of its record.
+struct Area {
+  std::string matchName;
+  std::string directory;
+};
+
+/// A FAREAS.DAT holding a record for each of `areas`, in order.
+inline std::string AreaFile(const std::vector<Area>& areas) {
+  std::string bytes;
+  for (const Area& area : areas) bytes += AreaRecord(area.matchName, area.directory);
+  return bytes;
 }
 
 }  // namespace board_records

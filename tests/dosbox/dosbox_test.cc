@@ -35,10 +35,8 @@ using e2e::RunResult;
 
 constexpr int kSessionTimeLimit = 120;
 
-struct Area {
-  std::string matchName;
-  std::string directory;
-};
+using board_records::Area;
+using board_records::AreaFile;
 
 struct File {
   std::string path;  // in the case's folder, or from the root of C: after a
@@ -80,12 +78,6 @@ struct DosCase {
   std::vector<std::string> searchPath = {};  // folders of the case, in order
   std::vector<std::string> compared = {};    // files whose bytes must agree
 };
-
-std::string AreaFile(const std::vector<Area>& areas) {
-  std::string bytes;
-  for (const Area& area : areas) bytes += board_records::AreaRecord(area.matchName, area.directory);
-  return bytes;
-}
 
 std::string DataDirectory(const DosCase& c) {
   return std::string("C:\\") + c.folder + "\\BOARD\\DATA\\";

@@ -39,16 +39,8 @@ constexpr char kConfigReport[] =
     "    2) Any directory in your PATH\n"
     "    3) The current directory\n";
 
-struct Area {
-  std::string matchName;
-  std::string directory;
-};
-
-std::string AreaFile(const std::vector<Area>& areas) {
-  std::string bytes;
-  for (const Area& area : areas) bytes += board_records::AreaRecord(area.matchName, area.directory);
-  return bytes;
-}
+using board_records::Area;
+using board_records::AreaFile;
 
 std::string RuntimeErrorPattern(const std::string& code) {
   return "Runtime error " + code + " at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n";

@@ -29,16 +29,8 @@ using ::testing::StartsWith;
 constexpr char kPrivate[] = "PRIVATE.LST";
 const std::string kPrivateText = "SYSOP\r\n";
 
-struct Area {
-  std::string matchName;
-  std::string directory;
-};
-
-std::string AreaFile(const std::vector<Area>& areas) {
-  std::string bytes;
-  for (const Area& area : areas) bytes += board_records::AreaRecord(area.matchName, area.directory);
-  return bytes;
-}
+using board_records::Area;
+using board_records::AreaFile;
 
 /// A board as a DOS emulator serves it, copied to the host in lower case:
 /// the directory mapped as C: holds tg/config.tg (naming C:\TG\DATA\) and
