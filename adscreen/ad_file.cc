@@ -17,7 +17,6 @@ constexpr uint8_t kCarriageReturn = 0x0D;
 constexpr uint8_t kLineFeed = 0x0A;
 constexpr uint8_t kEndOfText = 26;
 constexpr uint32_t kByteOrderMark = 0xFEFF;
-constexpr uint8_t kReadOnlyDenyNone = 0x40;
 
 // One UTF-8 sequence at a time, byte by byte, so that a sequence may
 // straddle two reads. Overlong forms, surrogates and code points past
@@ -173,7 +172,7 @@ bool OpenAdFile(const rt::String255& name, AdFile& file, AdFileFault* fault) {
   path[name.Length()] = '\0';
   *fault = AdFileFault{};
   file = AdFile{};
-  const uint16_t status = rt::Dos().Open(path, kReadOnlyDenyNone, &file.handle);
+  const uint16_t status = rt::Dos().Open(path, dos::kReadOnlyDenyNone, &file.handle);
   if (status != 0) {
     fault->status = status;
     return false;
@@ -231,18 +230,8 @@ size_t DecodeUtf8(const char* bytes, size_t available, uint32_t* codePoint) {
 }
 
 const char* StatusText(uint16_t status) {
-  switch (status) {
-    case dos::kFileNotFound:
-      return "file not found";
-    case dos::kPathNotFound:
-      return "path not found";
-    case dos::kTooManyOpenFiles:
-      return "too many open files";
-    case dos::kAccessDenied:
-      return "access denied";
-    default:
-      return "cannot be read";
-  }
+  const char* text = dos::StatusText(status);
+  return *text != '\0' ? text : "cannot be read";
 }
 
 }  // namespace adscreen

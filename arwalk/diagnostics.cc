@@ -48,15 +48,9 @@ void WriteRunErrorNote(uint16_t code) {
 
 // What a run-time error's code means, for one that no file was noted for.
 const char* MeaningOf(uint16_t code) {
+  const char* text = dos::StatusText(code);
+  if (*text != '\0') return text;
   switch (code) {
-    case 2:
-      return "file not found";
-    case 3:
-      return "path not found";
-    case 4:
-      return "too many open files";
-    case 5:
-      return "access denied";
     case 100:
       return "a record could not be read whole";
     case 101:

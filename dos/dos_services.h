@@ -36,6 +36,23 @@ enum Status : uint16_t {
   kGeneralFailure = 162  // code 0Ch: what a sharing conflict raises
 };
 
+/// What a status of a call on a name says, in the words of DOS's own
+/// messages ("file not found"); empty for the others.
+inline constexpr const char* StatusText(uint16_t status) {
+  switch (status) {
+    case kFileNotFound:
+      return "file not found";
+    case kPathNotFound:
+      return "path not found";
+    case kTooManyOpenFiles:
+      return "too many open files";
+    case kAccessDenied:
+      return "access denied";
+    default:
+      return "";
+  }
+}
+
 /// File attribute bits (int 21h/43h).
 enum Attribute : uint16_t {
   kReadOnly = 0x01,
