@@ -75,26 +75,29 @@ struct Lists {
   std::vector<std::string> exclude;  // 1000 entries that select nothing
 };
 
-/// The mixes timed beside the plain one, by the name of their runs. The
-/// include lists of all but the first end in "?*", which selects every
-/// area only when it is tried, instead of in "*", which the index answers
-/// at once.
+/// The mixes timed beside the plain one, by the name of their runs.
 struct MixRun {
   ListMix mix;
   const char* name;
-  const char* last;
 };
 const MixRun kMixes[] = {
-    {ListMix::kSetHead, "set_head", "*"},    {ListMix::kOperators, "operators", "?*"},
-    {ListMix::kStarred, "starred", "?*"},    {ListMix::kNegatedRun, "negated_run", "?*"},
-    {ListMix::kSetsOnly, "sets_only", "?*"}, {ListMix::kKnownWords, "known_words", "?*"},
-    {ListMix::kOpenSets, "open_sets", "?*"},
+    {ListMix::kSetHead, "set_head"},     {ListMix::kOperators, "operators"},
+    {ListMix::kStarred, "starred"},      {ListMix::kNegatedRun, "negated_run"},
+    {ListMix::kSetsOnly, "sets_only"},   {ListMix::kKnownWords, "known_words"},
+    {ListMix::kOpenSets, "open_sets"},
 };
+
+/// The last entry of every include list: it selects every generated area
+/// (each name begins with a letter), but only when it is tried, after
+/// every other candidate of the name has failed, so that the include list
+/// costs a whole look-up as the exclude list does. "*" and "?*" would be
+/// answered by the index at once and leave the include list unmeasured.
+constexpr const char* kSelectsAllWhenTried = "[A-Z]*";
 
 /// Takes distinct candidates of the mix that match no area name, so that
 /// every area is tested against every entry of both lists: include entries
 /// first.
-Lists MakeLists(ListMix mix, const char* last) {
+Lists MakeLists(ListMix mix) {
   std::set<std::string> names;
   for (size_t i = 0; i < kAreaCount; ++i) names.insert(AreaMatchName(i));
   std::set<std::string> taken;
@@ -111,12 +114,12 @@ Lists MakeLists(ListMix mix, const char* last) {
       lists.exclude.push_back(entry);
     }
   }
-  lists.include.push_back(last);
+  lists.include.push_back(kSelectsAllWhenTried);
   return lists;
 }
 
 /// The first `size` entries of each list, the include list still ending
-/// in "*" so that every area passes it.
+/// in the entry that lets every area pass it.
 Lists FirstEntries(const Lists& lists, size_t size) {
   Lists first;
   first.include.assign(lists.include.begin(), lists.include.begin() + (size - 1));
@@ -627,9 +630,9 @@ void RegisterRuns(const Commands& commands, const MatcherSample& sample) {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  Lists lists = MakeLists(ListMix::kPlain, "*");
+  Lists lists = MakeLists(ListMix::kPlain);
   std::vector<Lists> mixLists;
-  for (const MixRun& mix : kMixes) mixLists.push_back(MakeLists(mix.mix, mix.last));
+  for (const MixRun& mix : kMixes) mixLists.push_back(MakeLists(mix.mix));
   Fixtures fixtures;
   if (!fixtures.Create(lists, mixLists)) {
     std::fprintf(stderr, "arwalk_bench: cannot build the fixtures\n");
