@@ -32,13 +32,11 @@ char* NumberDigits(int32_t value, char* end) {
   return first;
 }
 
-/// The area a list is asked about, for the candidates of its index.
+/// The list and the area it is asked about, for the candidates of its index.
 struct AreaInQuestion {
   const AreaFilter& list;
   const uint8_t* inPlace;  // the entries, when they can be read where they lie
-  const char* matchName;
-  size_t matchNameLength;
-  int32_t number;
+  const NameInQuestion& area;
 };
 
 bool SameText(const char* a, const char* b, size_t length) {
@@ -64,12 +62,11 @@ const uint8_t* EntriesInPlace(const AreaFilter& list) {
 /// The test of one entry: the pattern against MatchName, or the number text
 /// against NumberText of the area's index.
 bool EntrySelects(const void* context, uint16_t number, bool byNumber) {
-  const auto& area = *static_cast<const AreaInQuestion*>(context);
+  const auto& question = *static_cast<const AreaInQuestion*>(context);
+  const NameInQuestion& area = question.area;
   ListEntry copy;
-  const ListEntry& entry = EntryAt(area.list, area.inPlace, number, copy);
-  if (!byNumber) {
-    return MatchWildcard(area.matchName, area.matchNameLength, entry.Data(), entry.Length());
-  }
+  const ListEntry& entry = EntryAt(question.list, question.inPlace, number, copy);
+  if (!byNumber) return MatchWildcard(area.text, area.length, entry.Data(), entry.Length());
   char digits[kLongestNumber];
   const char* text = NumberDigits(area.number, digits + kLongestNumber);
   const size_t length = static_cast<size_t>(digits + kLongestNumber - text);
@@ -127,12 +124,10 @@ void LoadAreaFilter(AreaFilter& list, const rt::String255& name) {
   rt::CheckIO();
 }
 
-bool MatchAreaFilter(const AreaFilter& list, const char* matchName, size_t matchNameLength,
-                     uint32_t areaIndex) {
-  const AreaInQuestion area{list, EntriesInPlace(list), matchName, matchNameLength,
-                            static_cast<int32_t>(areaIndex)};
-  return LookUpFilterIndex(list.index, matchName, matchNameLength, area.number, EntrySelects,
-                           &area);
+bool MatchAreaFilter(const AreaFilter& list, NameInQuestion& area) {
+  if (SelectsEveryArea(list.index)) return true;
+  const AreaInQuestion question{list, EntriesInPlace(list), area};
+  return LookUpFilterIndex(list.index, area, EntrySelects, &question);
 }
 
 /// The area in question and the first entry found to select it so far.
@@ -154,14 +149,13 @@ bool NoteSelecting(const void* context, uint16_t number, bool byNumber) {
 
 uint16_t FindSelectingEntry(const AreaFilter& list, const char* matchName, size_t matchNameLength,
                             uint32_t areaIndex) {
-  FirstSelecting search{
-      {list, EntriesInPlace(list), matchName, matchNameLength, static_cast<int32_t>(areaIndex)}, 0};
+  NameInQuestion area(matchName, matchNameLength, static_cast<int32_t>(areaIndex));
+  FirstSelecting search{{list, EntriesInPlace(list), area}, 0};
   // Every entry that can select the area is a candidate of the index; a
   // list with an entry that matches every name selects without offering any, and
   // is tested entry by entry up to the first that selects.
   if (!SelectsEveryArea(list.index)) {
-    (void)LookUpFilterIndex(list.index, matchName, matchNameLength, search.area.number,
-                            NoteSelecting, &search);
+    (void)LookUpFilterIndex(list.index, area, NoteSelecting, &search);
     return search.first;
   }
   for (uint16_t number = 0; number < list.count; ++number) {

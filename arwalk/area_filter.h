@@ -42,9 +42,16 @@ void LoadAreaFilter(AreaFilter& list, const rt::String255& name);
 
 /// True when an entry of the list selects the area, by pattern or by number:
 /// the answer of testing every entry in order, found through the list's
-/// index.
-bool MatchAreaFilter(const AreaFilter& list, const char* matchName, size_t matchNameLength,
-                     uint32_t areaIndex);
+/// index. What the index reads of the name is kept in `area` for the
+/// other list.
+bool MatchAreaFilter(const AreaFilter& list, NameInQuestion& area);
+
+/// The same for the area of that MatchName and index.
+inline bool MatchAreaFilter(const AreaFilter& list, const char* matchName, size_t matchNameLength,
+                            uint32_t areaIndex) {
+  NameInQuestion area(matchName, matchNameLength, static_cast<int32_t>(areaIndex));
+  return MatchAreaFilter(list, area);
+}
 
 /// The number (from 1) of the first entry of the list that selects the
 /// area, tested one after the other in list order; 0 when none does.

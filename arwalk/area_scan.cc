@@ -16,9 +16,6 @@ rt::RecordFile areaFile;
 /// its record for a list to decide.
 rt::String255 areaMatchName;
 
-bool Selects(const AreaFilter& list, const rt::RecordText& matchName, uint32_t areaIndex) {
-  return MatchAreaFilter(list, matchName.chars, matchName.length, areaIndex);
-}
 
 constexpr uint16_t kDirectoryCharacters = FileAreaRecord::kDirectoryOffset + 1;
 
@@ -70,11 +67,13 @@ void WriteDirectory(const rt::RecordView& record) {
 
 // The decision for one area: included (when an include list has entries)
 // and not excluded (when an exclude list has entries).
+// What the lists read of the name is read once, for both.
 AreaDecision DecideArea(const rt::RecordText& matchName, uint32_t areaIndex) {
-  if (IncludeList.count > 0 && !Selects(IncludeList, matchName, areaIndex)) {
+  NameInQuestion area(matchName.chars, matchName.length, static_cast<int32_t>(areaIndex));
+  if (IncludeList.count > 0 && !MatchAreaFilter(IncludeList, area)) {
     return AreaDecision::kNotIncluded;
   }
-  if (ExcludeList.count > 0 && Selects(ExcludeList, matchName, areaIndex)) {
+  if (ExcludeList.count > 0 && MatchAreaFilter(ExcludeList, area)) {
     return AreaDecision::kExcluded;
   }
   return AreaDecision::kListed;

@@ -18,7 +18,9 @@ enum KeyKind : uint8_t {
   kNumber = 4,
   kPair = 5,
   kCharacter = 6,
-  kText = 7
+  kText = 7,
+  kHeadAt = 8,  // a key at a place from the start past the first
+  kTailAt = 9   // the same from the end
 };
 
 // FNV-1a over the key's bytes, from a start that differs by kind. Its high
@@ -642,6 +644,199 @@ bool AddUnderPairs(FilterIndex& index, uint16_t node, const Reading& reading) {
   return true;
 }
 
+// Before the first `*` every token takes one character at its place from
+// the start of the name, and after the last `*` at its place from the end,
+// give or take the closing `?`s (see Places). So a run of tokens there, each
+// a character or a set of few members, is a key at its place: every name
+// the entry matches spells the run there in one of the ways its sets allow.
+// An entry is filed under each spelling at each place the closing `?`s
+// leave open, while that makes few keys.
+constexpr unsigned kMostPlacedKeys = 16;
+constexpr unsigned kMostTokens = 32;  // tokens of an entry read for its places
+
+/// A token that takes one character at a known place: its members when
+/// few, else count 0 (a `?`, or a set of many members), which no key holds.
+struct PlacedToken {
+  FewMembers members;
+};
+
+/// The tokens of one end of an entry, in order from that end.
+struct EndTokens {
+  PlacedToken tokens[kMostTokens];
+  unsigned count = 0;
+  unsigned slack = 0;  // the closing `?`s, not among the tokens
+};
+
+/// The run of tokens of one end that makes the best placed key: the
+/// longest, then the one of fewest keys.
+struct PlacedRun {
+  KeyKind side = kHead;
+  unsigned place = 0;
+  unsigned length = 0;  // 0: none
+  unsigned keys = 0;    // spellings times places
+};
+
+/// The tokens of the entry up to its first set of open end, `*` as a
+/// token of no members and `star` set. False when the entry holds such a
+/// set, or more tokens than are read.
+struct EntryToken {
+  bool star;
+  bool question;
+  PlacedToken placed;
+};
+
+bool ReadTokens(const char* entry, size_t length, EntryToken (&tokens)[kMostTokens],
+                unsigned& count) {
+  count = 0;
+  size_t position = 0;
+  while (position < length) {
+    if (count == kMostTokens) return false;
+    EntryToken& token = tokens[count++];
+    const uint8_t c = static_cast<uint8_t>(entry[position]);
+    token.star = c == '*';
+    token.question = c == '?';
+    token.placed.members = FewMembers{};
+    if (c == '[') {
+      uint64_t members[4];
+      const size_t end = ReadFixedSetMembers(entry, position, length, members);
+      if (end == 0) {
+        --count;
+        return false;
+      }
+      const FewMembers few = ListMembers(members);
+      if (few.count <= kMostOneOf) token.placed.members = few;
+      position = end;
+      continue;
+    }
+    if (!token.star && !token.question) {
+      token.placed.members.count = 1;
+      token.placed.members.members[0] = c;
+    }
+    ++position;
+  }
+  return true;
+}
+
+/// The tokens before the first `*`, from the start; and, when every token
+/// was read, those after the last `*`, from the end, but the closing `?`s.
+void ReadEnds(const char* entry, size_t length, EndTokens& head, EndTokens& tail) {
+  EntryToken tokens[kMostTokens];
+  unsigned count = 0;
+  const bool whole = ReadTokens(entry, length, tokens, count);
+  unsigned firstStar = count;
+  unsigned lastStar = count;
+  for (unsigned i = 0; i < count; ++i) {
+    if (!tokens[i].star) continue;
+    if (firstStar == count) firstStar = i;
+    lastStar = i;
+  }
+  for (unsigned i = 0; i < firstStar; ++i) head.tokens[head.count++] = tokens[i].placed;
+  if (!whole || lastStar == count) return;
+  unsigned end = count;
+  while (end > lastStar + 1 && tokens[end - 1].question) {
+    --end;
+    ++tail.slack;
+  }
+  for (unsigned i = end; i > lastStar + 1; --i) tail.tokens[tail.count++] = tokens[i - 1].placed;
+}
+
+/// The best run of an end's tokens that begins within kPlaces of it.
+PlacedRun BestRun(const EndTokens& end, KeyKind side) {
+  PlacedRun best;
+  best.side = side;
+  const unsigned places = end.slack + 1;
+  for (unsigned place = 0; place + end.slack < FilterIndex::kPlaces && place < end.count;
+       ++place) {
+    unsigned spellings = 1;
+    for (unsigned length = 0; place + length < end.count && length < kLongestEnd;) {
+      const unsigned members = end.tokens[place + length].members.count;
+      if (members == 0 || spellings * members * places > kMostPlacedKeys) break;
+      spellings *= members;
+      ++length;
+      const unsigned keys = spellings * places;
+      if (length > best.length || (length == best.length && keys < best.keys)) {
+        best.place = place;
+        best.length = length;
+        best.keys = keys;
+      }
+    }
+  }
+  return best;
+}
+
+constexpr uint32_t PlacedSeed(KeyKind side, unsigned place) {
+  return Seed(side == kHead ? kHeadAt : kTailAt) ^ (place * 0x85EBCA6Bu);
+}
+
+/// Notes a key of `length` characters, `first` and `second` the two
+/// nearest the end, at `place` from that end.
+void NotePlacedKey(FilterIndex& index, KeyKind side, unsigned place, size_t length, uint8_t first,
+                   uint8_t second) {
+  if (place == 0) {
+    (side == kHead ? index.headOuters : index.tailOuters) |= CharacterBit(first);
+    LengthsOf(index, side)[PairSlot(static_cast<char>(first), static_cast<char>(second))] |=
+        static_cast<uint16_t>(1u << (length - 2));
+    return;
+  }
+  const unsigned row = side == kHead ? 0 : 1;
+  index.placedLengths[row][place] = static_cast<uint8_t>(index.placedLengths[row][place] |
+                                                         1u << (length - 1));
+  index.placedOuters[row][place] |= CharacterBit(first);
+  index.hasPlacedKeys = true;
+}
+
+/// Files the entry under every spelling of its run at every place open to
+/// it: under its own node when that is one key, else one spare node each.
+/// False when the entry is identical to one filed before.
+bool FileUnderRun(FilterIndex& index, uint16_t node, const EndTokens& end, const PlacedRun& run,
+                  SameEntries same, const void* context) {
+  unsigned choice[kLongestEnd] = {};  // the member each token spells, as a counter
+  for (unsigned spelling = 0; spelling * (end.slack + 1) < run.keys; ++spelling) {
+    char key[kLongestEnd];
+    for (unsigned n = 0; n < run.length; ++n) {
+      key[n] = static_cast<char>(end.tokens[run.place + n].members.members[choice[n]]);
+    }
+    for (unsigned place = run.place; place <= run.place + end.slack; ++place) {
+      uint32_t hash = place == 0 ? Seed(run.side) : PlacedSeed(run.side, place);
+      for (unsigned n = 0; n < run.length; ++n) hash = Step(hash, key[n]);
+      if (run.keys == 1) {
+        if (!FileUnder(index, node, hash, same, context)) return false;
+        index.nodeOtherEnd[node] = 0;
+      } else {
+        index.spareEntry[index.sparesUsed] = node;
+        Chain(index, static_cast<uint16_t>(FilterIndex::kSpareFirst + index.sparesUsed++), hash);
+      }
+      NotePlacedKey(index, run.side, place, run.length, static_cast<uint8_t>(key[0]),
+                    static_cast<uint8_t>(key[1]));
+    }
+    for (unsigned n = run.length; n-- > 0;) {  // the next spelling
+      if (++choice[n] < end.tokens[run.place + n].members.count) break;
+      choice[n] = 0;
+    }
+  }
+  return true;
+}
+
+/// An entry with no plain end but a run of two characters or more at a
+/// known place from an end: filed under that run. `filed` is false when
+/// it has no such run, or too few spare nodes are left.
+bool AddPlacedKey(FilterIndex& index, uint16_t node, const char* entry, size_t length,
+                  SameEntries same, const void* context, bool& filed) {
+  EndTokens head;
+  EndTokens tail;
+  ReadEnds(entry, length, head, tail);
+  const PlacedRun fromHead = BestRun(head, kHead);
+  const PlacedRun fromTail = BestRun(tail, kTail);
+  const bool headBetter = fromHead.length > fromTail.length ||
+                          (fromHead.length == fromTail.length && fromHead.keys <= fromTail.keys);
+  const PlacedRun& run = headBetter ? fromHead : fromTail;
+  filed = run.length >= 2 &&
+          (run.keys == 1 ||
+           static_cast<unsigned>(FilterIndex::kSpareNodes - index.sparesUsed) >= run.keys);
+  if (!filed) return true;
+  return FileUnderRun(index, node, headBetter ? head : tail, run, same, context);
+}
+
 /// An entry with no plain end: filed under its rarest inner pair or
 /// character, else tried on every name (its text node then finds an
 /// identical entry later on).
@@ -702,6 +897,9 @@ bool AddPatternKey(FilterIndex& index, uint16_t node, const char* entry, size_t 
   const size_t headKey = KeyLength(head);
   const size_t tailKey = KeyLength(PlainTailLength(entry, length));
   if (headKey == 0 && tailKey == 0) {
+    bool placed = false;
+    const bool kept = AddPlacedKey(index, node, entry, length, same, context, placed);
+    if (placed) return kept;
     return AddInnerKey(index, node, reading, entry, length, same, context);
   }
   // Filed under the longer end; the shorter one, when there is one, is
@@ -752,36 +950,44 @@ uint32_t HashNumber(int32_t value) {
 }
 
 #if !defined(AREAWALK_REAL_MODE)
-/// What a name holds, for the pre-tests: worked out once for each name.
-struct NameHolds {
-  const char* name = nullptr;
-  uint64_t characters = 0;
-  uint64_t pairs = 0;
-  uint64_t kindPairs = 0;
+/// The pre-tests of one name: what it holds, read once for each area.
+class NameHolds {
+ public:
+  explicit NameHolds(NameInQuestion& name) : name_(name) {}
 
+  bool Meets(const EntryNeeds& needs) {
+    if (!name_.holdsRead) Read();
+    const size_t length = name_.length;
+    return (needs.characters & ~name_.characters) == 0 && (needs.pairs & ~name_.pairs) == 0 &&
+           (needs.kindPairs & ~name_.kindPairs) == 0 &&
+           (needs.oneOf == 0 || (needs.oneOf & name_.characters) != 0) &&
+           (needs.pairOneOf == 0 || (needs.pairOneOf & name_.pairs) != 0) &&
+           length >= needs.shortest && length <= needs.longest && HasHead(needs, length) &&
+           HasTail(needs, length) && HasRepeats(needs, length);
+  }
+
+ private:
   /// Reads what the name holds; asked only when an entry is to be tested.
-  void Read(const char* text, size_t length) {
-    name = text;
+  void Read() {
+    const char* text = name_.text;
+    uint64_t characters = 0;
+    uint64_t pairs = 0;
+    uint64_t kindPairs = 0;
     unsigned previousKind = 0;
-    for (size_t i = 0; i < length; ++i) {
-      const uint8_t c = static_cast<uint8_t>(name[i]);
+    for (size_t i = 0; i < name_.length; ++i) {
+      const uint8_t c = static_cast<uint8_t>(text[i]);
       const unsigned kind = kKindOf.kind[c];
       characters |= CharacterBit(c);
       if (i > 0) {
-        pairs |= uint64_t{1} << PairBit(name[i - 1], name[i]);
+        pairs |= uint64_t{1} << PairBit(text[i - 1], text[i]);
         kindPairs |= uint64_t{1} << (8 * previousKind + kind);
       }
       previousKind = kind;
     }
-  }
-
-  bool Meets(const EntryNeeds& needs, size_t length) const {
-    return (needs.characters & ~characters) == 0 && (needs.pairs & ~pairs) == 0 &&
-           (needs.kindPairs & ~kindPairs) == 0 &&
-           (needs.oneOf == 0 || (needs.oneOf & characters) != 0) &&
-           (needs.pairOneOf == 0 || (needs.pairOneOf & pairs) != 0) && length >= needs.shortest &&
-           length <= needs.longest && HasHead(needs, length) && HasTail(needs, length) &&
-           HasRepeats(needs, length);
+    name_.characters = characters;
+    name_.pairs = pairs;
+    name_.kindPairs = kindPairs;
+    name_.holdsRead = true;
   }
 
   /// The character needed more than once, that often.
@@ -789,7 +995,7 @@ struct NameHolds {
     if (needs.repeats < 2) return true;
     unsigned found = 0;
     for (size_t i = 0; i < length; ++i) {
-      if (name[i] == needs.repeated && ++found == needs.repeats) return true;
+      if (name_.text[i] == needs.repeated && ++found == needs.repeats) return true;
     }
     return false;
   }
@@ -797,12 +1003,12 @@ struct NameHolds {
   /// The character at `place` from the start (1: the first); place 0
   /// asks nothing.
   bool HasAt(size_t place, char c, size_t length) const {
-    return place == 0 || (place <= length && name[place - 1] == c);
+    return place == 0 || (place <= length && name_.text[place - 1] == c);
   }
 
   /// The same from the end, `slack` places further in.
   bool HasFromEnd(size_t place, char c, size_t length, size_t slack) const {
-    return place == 0 || (place + slack <= length && name[length - place - slack] == c);
+    return place == 0 || (place + slack <= length && name_.text[length - place - slack] == c);
   }
 
   bool HasHead(const EntryNeeds& needs, size_t length) const {
@@ -811,7 +1017,7 @@ struct NameHolds {
            HasAt(needs.headPlace2, needs.headCharacter2, length) &&
            (setPlace == 0 ||
             (setPlace <= length &&
-             (needs.headSet & CharacterBit(static_cast<uint8_t>(name[setPlace - 1]))) != 0));
+             (needs.headSet & CharacterBit(static_cast<uint8_t>(name_.text[setPlace - 1]))) != 0));
   }
 
   /// The characters and the set at their places from the end, within the
@@ -832,9 +1038,11 @@ struct NameHolds {
     }
     return setPlace == 0 ||
            (setPlace + slack <= length &&
-            (needs.tailSet & CharacterBit(static_cast<uint8_t>(name[length - setPlace - slack]))) !=
-                0);
+            (needs.tailSet &
+             CharacterBit(static_cast<uint8_t>(name_.text[length - setPlace - slack]))) != 0);
   }
+
+  NameInQuestion& name_;
 };
 #endif
 
@@ -844,9 +1052,17 @@ constexpr size_t kLongestName = 255;
 /// One name asked about: tests the candidates its keys lead to.
 class Probe {
  public:
-  Probe(const FilterIndex& index, const char* name, size_t nameLength, CandidateTest test,
-        const void* context)
-      : index_(index), name_{name, nameLength}, test_(test), context_(context) {}
+  Probe(const FilterIndex& index, NameInQuestion& name, CandidateTest test, const void* context)
+      : index_(index),
+        name_{name.text, name.length},
+        test_(test),
+        context_(context)
+#if !defined(AREAWALK_REAL_MODE)
+        ,
+        holds_(name)
+#endif
+  {
+  }
 
   bool Whole() const {
     const size_t length = name_.length;
@@ -880,6 +1096,28 @@ class Probe {
           Keys((lengths & 1) != 0, ((lengths >> kWithOtherShift) & 1) != 0, hash, otherOuter,
                side)) {
         return true;
+      }
+    }
+    return false;
+  }
+
+  /// The keys at each place past that end of the name that some entry
+  /// is filed under, of each length keyed there.
+  template <KeyKind side>
+  bool Placed() const {
+    const unsigned row = side == kHead ? 0 : 1;
+    const size_t length = name_.length;
+    for (unsigned place = 1; place < FilterIndex::kPlaces && place < length; ++place) {
+      unsigned lengths = index_.placedLengths[row][place];
+      if (lengths == 0) continue;
+      const uint8_t first = static_cast<uint8_t>(name_.template AtEnd<side>(place));
+      if ((index_.placedOuters[row][place] & CharacterBit(first)) == 0) continue;
+      uint32_t hash = PlacedSeed(side, place);
+      for (size_t n = 0; lengths != 0 && place + n < length; ++n, lengths >>= 1) {
+        hash = Step(hash, name_.template AtEnd<side>(place + n));
+        if ((lengths & 1) != 0 && Candidates(hash, side == kHead ? kHeadAt : kTailAt)) {
+          return true;
+        }
       }
     }
     return false;
@@ -947,11 +1185,7 @@ class Probe {
 #if defined(AREAWALK_REAL_MODE)
     return true;
 #else
-    if (!holdsRead_) {
-      holds_.Read(name_.text, name_.length);
-      holdsRead_ = true;
-    }
-    return holds_.Meets(index_.needs[node], name_.length);
+    return holds_.Meets(index_.needs[node]);
 #endif
   }
 
@@ -1017,7 +1251,6 @@ class Probe {
   const void* context_;
 #if !defined(AREAWALK_REAL_MODE)
   mutable NameHolds holds_;
-  mutable bool holdsRead_ = false;
 #endif
   mutable uint32_t endHash_[2 * kLongestEnd];
   mutable uint32_t known_ = 0;
@@ -1037,6 +1270,13 @@ void ClearFilterIndex(FilterIndex& index) {
     for (uint8_t& bits : singles) bits = 0;
   }
   index.hasInnerKeys = false;
+  index.hasPlacedKeys = false;
+  for (auto& row : index.placedLengths) {
+    for (uint8_t& lengths : row) lengths = 0;
+  }
+  for (auto& row : index.placedOuters) {
+    for (uint64_t& outers : row) outers = 0;
+  }
   index.sparesUsed = 0;
   for (uint8_t& bits : index.pairKeys) bits = 0;
   for (uint8_t& bits : index.innerStarts) bits = 0;
@@ -1062,11 +1302,12 @@ void AddToFilterIndex(FilterIndex& index, uint16_t number, const char* entry, si
   Chain(index, kFilterIndexCapacity + number, HashNumber(value));
 }
 
-bool LookUpFilterIndex(const FilterIndex& index, const char* name, size_t nameLength,
-                       int32_t number, CandidateTest test, const void* context) {
+bool LookUpFilterIndex(const FilterIndex& index, NameInQuestion& name, CandidateTest test,
+                       const void* context) {
   if (index.selectsAll) return true;
-  Probe probe(index, name, nameLength, test, context);
-  return probe.Whole() || probe.End<kHead>() || probe.End<kTail>() || probe.Number(number) ||
+  Probe probe(index, name, test, context);
+  return probe.Whole() || probe.End<kHead>() || probe.End<kTail>() || probe.Number(name.number) ||
+         (index.hasPlacedKeys && (probe.Placed<kHead>() || probe.Placed<kTail>())) ||
          probe.Inner() || probe.Rest();
 }
 

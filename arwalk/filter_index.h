@@ -130,6 +130,7 @@ struct FilterIndex {
   bool selectsAll;
   bool hasNumbers;
   bool hasInnerKeys;      // some entry is keyed by an inner pair or character
+  bool hasPlacedKeys;     // some entry is keyed at a place past an end
   uint32_t wholeLengths;  // bit n: an entry keyed whole has n characters
   // Bit c % 64: some key of that end begins with character c (a name whose
   // outer character has no bit is passed over without a look at the tables).
@@ -145,6 +146,13 @@ struct FilterIndex {
   uint8_t tailSingles[2][32];
   uint16_t headLengths[kPairSlots];
   uint16_t tailLengths[kPairSlots];
+  // Keys at a known place from the start (row 0) or the end (row 1),
+  // `place` characters in: bit n - 1 when a key of n characters begins
+  // there, and bit c % 64 of each character a key begins with. Place 0 is
+  // that of the head and tail keys.
+  static constexpr unsigned kPlaces = 8;
+  uint8_t placedLengths[2][kPlaces];
+  uint64_t placedOuters[2][kPlaces];
   // Inner keys: a bit by a hash of each pair that some entry is keyed by.
   uint8_t pairKeys[32];
   // For each character: 1 when it is a key, 2 when some pair key begins
@@ -194,10 +202,34 @@ inline bool SelectsEveryArea(const FilterIndex& index) {
 /// by pattern, or (when `byNumber`) by its number text.
 using CandidateTest = bool (*)(const void* context, uint16_t number, bool byNumber);
 
-/// True when an entry selects the area of `name` whose NumberText is that
-/// of `number`, `test` deciding each candidate. The same answer as testing
-/// every entry.
-bool LookUpFilterIndex(const FilterIndex& index, const char* name, size_t nameLength,
-                       int32_t number, CandidateTest test, const void* context);
+/// The area a list is asked about: its name, the number its NumberText is
+/// that of, and what the pre-tests need to know of the name, read on the
+/// first candidate of either list and kept for the other list.
+struct NameInQuestion {
+  NameInQuestion(const char* nameText, size_t nameLength, int32_t areaNumber)
+      : text(nameText), length(nameLength), number(areaNumber) {}
+
+  const char* text;
+  size_t length;
+  int32_t number;
+#if !defined(AREAWALK_REAL_MODE)
+  bool holdsRead = false;
+  uint64_t characters = 0;  // bit c % 64 of each character
+  uint64_t pairs = 0;       // bit PairBit of each pair of adjacent characters
+  uint64_t kindPairs = 0;   // bit 8 * a + b: a character of kind a just before one of kind b
+#endif
+};
+
+/// True when an entry selects the area in question, `test` deciding each
+/// candidate. The same answer as testing every entry.
+bool LookUpFilterIndex(const FilterIndex& index, NameInQuestion& name, CandidateTest test,
+                       const void* context);
+
+/// The same for the area of `name` whose NumberText is that of `number`.
+inline bool LookUpFilterIndex(const FilterIndex& index, const char* name, size_t nameLength,
+                              int32_t number, CandidateTest test, const void* context) {
+  NameInQuestion area(name, nameLength, number);
+  return LookUpFilterIndex(index, area, test, context);
+}
 
 }  // namespace arwalk
