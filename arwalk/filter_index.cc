@@ -554,6 +554,9 @@ Reading ReadEntry(const char* entry, size_t length) {
   reading.needs.shortest = static_cast<uint8_t>(shortest < 254 ? shortest : 254);
   reading.needs.longest = static_cast<uint8_t>(bounded && longest < 255 ? longest : 255);
   places.Note(reading.needs, determined);
+  const EntryNeeds& needs = reading.needs;
+  reading.needs.asksHolds =
+      (needs.characters | needs.pairs | needs.kindPairs | needs.oneOf | needs.pairOneOf) != 0;
   return reading;
 }
 
@@ -956,17 +959,33 @@ class NameHolds {
   explicit NameHolds(NameInQuestion& name) : name_(name) {}
 
   bool Meets(const EntryNeeds& needs) {
-    if (!name_.holdsRead) Read();
-    const size_t length = name_.length;
-    return (needs.characters & ~name_.characters) == 0 && (needs.pairs & ~name_.pairs) == 0 &&
-           (needs.kindPairs & ~name_.kindPairs) == 0 &&
-           (needs.oneOf == 0 || (needs.oneOf & name_.characters) != 0) &&
-           (needs.pairOneOf == 0 || (needs.pairOneOf & name_.pairs) != 0) &&
-           length >= needs.shortest && length <= needs.longest && HasHead(needs, length) &&
-           HasTail(needs, length) && HasRepeats(needs, length);
+    const bool asksHolds = needs.asksHolds;
+    if (asksHolds && !name_.holdsRead) {
+      // The tests that look at the name itself come first, so that an
+      // entry they rule out, or one that asks nothing of what the name
+      // holds (`[A-Z]*`), costs no reading of it.
+      if (!HasPlaces(needs)) return false;
+      Read();
+    }
+    if (asksHolds && !Holds(needs)) return false;
+    return HasPlaces(needs) && HasRepeats(needs, name_.length);
   }
 
  private:
+  bool Holds(const EntryNeeds& needs) const {
+    return (needs.characters & ~name_.characters) == 0 && (needs.pairs & ~name_.pairs) == 0 &&
+           (needs.kindPairs & ~name_.kindPairs) == 0 &&
+           (needs.oneOf == 0 || (needs.oneOf & name_.characters) != 0) &&
+           (needs.pairOneOf == 0 || (needs.pairOneOf & name_.pairs) != 0);
+  }
+
+  /// The length, and the characters and sets at their places.
+  bool HasPlaces(const EntryNeeds& needs) const {
+    const size_t length = name_.length;
+    return length >= needs.shortest && length <= needs.longest && HasHead(needs, length) &&
+           HasTail(needs, length);
+  }
+
   /// Reads what the name holds; asked only when an entry is to be tested.
   void Read() {
     const char* text = name_.text;

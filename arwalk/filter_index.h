@@ -82,6 +82,7 @@ struct EntryNeeds {
   uint64_t oneOf;       // bits of characters of which it holds one; 0: none asked
   uint64_t pairOneOf;   // pair bits of which it holds one; 0: none asked
   uint64_t kindPairs;   // bit 8 * a + b: a character of kind a just before one of kind b
+  bool asksHolds;       // any of the five masks above is asked
   uint8_t shortest;     // the least and most characters it can have
   uint8_t longest;      // 255: no bound
   // A character at its place from the start (1: the first), and one at its
