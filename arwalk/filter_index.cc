@@ -569,6 +569,17 @@ uint32_t CharacterKey(char c) {
   return HashForward(kCharacter, &c, 1);
 }
 
+/// The bit of a pair in FilterIndex::pairKeys.
+constexpr uint16_t PairKeyBit(char first, char second) {
+  if constexpr (FilterIndex::kPairKeyBits == 4096) {
+    return static_cast<uint16_t>((static_cast<uint8_t>(first) & 63u) << 6 |
+                                 (static_cast<uint8_t>(second) & 63u));
+  } else {
+    return static_cast<uint8_t>(static_cast<uint8_t>(first) * 31u + static_cast<uint8_t>(second));
+  }
+}
+
+/// A slot of 256 for a pair, for the pairs a name has had probed.
 constexpr uint8_t PairKeySlot(char first, char second) {
   return static_cast<uint8_t>(static_cast<uint8_t>(first) * 31u + static_cast<uint8_t>(second));
 }
@@ -577,11 +588,13 @@ constexpr uint8_t PairKeySlot(char first, char second) {
 constexpr uint8_t kIsCharacterKey = 1;
 constexpr uint8_t kStartsPair = 2;
 
-bool HasBit(const uint8_t (&bits)[32], uint8_t n) {
+template <size_t N>
+bool HasBit(const uint8_t (&bits)[N], uint16_t n) {
   return ((bits[n >> 3] >> (n & 7)) & 1) != 0;
 }
 
-void SetBit(uint8_t (&bits)[32], uint8_t n) {
+template <size_t N>
+void SetBit(uint8_t (&bits)[N], uint16_t n) {
   bits[n >> 3] = static_cast<uint8_t>(bits[n >> 3] | 1u << (n & 7));
 }
 
@@ -639,7 +652,7 @@ bool AddUnderPairs(FilterIndex& index, uint16_t node, const Reading& reading) {
       index.spareEntry[index.sparesUsed] = node;
       Chain(index, static_cast<uint16_t>(FilterIndex::kSpareFirst + index.sparesUsed++),
             PairKey(one, two));
-      SetBit(index.pairKeys, PairKeySlot(one, two));
+      SetBit(index.pairKeys, PairKeyBit(one, two));
       index.innerStarts[static_cast<uint8_t>(one)] |= kStartsPair;
     }
   }
@@ -785,6 +798,7 @@ void NotePlacedKey(FilterIndex& index, KeyKind side, unsigned place, size_t leng
   index.placedLengths[row][place] = static_cast<uint8_t>(index.placedLengths[row][place] |
                                                          1u << (length - 1));
   index.placedOuters[row][place] |= CharacterBit(first);
+  index.placesKeyed[row] = static_cast<uint8_t>(index.placesKeyed[row] | 1u << place);
   index.hasPlacedKeys = true;
 }
 
@@ -859,7 +873,7 @@ bool AddInnerKey(FilterIndex& index, uint16_t node, const Reading& reading, cons
     if (!FileUnder(index, node, PairKey(reading.pair[0], reading.pair[1]), same, context)) {
       return false;
     }
-    SetBit(index.pairKeys, PairKeySlot(reading.pair[0], reading.pair[1]));
+    SetBit(index.pairKeys, PairKeyBit(reading.pair[0], reading.pair[1]));
     index.innerStarts[static_cast<uint8_t>(reading.pair[0])] |= kStartsPair;
     index.hasInnerKeys = true;
     return true;
@@ -1126,9 +1140,11 @@ class Probe {
   bool Placed() const {
     const unsigned row = side == kHead ? 0 : 1;
     const size_t length = name_.length;
-    for (unsigned place = 1; place < FilterIndex::kPlaces && place < length; ++place) {
+    unsigned places = index_.placesKeyed[row];
+    if (length < FilterIndex::kPlaces) places &= (1u << length) - 1;  // places within the name
+    for (; places != 0; places &= places - 1) {
+      const unsigned place = LowestBit(places);
       unsigned lengths = index_.placedLengths[row][place];
-      if (lengths == 0) continue;
       const uint8_t first = static_cast<uint8_t>(name_.template AtEnd<side>(place));
       if ((index_.placedOuters[row][place] & CharacterBit(first)) == 0) continue;
       uint32_t hash = PlacedSeed(side, place);
@@ -1165,7 +1181,7 @@ class Probe {
         if (Candidates(CharacterKey(text[i]), kCharacter)) return true;
       }
       if ((starts & kStartsPair) == 0 || i + 1 == length ||
-          !HasBit(index_.pairKeys, PairKeySlot(text[i], text[i + 1]))) {
+          !HasBit(index_.pairKeys, PairKeyBit(text[i], text[i + 1]))) {
         continue;
       }
       // The list of pairs probed is searched only when a pair of the same
@@ -1290,6 +1306,7 @@ void ClearFilterIndex(FilterIndex& index) {
   }
   index.hasInnerKeys = false;
   index.hasPlacedKeys = false;
+  index.placesKeyed[0] = index.placesKeyed[1] = 0;
   for (auto& row : index.placedLengths) {
     for (uint8_t& lengths : row) lengths = 0;
   }

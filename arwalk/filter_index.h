@@ -115,10 +115,12 @@ struct FilterIndex {
   static constexpr unsigned kBucketBits = 9;
   static constexpr uint16_t kPairSlots = 128;
   static constexpr uint16_t kSpareNodes = 0;
+  static constexpr uint16_t kPairKeyBits = 256;
 #else
   static constexpr unsigned kBucketBits = 12;
   static constexpr uint16_t kPairSlots = 1024;
   static constexpr uint16_t kSpareNodes = 8192;
+  static constexpr uint16_t kPairKeyBits = 4096;
 #endif
   static constexpr uint16_t kBuckets = 1u << kBucketBits;
   // A pattern node for each entry, then one for its number key (or, for an
@@ -152,10 +154,13 @@ struct FilterIndex {
   // there, and bit c % 64 of each character a key begins with. Place 0 is
   // that of the head and tail keys.
   static constexpr unsigned kPlaces = 8;
+  uint8_t placesKeyed[2];  // bit p: some key at place p
   uint8_t placedLengths[2][kPlaces];
   uint64_t placedOuters[2][kPlaces];
-  // Inner keys: a bit by a hash of each pair that some entry is keyed by.
-  uint8_t pairKeys[32];
+  // Inner keys: a bit for each pair that some entry is keyed by (on a
+  // host one of its own for each pair of letters, digits, blanks and
+  // dashes), so that most pairs of a name cost no look at the buckets.
+  uint8_t pairKeys[kPairKeyBits / 8];
   // For each character: 1 when it is a key, 2 when some pair key begins
   // with it, so that most of a name's characters cost one look.
   uint8_t innerStarts[256];
