@@ -122,6 +122,7 @@ void LoadAreaFilter(AreaFilter& list, const rt::String255& name) {
   rt::CheckIO();
   rt::CloseText(file);
   rt::CheckIO();
+  SealFilterIndex(list.index);
 }
 
 bool MatchAreaFilter(const AreaFilter& list, NameInQuestion& area) {

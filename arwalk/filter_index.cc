@@ -900,6 +900,7 @@ bool AddPatternKey(FilterIndex& index, uint16_t node, const char* entry, size_t 
 #if !defined(AREAWALK_REAL_MODE)
   index.needs[node] = reading.needs;
 #endif
+  index.nodeOtherEnd[node] = 0;
   const size_t head = PlainHeadLength(entry, length);
   if (head == length && length <= kLongestWhole) {
     const uint32_t key = HashForward(kWhole, entry, length);
@@ -985,21 +986,6 @@ class NameHolds {
     return HasPlaces(needs) && HasRepeats(needs, name_.length);
   }
 
- private:
-  bool Holds(const EntryNeeds& needs) const {
-    return (needs.characters & ~name_.characters) == 0 && (needs.pairs & ~name_.pairs) == 0 &&
-           (needs.kindPairs & ~name_.kindPairs) == 0 &&
-           (needs.oneOf == 0 || (needs.oneOf & name_.characters) != 0) &&
-           (needs.pairOneOf == 0 || (needs.pairOneOf & name_.pairs) != 0);
-  }
-
-  /// The length, and the characters and sets at their places.
-  bool HasPlaces(const EntryNeeds& needs) const {
-    const size_t length = name_.length;
-    return length >= needs.shortest && length <= needs.longest && HasHead(needs, length) &&
-           HasTail(needs, length);
-  }
-
   /// Reads what the name holds; asked only when an entry is to be tested.
   void Read() {
     const char* text = name_.text;
@@ -1022,6 +1008,22 @@ class NameHolds {
     name_.kindPairs = kindPairs;
     name_.holdsRead = true;
   }
+
+ private:
+  bool Holds(const EntryNeeds& needs) const {
+    return (needs.characters & ~name_.characters) == 0 && (needs.pairs & ~name_.pairs) == 0 &&
+           (needs.kindPairs & ~name_.kindPairs) == 0 &&
+           (needs.oneOf == 0 || (needs.oneOf & name_.characters) != 0) &&
+           (needs.pairOneOf == 0 || (needs.pairOneOf & name_.pairs) != 0);
+  }
+
+  /// The length, and the characters and sets at their places.
+  bool HasPlaces(const EntryNeeds& needs) const {
+    const size_t length = name_.length;
+    return length >= needs.shortest && length <= needs.longest && HasHead(needs, length) &&
+           HasTail(needs, length);
+  }
+
 
   /// The character needed more than once, that often.
   bool HasRepeats(const EntryNeeds& needs, size_t length) const {
@@ -1079,6 +1081,10 @@ class NameHolds {
 };
 #endif
 
+// What a sealed node is: a pattern to test, one whose other end is compared
+// first when it is met by that end's key, or a number.
+enum SealedRole : uint8_t { kPatternNode = 0, kEndsNode = 1, kNumberNode = 2 };
+
 // A MatchName holds at most this many characters.
 constexpr size_t kLongestName = 255;
 
@@ -1092,6 +1098,7 @@ class Probe {
         context_(context)
 #if !defined(AREAWALK_REAL_MODE)
         ,
+        area_(name),
         holds_(name)
 #endif
   {
@@ -1235,9 +1242,37 @@ class Probe {
   /// Most of a name's keys lead to an empty bucket: that is seen here,
   /// without the call that walks a chain.
   bool Candidates(uint32_t key, KeyKind kind) const {
-    const uint16_t first = index_.bucketFirst[BucketOf(key)];
-    return first != FilterIndex::kNoLink && TestChain(first, TagOf(key), kind);
+    const uint16_t bucket = BucketOf(key);
+    const uint16_t first = index_.bucketFirst[bucket];
+    if (first == FilterIndex::kNoLink) return false;
+#if !defined(AREAWALK_REAL_MODE)
+    if (index_.sealed) return TestSealed(bucket, TagOf(key), kind);
+#endif
+    return TestChain(first, TagOf(key), kind);
   }
+
+#if !defined(AREAWALK_REAL_MODE)
+  /// The same along the sealed chain of `bucket`.
+  [[gnu::noinline]] bool TestSealed(uint16_t bucket, uint8_t tag, KeyKind kind) const {
+    const SealedNode* node = index_.sealedNodes + index_.sealedFirst[bucket];
+    const SealedNode* const end = index_.sealedNodes + index_.sealedFirst[bucket + 1];
+    for (; node != end; ++node) {
+      if (node->tag != tag) continue;
+      if (node->role == kNumberNode) {
+        if (kind == kNumber && test_(context_, node->entry, true)) return true;
+        continue;
+      }
+      if (!area_.holdsRead) holds_.Read();
+      if (((node->characters & ~area_.characters) | (node->pairs & ~area_.pairs)) != 0) continue;
+      if (node->role == kEndsNode && (kind == kHead || kind == kTail) &&
+          !HasOtherEnd(node->entry, kind == kHead ? kTail : kHead)) {
+        continue;
+      }
+      if (MayMatch(node->entry) && test_(context_, node->entry, false)) return true;
+    }
+    return false;
+  }
+#endif
 
   /// Tests the candidates of the chain from `link` whose tag is `tag`.
   [[gnu::noinline]] bool TestChain(uint16_t link, uint8_t tag, KeyKind kind) const {
@@ -1285,6 +1320,7 @@ class Probe {
   CandidateTest test_;
   const void* context_;
 #if !defined(AREAWALK_REAL_MODE)
+  const NameInQuestion& area_;
   mutable NameHolds holds_;
 #endif
   mutable uint32_t endHash_[2 * kLongestEnd];
@@ -1320,6 +1356,40 @@ void ClearFilterIndex(FilterIndex& index) {
   for (uint16_t& lengths : index.tailLengths) lengths = 0;
   for (uint16_t& first : index.bucketFirst) first = FilterIndex::kNoLink;
   index.restFirst = index.restLast = FilterIndex::kNoLink;
+#if !defined(AREAWALK_REAL_MODE)
+  index.sealed = false;
+#endif
+}
+
+void SealFilterIndex([[maybe_unused]] FilterIndex& index) {
+#if !defined(AREAWALK_REAL_MODE)
+  uint16_t count = 0;
+  for (uint16_t bucket = 0; bucket < FilterIndex::kBuckets; ++bucket) {
+    index.sealedFirst[bucket] = count;
+    for (uint16_t link = index.bucketFirst[bucket]; link != FilterIndex::kNoLink;) {
+      const uint16_t node = NodeOf(link);
+      link = index.nodeNext[node];
+      SealedNode& sealed = index.sealedNodes[count++];
+      sealed.tag = index.nodeTag[node];
+      sealed.characters = sealed.pairs = 0;
+      if (node >= FilterIndex::kSpareFirst) {
+        sealed.entry = index.spareEntry[node - FilterIndex::kSpareFirst];
+        sealed.role = kPatternNode;
+      } else if (node >= kFilterIndexCapacity) {
+        sealed.entry = static_cast<uint16_t>(node - kFilterIndexCapacity);
+        sealed.role = kNumberNode;
+        continue;
+      } else {
+        sealed.entry = node;
+        sealed.role = index.nodeOtherEnd[node] != 0 ? kEndsNode : kPatternNode;
+      }
+      sealed.characters = index.needs[sealed.entry].characters;
+      sealed.pairs = index.needs[sealed.entry].pairs;
+    }
+  }
+  index.sealedFirst[FilterIndex::kBuckets] = count;
+  index.sealed = true;
+#endif
 }
 
 EntryNeeds ReadEntryNeeds(const char* entry, size_t length) {
@@ -1329,6 +1399,9 @@ EntryNeeds ReadEntryNeeds(const char* entry, size_t length) {
 void AddToFilterIndex(FilterIndex& index, uint16_t number, const char* entry, size_t length,
                       SameEntries same, const void* context) {
   if (number >= kFilterIndexCapacity) return;
+#if !defined(AREAWALK_REAL_MODE)
+  index.sealed = false;
+#endif
   // An identical entry already filed gives this one's answer, by its
   // number text too.
   if (!AddPatternKey(index, number, entry, length, same, context)) return;

@@ -106,6 +106,17 @@ struct EntryNeeds {
   uint64_t tailSet;
 };
 
+/// A candidate of a chain as the chains lie once the list is loaded: its
+/// entry, the tag of its key, what it is, and the characters and pairs it
+/// needs (0 for a number).
+struct SealedNode {
+  uint64_t characters;
+  uint64_t pairs;
+  uint16_t entry;
+  uint8_t tag;
+  uint8_t role;
+};
+
 struct FilterIndex {
   // The tables' sizes only change how many candidates a name meets, never
   // an answer. On DOS both lists' indexes share the one 64 KB data segment
@@ -176,6 +187,13 @@ struct FilterIndex {
   uint16_t spareEntry[kSpareNodes > 0 ? kSpareNodes : 1];  // the entry of each spare node
 #if !defined(AREAWALK_REAL_MODE)
   EntryNeeds needs[kFilterIndexCapacity];
+  // The chains laid out one after another, bucket by bucket, once every
+  // entry is filed (SealFilterIndex): a walk along a chain then reads one
+  // run of memory and rules out most candidates where they lie, by the
+  // characters and pairs they need. Filing another entry undoes it.
+  bool sealed;
+  uint16_t sealedFirst[kBuckets + 1];
+  SealedNode sealedNodes[kNodes];
 #endif
 };
 
@@ -198,6 +216,10 @@ using SameEntries = bool (*)(const void* context, uint16_t earlier, uint16_t num
 /// filed is left out (`same` may be null: none is).
 void AddToFilterIndex(FilterIndex& index, uint16_t number, const char* entry, size_t length,
                       SameEntries same = nullptr, const void* context = nullptr);
+
+/// Lays the chains out for the look-ups, once every entry is filed (on a
+/// host; elsewhere nothing). The answers stay the same.
+void SealFilterIndex(FilterIndex& index);
 
 /// True when an entry of the list matches every name.
 inline bool SelectsEveryArea(const FilterIndex& index) {

@@ -69,6 +69,7 @@ void BM_LookUp(benchmark::State& state) {
   for (size_t i = 0; i < entries.size(); ++i) {
     arwalk::AddToFilterIndex(index, static_cast<uint16_t>(i), entries[i].data(), entries[i].size());
   }
+  arwalk::SealFilterIndex(index);
   const std::vector<std::string> names = Names();
   size_t at = 0;
   for (auto _ : state) {
@@ -94,6 +95,7 @@ void BM_Load(benchmark::State& state) {
       arwalk::AddToFilterIndex(index, static_cast<uint16_t>(i), entries[i].data(),
                                entries[i].size());
     }
+    arwalk::SealFilterIndex(index);
     benchmark::DoNotOptimize(index.restFirst);
   }
 }

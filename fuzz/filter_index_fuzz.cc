@@ -77,6 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     arwalk::AddToFilterIndex(index, static_cast<uint16_t>(i), entries[i].data(), entries[i].size(),
                              SameEntries, &entries);
   }
+  // The lister seals its lists; the chains as they were filed are tried
+  // too, as the DOS build walks them.
+  if (nameLength % 2 == 0) arwalk::SealFilterIndex(index);
   const std::string matchName(name.get(), nameLength);
   Area area{&entries, name.get(), nameLength, arwalk_test::ModelNumberText(areaIndex)};
   bool actual = arwalk::LookUpFilterIndex(index, name.get(), nameLength,
