@@ -92,13 +92,35 @@ bool SameListEntries(const void* context, uint16_t earlier, uint16_t number) {
 
 }  // namespace
 
+#if !defined(AREAWALK_REAL_MODE)
+namespace {
+ListAutomaton includeAutomaton;
+ListAutomaton excludeAutomaton;
+
+/// True when the index leaves some entry to be tried on many names: one
+/// keyed by an inner pair or character, by a place, or by nothing.
+bool IndexTriesMany(const FilterIndex& index) {
+  return index.hasInnerKeys || index.hasPlacedKeys || index.restFirst != FilterIndex::kNoLink;
+}
+}  // namespace
+#endif
+
 void StartAreaFilters() {
   IncludeList = AreaFilter{};
   ExcludeList = AreaFilter{};
+#if !defined(AREAWALK_REAL_MODE)
+  IncludeList.automaton = &includeAutomaton;
+  ExcludeList.automaton = &excludeAutomaton;
+#endif
 }
 
 void LoadAreaFilter(AreaFilter& list, const rt::String255& name) {
   ClearFilterIndex(list.index);
+#if !defined(AREAWALK_REAL_MODE)
+  ListAutomaton* automaton = list.automaton;
+  list.byAutomaton = false;
+  if (automaton != nullptr) automaton->Clear();
+#endif
   rt::TextFile file;
   rt::AssignText(file, name);
   rt::ResetText(file);
@@ -118,16 +140,32 @@ void LoadAreaFilter(AreaFilter& list, const rt::String255& name) {
     rt::BlockWrite(list.entries, kEntrySize * (list.count - 1), &entry, kEntrySize);
     AddToFilterIndex(list.index, list.count - 1, entry.Data(), entry.Length(), SameListEntries,
                      &list);
+#if !defined(AREAWALK_REAL_MODE)
+    if (automaton != nullptr) automaton->Add(entry.Data(), entry.Length());
+#endif
   }
   rt::CheckIO();
   rt::CloseText(file);
   rt::CheckIO();
   SealFilterIndex(list.index);
+#if !defined(AREAWALK_REAL_MODE)
+  if (automaton != nullptr && !SelectsEveryArea(list.index) && IndexTriesMany(list.index)) {
+    automaton->Seal();
+    list.byAutomaton = automaton->Ready();
+  }
+#endif
 }
 
 bool MatchAreaFilter(const AreaFilter& list, NameInQuestion& area) {
   if (SelectsEveryArea(list.index)) return true;
   const AreaInQuestion question{list, EntriesInPlace(list), area};
+#if !defined(AREAWALK_REAL_MODE)
+  // The automaton answers for the patterns; the numbers are the index's.
+  bool selected = false;
+  if (list.byAutomaton && list.automaton->Answer(area.text, area.length, &selected)) {
+    return selected || LookUpNumberKeys(list.index, area, EntrySelects, &question);
+  }
+#endif
   return LookUpFilterIndex(list.index, area, EntrySelects, &question);
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "arwalk/filter_index.h"
+#include "arwalk/list_automaton.h"
 #include "rt/counted_string.h"
 #include "rt/memory_pool.h"
 
@@ -25,6 +26,13 @@ struct AreaFilter {
   uint16_t count = 0;  // entries loaded
   rt::Block entries;   // room for 1000 entries; entry n at 21 * (n - 1)
   FilterIndex index;   // the entries by key, built as they are loaded
+#if !defined(AREAWALK_REAL_MODE)
+  // On a host, where it has room: the automaton of the list, which answers
+  // instead of the index when the list holds entries that the index's keys
+  // leave to be tried on many names (`byAutomaton`). None: the index alone.
+  ListAutomaton* automaton = nullptr;
+  bool byAutomaton = false;
+#endif
 };
 
 /// The lists of /I and /X, empty (count 0) when the option is not given.

@@ -1411,6 +1411,11 @@ void AddToFilterIndex(FilterIndex& index, uint16_t number, const char* entry, si
   Chain(index, kFilterIndexCapacity + number, HashNumber(value));
 }
 
+bool LookUpNumberKeys(const FilterIndex& index, NameInQuestion& name, CandidateTest test,
+                      const void* context) {
+  return index.hasNumbers && Probe(index, name, test, context).Number(name.number);
+}
+
 bool LookUpFilterIndex(const FilterIndex& index, NameInQuestion& name, CandidateTest test,
                        const void* context) {
   if (index.selectsAll) return true;

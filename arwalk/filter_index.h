@@ -253,6 +253,10 @@ struct NameInQuestion {
 bool LookUpFilterIndex(const FilterIndex& index, NameInQuestion& name, CandidateTest test,
                        const void* context);
 
+/// True when an entry selects the area in question by its number text.
+bool LookUpNumberKeys(const FilterIndex& index, NameInQuestion& name, CandidateTest test,
+                      const void* context);
+
 /// The same for the area of `name` whose NumberText is that of `number`.
 inline bool LookUpFilterIndex(const FilterIndex& index, const char* name, size_t nameLength,
                               int32_t number, CandidateTest test, const void* context) {

@@ -255,25 +255,45 @@ class ListGenerator : public areawalk_test::SplitMix64 {
   }
 };
 
+/// True when the automaton takes the entry, and it does not match every
+/// name (as `*` and `?*` do, which the index answers at once).
+bool TakenByAutomaton(arwalk::ListAutomaton& automaton, const std::string& entry) {
+  automaton.Clear();
+  automaton.Add(entry.data(), entry.size());
+  automaton.Seal();
+  return automaton.Ready() && entry.find_first_not_of("*?") != std::string::npos;
+}
+
 std::string ListFile(const std::vector<std::string>& entries) {
   std::string bytes;
   for (const std::string& entry : entries) bytes += entry + "\r\n";
   return bytes;
 }
 
-// The list's index only chooses which entries are tested: over lists short
-// and full, its answer is the plain test's for every (name, index), and
-// the first selecting entry it finds is the plain test's first.
+// The list's index only chooses which entries are tested, and the list's
+// automaton runs them all at once: over lists short and full, with the
+// automaton and without, the answer is the plain test's for every (name,
+// index), and the first selecting entry found is the plain test's first.
 TEST_F(AreaFilterTest, AgreesWithThePlainTestOnGeneratedLists) {
+  static arwalk::ListAutomaton automaton;
   ListGenerator generator(0xA12E'AF11'7E25'0001ull);
   size_t asked = 0;
   size_t selected = 0;
-  for (int round = 0; round < 600; ++round) {
+  size_t byAutomaton = 0;
+  for (int round = 0; round < 1200; ++round) {
     const size_t size = round % 100 == 99 ? arwalk::kMaxListEntries : 1 + generator.Below(40);
+    // Every other list is made of entries the automaton takes, none of
+    // them selecting every name, so that the automaton answers for it.
+    const bool forAutomaton = round % 2 == 0;
     std::vector<std::string> entries;
-    for (size_t i = 0; i < size; ++i) entries.push_back(generator.Entry());
+    while (entries.size() < size) {
+      const std::string entry = generator.Entry();
+      if (!forAutomaton || TakenByAutomaton(automaton, entry)) entries.push_back(entry);
+    }
     list.count = 0;
+    list.automaton = forAutomaton ? &automaton : nullptr;
     ASSERT_EQ(Load(ListFile(entries)), -1);
+    if (list.byAutomaton) ++byAutomaton;
     ASSERT_EQ(Entries(), entries);
     for (int query = 0; query < 400; ++query) {
       const std::string name = generator.Name(entries);
@@ -295,9 +315,11 @@ TEST_F(AreaFilterTest, AgreesWithThePlainTestOnGeneratedLists) {
       if (expected) ++selected;
     }
   }
-  // Both answers must come often enough for the comparison to mean anything.
+  // Both answers must come often enough for the comparison to mean anything,
+  // and the automaton must have answered for many of the lists.
   EXPECT_GT(selected, asked / 10);
   EXPECT_LT(selected, asked - asked / 10);
+  EXPECT_GT(byAutomaton, 200u);
 }
 
 TEST(TextRoutines, UpperTextAndNumberText) {

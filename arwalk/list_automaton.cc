@@ -1,0 +1,260 @@
+#include "arwalk/list_automaton.h"
+
+#if !defined(AREAWALK_REAL_MODE)
+
+#include "arwalk/wildcard.h"
+
+namespace arwalk {
+namespace {
+
+constexpr uint64_t Bit(uint32_t place) {
+  return uint64_t{1} << (place & 63);
+}
+
+// The flags of a state.
+constexpr uint8_t kSelected = 1;  // some pattern has only `?`s and `*`s left
+constexpr uint8_t kDead = 2;      // no pattern is still under way: nothing can follow
+constexpr uint8_t kSure = 4;      // a pattern is at its closing `*`: every name on selects
+
+uint32_t HashPlaces(const uint64_t* places, uint32_t words) {
+  uint64_t hash = 0x9E3779B97F4A7C15u;
+  for (uint32_t w = 0; w < words; ++w) {
+    hash = (hash ^ places[w]) * 0xBF58476D1CE4E5B9u;
+    hash ^= hash >> 31;
+  }
+  return static_cast<uint32_t>(hash ^ (hash >> 32));
+}
+
+bool SamePlaces(const uint64_t* a, const uint64_t* b, uint32_t words) {
+  for (uint32_t w = 0; w < words; ++w) {
+    if (a[w] != b[w]) return false;
+  }
+  return true;
+}
+
+/// Clears the places from `from` up to `to`, `to` left out.
+void ClearPlaces(uint64_t* places, uint32_t from, uint32_t to) {
+  for (uint32_t place = from; place < to; ++place) places[place >> 6] &= ~Bit(place);
+}
+
+/// A token of a pattern: `*`, `?`, or the characters it takes.
+struct Token {
+  bool star;
+  bool question;
+  uint64_t members[4];
+};
+
+}  // namespace
+
+void ListAutomaton::Clear() {
+  ready_ = false;
+  failed_ = false;
+  places_ = 0;
+  zeroedWords_ = 0;
+  words_ = 0;
+  classes_ = 0;
+  arenaUsed_ = 0;
+  states_ = 0;
+  startState_ = kUnmade;
+}
+
+void ListAutomaton::ZeroWordsFor(uint32_t places) {
+  const uint32_t words = (places + 63) / 64;
+  for (; zeroedWords_ < words; ++zeroedWords_) {
+    for (auto& takes : takes_) takes[zeroedWords_] = 0;
+    star_[zeroedWords_] = start_[zeroedWords_] = accept_[zeroedWords_] = sure_[zeroedWords_] = 0;
+    ends_[zeroedWords_] = 0;
+  }
+}
+
+void ListAutomaton::Add(const char* entry, size_t length) {
+  if (failed_) return;
+  ready_ = false;
+  Token tokens[kLongestPattern];
+  uint32_t count = 0;
+  for (size_t position = 0; position < length;) {
+    const char c = entry[position];
+    if (c == '*' && count > 0 && tokens[count - 1].star) {  // `**` is `*`
+      ++position;
+      continue;
+    }
+    if (count == kLongestPattern) return GiveUp();
+    Token& token = tokens[count++];
+    token.star = c == '*';
+    token.question = c == '?';
+    for (uint64_t& word : token.members) word = 0;
+    if (c == '[') {
+      position = ReadFixedSetMembers(entry, position, length, token.members);
+      if (position == 0) return GiveUp();  // a set whose end depends on the character
+      continue;
+    }
+    const uint8_t u = static_cast<uint8_t>(c);
+    token.members[u >> 6] = uint64_t{1} << (u & 63);
+    ++position;
+  }
+  if (places_ + count + 1 > kMostPlaces) return GiveUp();
+  const uint32_t first = places_;
+  ZeroWordsFor(first + count + 1);
+  start_[first >> 6] |= Bit(first);
+  uint32_t segment = first;  // where the run of tokens under way began: its `*`, or the start
+  for (uint32_t k = 0; k <= count; ++k) {
+    const uint32_t place = first + k;
+    if (k == count || tokens[k].star) {
+      // The end of a run of tokens: the next `*`, or the end of the pattern.
+      ends_[place >> 6] |= Bit(place);
+      segmentStart_[place] = static_cast<uint16_t>(segment);
+      segment = place;
+    }
+    if (k == count) break;
+    const Token& token = tokens[k];
+    if (token.star) {
+      star_[place >> 6] |= Bit(place);
+      continue;
+    }
+    for (unsigned word = 0; word < 4; ++word) {
+      for (uint64_t members = token.question ? ~uint64_t{0} : token.members[word]; members != 0;
+           members &= members - 1) {
+        takes_[word * 64 + static_cast<unsigned>(__builtin_ctzll(members))][place >> 6] |=
+            Bit(place);
+      }
+    }
+  }
+  // At the end of the name the `?`s left take nothing and the `*`s left
+  // take nothing; from a closing `*` on every name is taken.
+  for (uint32_t k = count + 1; k-- > 0;) {
+    if (k < count && !tokens[k].star && !tokens[k].question) break;
+    accept_[(first + k) >> 6] |= Bit(first + k);
+  }
+  if (count > 0 && tokens[count - 1].star) sure_[(first + count - 1) >> 6] |= Bit(first + count - 1);
+  places_ = first + count + 1;
+}
+
+void ListAutomaton::Seal() {
+  if (failed_) return;
+  ZeroWordsFor(places_ + 1);
+  words_ = (places_ + 63) / 64;
+  if (words_ == 0) words_ = 1;
+  // Characters whose columns of `takes_` are the same are one class.
+  uint32_t hashes[256];
+  classes_ = 0;
+  for (unsigned c = 0; c < 256; ++c) {
+    const uint32_t hash = HashPlaces(takes_[c], words_);
+    uint32_t k = 0;
+    while (k < classes_ && !(hashes[k] == hash && SamePlaces(takes_[classFirst_[k]], takes_[c], words_))) {
+      ++k;
+    }
+    if (k == classes_) {
+      hashes[classes_] = hash;
+      classFirst_[classes_++] = static_cast<uint8_t>(c);
+    }
+    classOf_[c] = static_cast<uint8_t>(k);
+  }
+  for (int32_t& slot : slots_) slot = kUnmade;
+  uint64_t* start = scratch_;
+  for (uint32_t w = 0; w < words_; ++w) start[w] = start_[w];
+  Close(start);
+  startState_ = Make(start, HashPlaces(start, words_));
+  ready_ = startState_ >= 0;
+}
+
+void ListAutomaton::Close(uint64_t* places) const {
+  // A `*` may take nothing: the token after it is under way too. (No `*`
+  // follows a `*`, so one pass does.)
+  uint64_t carry = 0;
+  for (uint32_t w = 0; w < words_; ++w) {
+    const uint64_t stars = places[w] & star_[w];
+    places[w] |= stars << 1 | carry;
+    carry = stars >> 63;
+  }
+}
+
+int32_t ListAutomaton::Find(const uint64_t* places, uint32_t hash) const {
+  for (uint32_t slot = hash & (kSlots - 1);; slot = (slot + 1) & (kSlots - 1)) {
+    const int32_t state = slots_[slot];
+    if (state == kUnmade) return kUnmade;
+    if (SamePlaces(arena_ + placesAt_[state], places, words_)) return state;
+  }
+}
+
+int32_t ListAutomaton::Make(const uint64_t* places, uint32_t hash) {
+  if (states_ == kMostStates || arenaUsed_ + words_ > kArenaWords ||
+      (states_ + 1) * classes_ > kMostSteps) {
+    return kOutOfMemory;
+  }
+  const int32_t state = static_cast<int32_t>(states_++);
+  placesAt_[state] = arenaUsed_;
+  uint64_t* kept = arena_ + arenaUsed_;
+  arenaUsed_ += words_;
+  uint64_t any = 0;
+  uint64_t selected = 0;
+  uint64_t sure = 0;
+  for (uint32_t w = 0; w < words_; ++w) {
+    kept[w] = places[w];
+    any |= places[w];
+    sure |= places[w] & sure_[w];
+    selected |= places[w] & accept_[w];
+  }
+  flags_[state] = static_cast<uint8_t>((selected != 0 ? kSelected : 0) | (any == 0 ? kDead : 0) |
+                                       (sure != 0 ? kSure : 0));
+  int32_t* steps = steps_ + static_cast<uint32_t>(state) * classes_;
+  for (uint32_t k = 0; k < classes_; ++k) steps[k] = kUnmade;
+  uint32_t slot = hash & (kSlots - 1);
+  while (slots_[slot] != kUnmade) slot = (slot + 1) & (kSlots - 1);
+  slots_[slot] = state;
+  return state;
+}
+
+int32_t ListAutomaton::Step(int32_t state, uint8_t c) {
+  int32_t& step = steps_[static_cast<uint32_t>(state) * classes_ + classOf_[c]];
+  if (step != kUnmade) return step;
+  // Each token under way that takes the character hands on to the next
+  // place; each `*` under way stays.
+  const uint64_t* places = arena_ + placesAt_[state];
+  const uint64_t* takes = takes_[classFirst_[classOf_[c]]];
+  uint64_t* next = scratch_;
+  uint64_t carry = 0;
+  for (uint32_t w = 0; w < words_; ++w) {
+    const uint64_t taken = places[w] & takes[w];
+    next[w] = taken << 1 | carry | (places[w] & star_[w]);
+    carry = taken >> 63;
+  }
+  // A run of tokens that has just been taken whole, at the earliest start
+  // the `*` before it could give it, ends that `*`'s search: the matcher
+  // never takes a later start once one has gone through.
+  for (uint32_t w = 0; w < words_; ++w) {
+    for (uint64_t done = next[w] & ends_[w] & ~places[w]; done != 0; done &= done - 1) {
+      const uint32_t place = w * 64 + static_cast<uint32_t>(__builtin_ctzll(done));
+      ClearPlaces(next, segmentStart_[place], place);
+    }
+  }
+  Close(next);
+  const uint32_t hash = HashPlaces(next, words_);
+  int32_t found = Find(next, hash);
+  if (found == kUnmade) found = Make(next, hash);
+  // `step` is still in place: Make only writes the steps of the new state.
+  if (found >= 0) step = found;
+  return found;
+}
+
+bool ListAutomaton::Answer(const char* name, size_t length, bool* selected) {
+  if (!ready_) return false;
+  int32_t state = startState_;
+  for (size_t i = 0; i < length; ++i) {
+    const uint8_t flags = flags_[state];
+    if ((flags & (kDead | kSure)) != 0) {
+      *selected = (flags & kSure) != 0;
+      return true;
+    }
+    state = Step(state, static_cast<uint8_t>(name[i]));
+    if (state < 0) {
+      GiveUp();
+      return false;
+    }
+  }
+  *selected = (flags_[state] & kSelected) != 0;
+  return true;
+}
+
+}  // namespace arwalk
+
+#endif

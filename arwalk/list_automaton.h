@@ -1,0 +1,108 @@
+// The automaton of a list, on a host: every pattern of the list run over a
+// name at once, one step a character, so that a name costs the same few
+// steps whatever shapes the entries have, sets and stars at both ends
+// included, where the index must try every entry its keys cannot rule out.
+//
+// Under the matcher every plain character and every set takes one
+// character of the name, `?` one, or none once the name is used up, and
+// `*` any number. So "the tokens before place p have taken the name so
+// far" is a state of one pattern, and the states of all the patterns
+// together, after each character, are one state of the list: a set of
+// places, one bit each. The list's states are made as names reach them and
+// kept with the state each class of characters leads to, so that the
+// usual names run along steps made before. A name is selected when, at its
+// end, some pattern has only `?`s and `*`s left.
+//
+// It takes only patterns whose sets read the same whatever character they
+// are tried on (not `[A-]B]`). Its memory is fixed: when the states of a
+// list outgrow it, the automaton gives up for the rest of the run and the
+// index answers instead. The answer is the matcher's either way.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace arwalk {
+
+#if !defined(AREAWALK_REAL_MODE)
+
+class ListAutomaton {
+ public:
+  // Places of the patterns: a pattern of n tokens has n + 1 of them.
+  static constexpr uint32_t kMostPlaces = 1000 * 21 + 64;
+  static constexpr uint32_t kMostWords = (kMostPlaces + 63) / 64;
+  // The memory of the states: their places and the steps out of them.
+  static constexpr uint32_t kArenaWords = 1u << 20;  // 8 MiB
+  static constexpr uint32_t kSlots = 1u << 16;       // of the table of states by their places
+  static constexpr uint32_t kMostStates = kSlots / 2;
+
+  /// Empties it: no pattern, and nothing to answer with.
+  void Clear();
+
+  /// Takes one more pattern; a pattern it cannot take leaves it without
+  /// answers (Ready false) until cleared.
+  void Add(const char* entry, size_t length);
+
+  /// Makes it ready once the last pattern is in.
+  void Seal();
+
+  /// True when it can answer: sealed, every pattern taken, and within its
+  /// memory so far.
+  bool Ready() const { return ready_; }
+
+  /// Whether a pattern of the list matches the name: true or false in
+  /// `*selected`, when the automaton can tell; false (and not Ready from
+  /// then on) when its states have outgrown its memory.
+  bool Answer(const char* name, size_t length, bool* selected);
+
+ private:
+  static constexpr int32_t kUnmade = -1;
+  static constexpr int32_t kOutOfMemory = -2;
+  static constexpr uint32_t kLongestPattern = 255;
+  static constexpr uint32_t kMostSteps = 1u << 21;  // 8 MiB
+
+  int32_t Step(int32_t state, uint8_t c);
+  int32_t Find(const uint64_t* places, uint32_t hash) const;
+  int32_t Make(const uint64_t* places, uint32_t hash);
+  void Close(uint64_t* places) const;
+  void ZeroWordsFor(uint32_t places);
+  void GiveUp() {
+    ready_ = false;
+    failed_ = true;
+  }
+
+  bool ready_ = false;
+  bool failed_ = false;
+  uint32_t places_ = 0;       // places of the patterns taken so far
+  uint32_t zeroedWords_ = 0;  // words of the places' bits cleared for them
+  uint32_t words_ = 0;        // words of a state's set of places
+  // What the token at each place does: takes a character (a bit of
+  // `takes_` for each character it takes), or is a `*`; where each pattern
+  // starts; where only `?`s and `*`s are left; where a closing `*` stands.
+  uint64_t takes_[256][kMostWords];
+  uint64_t star_[kMostWords];
+  uint64_t start_[kMostWords];
+  uint64_t accept_[kMostWords];
+  uint64_t sure_[kMostWords];
+  uint64_t ends_[kMostWords];           // a `*`, or the end, after a run of tokens
+  uint16_t segmentStart_[kMostPlaces];  // of such an end: where its run began
+  uint64_t scratch_[kMostWords];
+  // Characters that every token takes alike form one class, one step each.
+  uint8_t classOf_[256];
+  uint8_t classFirst_[256];  // a character of each class
+  uint32_t classes_ = 0;
+  // The states: the places of each in the arena, the state each class
+  // leads to (kUnmade until a name takes that step), and their flags.
+  uint64_t arena_[kArenaWords];
+  uint32_t arenaUsed_ = 0;
+  uint32_t placesAt_[kMostStates];
+  int32_t steps_[kMostSteps];
+  uint8_t flags_[kMostStates];
+  uint32_t states_ = 0;
+  int32_t slots_[kSlots];  // the states by a hash of their places
+  int32_t startState_ = kUnmade;
+};
+
+#endif
+
+}  // namespace arwalk

@@ -1,0 +1,125 @@
+// The automaton of a list against the matcher: the same answer for every
+// pattern and name of small alphabets, for single patterns and for lists.
+#include "arwalk/list_automaton.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "arwalk/wildcard.h"
+#include "tests/common/splitmix64.h"
+
+namespace {
+
+arwalk::ListAutomaton automaton;  // 17 MB: kept out of every test's stack
+
+/// Every string of up to `longest` pieces of `pieces`.
+std::vector<std::string> AllOf(const std::vector<std::string>& pieces, int longest) {
+  std::vector<std::string> all{""};
+  std::vector<std::string> level{""};
+  for (int length = 1; length <= longest; ++length) {
+    std::vector<std::string> next;
+    for (const std::string& head : level) {
+      for (const std::string& piece : pieces) next.push_back(head + piece);
+    }
+    all.insert(all.end(), next.begin(), next.end());
+    level = next;
+  }
+  return all;
+}
+
+bool Load(const std::vector<std::string>& patterns) {
+  automaton.Clear();
+  for (const std::string& pattern : patterns) automaton.Add(pattern.data(), pattern.size());
+  automaton.Seal();
+  return automaton.Ready();
+}
+
+bool PlainAnswer(const std::vector<std::string>& patterns, const std::string& name) {
+  for (const std::string& pattern : patterns) {
+    if (arwalk::MatchWildcard(name.data(), name.size(), pattern.data(), pattern.size())) {
+      return true;
+    }
+  }
+  return false;
+}
+
+/// Checks every name against the patterns; false when a name disagrees.
+void ExpectSameAnswers(const std::vector<std::string>& patterns,
+                       const std::vector<std::string>& names) {
+  ASSERT_TRUE(Load(patterns));
+  for (const std::string& name : names) {
+    bool selected = false;
+    ASSERT_TRUE(automaton.Answer(name.data(), name.size(), &selected));
+    const bool expected = PlainAnswer(patterns, name);
+    if (selected != expected) {
+      std::string shown;
+      for (const std::string& pattern : patterns) shown += " `" + pattern + "`";
+      FAIL() << "name `" << name << "` should " << (expected ? "" : "not ")
+             << "be selected by" << shown;
+    }
+  }
+}
+
+// The matcher's own ways, which a plain glob would not share: the run
+// after a `*` is taken at its earliest start and the name must end with
+// it (`*A` does not match "AA"); a `?` takes nothing only at the end.
+TEST(ListAutomatonTest, KeepsTheMatchersWays) {
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool selected;
+  };
+  const Case cases[] = {
+      {"*A", "XA", true},     {"*A", "AA", false},   {"*A?", "XA", true},
+      {"*A?", "AXA", false},  {"*A*B", "AAB", true}, {"*A*B", "ABB", false},
+      {"A?", "A", true},      {"A?B", "A", false},   {"*[AB]C", "ACBC", false},
+      {"*?A", "XA", true},    {"", "", true},        {"", "A", false},
+      {"?*", "", true},       {"*", "ANY", true},    {"[!A]*", "A", false},
+      {"A**B", "AXB", true},  {"*AB", "AAB", true},  {"*AB", "ABAB", false},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(Load({c.pattern})) << c.pattern;
+    bool selected = !c.selected;
+    ASSERT_TRUE(automaton.Answer(c.name, std::char_traits<char>::length(c.name), &selected));
+    EXPECT_EQ(selected, c.selected) << "`" << c.pattern << "` on `" << c.name << "`";
+    EXPECT_EQ(selected, PlainAnswer({c.pattern}, c.name)) << c.pattern << " " << c.name;
+  }
+}
+
+TEST(ListAutomatonTest, AgreesWithTheMatcherOnEverySmallPattern) {
+  const std::vector<std::string> patterns =
+      AllOf({"A", "B", "*", "?", "[AB]", "[!A]", "[?]", "]", "[A-B]"}, 3);
+  const std::vector<std::string> names = AllOf({"A", "B", "C"}, 5);
+  for (const std::string& pattern : patterns) ExpectSameAnswers({pattern}, names);
+  const std::vector<std::string> longer = AllOf({"A", "*", "?", "[AB]"}, 5);
+  const std::vector<std::string> shortNames = AllOf({"A", "B"}, 6);
+  for (const std::string& pattern : longer) ExpectSameAnswers({pattern}, shortNames);
+}
+
+TEST(ListAutomatonTest, AgreesWithTheMatcherOnLists) {
+  const std::vector<std::string> patterns = AllOf({"A", "B", "*", "?", "[AB]", "[!B]"}, 4);
+  const std::vector<std::string> names = AllOf({"A", "B", "C"}, 6);
+  areawalk_test::SplitMix64 random(0x11575);
+  for (int round = 0; round < 300; ++round) {
+    std::vector<std::string> list;
+    for (size_t n = 1 + random.Below(20); n > 0; --n) {
+      list.push_back(patterns[random.Below(patterns.size())]);
+    }
+    std::vector<std::string> asked;
+    for (int q = 0; q < 60; ++q) asked.push_back(names[random.Below(names.size())]);
+    ExpectSameAnswers(list, asked);
+  }
+}
+
+// A set whose end depends on the character it is tried on is left to the
+// index: the automaton then answers nothing until it is cleared.
+TEST(ListAutomatonTest, RefusesASetOfOpenEnd) {
+  EXPECT_FALSE(Load({"A*", "[A-]B]"}));
+  bool selected = false;
+  EXPECT_FALSE(automaton.Answer("A", 1, &selected));
+  EXPECT_TRUE(Load({"A*"}));
+}
+
+}  // namespace
