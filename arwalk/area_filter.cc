@@ -158,14 +158,16 @@ void LoadAreaFilter(AreaFilter& list, const rt::String255& name) {
 
 bool MatchAreaFilter(const AreaFilter& list, NameInQuestion& area) {
   if (SelectsEveryArea(list.index)) return true;
-  const AreaInQuestion question{list, EntriesInPlace(list), area};
 #if !defined(AREAWALK_REAL_MODE)
   // The automaton answers for the patterns; the numbers are the index's.
   bool selected = false;
   if (list.byAutomaton && list.automaton->Answer(area.text, area.length, &selected)) {
-    return selected || LookUpNumberKeys(list.index, area, EntrySelects, &question);
+    if (selected || !list.index.hasNumbers) return selected;
+    const AreaInQuestion question{list, EntriesInPlace(list), area};
+    return LookUpNumberKeys(list.index, area, EntrySelects, &question);
   }
 #endif
+  const AreaInQuestion question{list, EntriesInPlace(list), area};
   return LookUpFilterIndex(list.index, area, EntrySelects, &question);
 }
 

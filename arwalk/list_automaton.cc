@@ -16,12 +16,17 @@ constexpr uint8_t kSelected = 1;  // some pattern has only `?`s and `*`s left
 constexpr uint8_t kDead = 2;      // no pattern is still under way: nothing can follow
 constexpr uint8_t kSure = 4;      // a pattern is at its closing `*`: every name on selects
 
+// Four lanes, so that the hash of a state of many words is not one long
+// chain of multiplications.
 uint32_t HashPlaces(const uint64_t* places, uint32_t words) {
-  uint64_t hash = 0x9E3779B97F4A7C15u;
+  uint64_t lanes[4] = {0x9E3779B97F4A7C15u, 0xC2B2AE3D27D4EB4Fu, 0x165667B19E3779F9u,
+                       0xD6E8FEB86659FD93u};
   for (uint32_t w = 0; w < words; ++w) {
-    hash = (hash ^ places[w]) * 0xBF58476D1CE4E5B9u;
-    hash ^= hash >> 31;
+    uint64_t& lane = lanes[w & 3];
+    lane = (lane ^ places[w]) * 0xBF58476D1CE4E5B9u;
+    lane ^= lane >> 29;
   }
+  const uint64_t hash = (lanes[0] ^ lanes[1] * 3) + (lanes[2] ^ lanes[3] * 5);
   return static_cast<uint32_t>(hash ^ (hash >> 32));
 }
 
@@ -149,6 +154,8 @@ void ListAutomaton::Seal() {
     }
     classOf_[c] = static_cast<uint8_t>(k);
   }
+  strideShift_ = 0;
+  while ((1u << strideShift_) < classes_) ++strideShift_;
   for (int32_t& slot : slots_) slot = kUnmade;
   uint64_t* start = scratch_;
   for (uint32_t w = 0; w < words_; ++w) start[w] = start_[w];
@@ -178,7 +185,7 @@ int32_t ListAutomaton::Find(const uint64_t* places, uint32_t hash) const {
 
 int32_t ListAutomaton::Make(const uint64_t* places, uint32_t hash) {
   if (states_ == kMostStates || arenaUsed_ + words_ > kArenaWords ||
-      (states_ + 1) * classes_ > kMostSteps) {
+      (states_ + 1) << strideShift_ > kMostSteps) {
     return kOutOfMemory;
   }
   const int32_t state = static_cast<int32_t>(states_++);
@@ -196,7 +203,7 @@ int32_t ListAutomaton::Make(const uint64_t* places, uint32_t hash) {
   }
   flags_[state] = static_cast<uint8_t>((selected != 0 ? kSelected : 0) | (any == 0 ? kDead : 0) |
                                        (sure != 0 ? kSure : 0));
-  int32_t* steps = steps_ + static_cast<uint32_t>(state) * classes_;
+  int32_t* steps = steps_ + (static_cast<uint32_t>(state) << strideShift_);
   for (uint32_t k = 0; k < classes_; ++k) steps[k] = kUnmade;
   uint32_t slot = hash & (kSlots - 1);
   while (slots_[slot] != kUnmade) slot = (slot + 1) & (kSlots - 1);
@@ -204,9 +211,8 @@ int32_t ListAutomaton::Make(const uint64_t* places, uint32_t hash) {
   return state;
 }
 
-int32_t ListAutomaton::Step(int32_t state, uint8_t c) {
-  int32_t& step = steps_[static_cast<uint32_t>(state) * classes_ + classOf_[c]];
-  if (step != kUnmade) return step;
+int32_t ListAutomaton::MakeStep(int32_t state, uint8_t c) {
+  int32_t& step = steps_[(static_cast<uint32_t>(state) << strideShift_) + classOf_[c]];
   // Each token under way that takes the character hands on to the next
   // place; each `*` under way stays.
   const uint64_t* places = arena_ + placesAt_[state];
@@ -238,20 +244,29 @@ int32_t ListAutomaton::Step(int32_t state, uint8_t c) {
 
 bool ListAutomaton::Answer(const char* name, size_t length, bool* selected) {
   if (!ready_) return false;
+  // Kept in locals: the loop below is the whole cost of a name.
+  const uint8_t* const flags = flags_;
+  const int32_t* const steps = steps_;
+  const uint8_t* const classOf = classOf_;
+  const uint32_t shift = strideShift_;
   int32_t state = startState_;
   for (size_t i = 0; i < length; ++i) {
-    const uint8_t flags = flags_[state];
-    if ((flags & (kDead | kSure)) != 0) {
-      *selected = (flags & kSure) != 0;
+    if ((flags[state] & (kDead | kSure)) != 0) {
+      *selected = (flags[state] & kSure) != 0;
       return true;
     }
-    state = Step(state, static_cast<uint8_t>(name[i]));
-    if (state < 0) {
-      GiveUp();
-      return false;
+    const uint8_t c = static_cast<uint8_t>(name[i]);
+    int32_t next = steps[(static_cast<uint32_t>(state) << shift) + classOf[c]];
+    if (next < 0) {
+      next = MakeStep(state, c);
+      if (next < 0) {
+        GiveUp();
+        return false;
+      }
     }
+    state = next;
   }
-  *selected = (flags_[state] & kSelected) != 0;
+  *selected = (flags[state] & kSelected) != 0;
   return true;
 }
 

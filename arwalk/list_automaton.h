@@ -61,7 +61,7 @@ class ListAutomaton {
   static constexpr uint32_t kLongestPattern = 255;
   static constexpr uint32_t kMostSteps = 1u << 21;  // 8 MiB
 
-  int32_t Step(int32_t state, uint8_t c);
+  [[gnu::noinline]] int32_t MakeStep(int32_t state, uint8_t c);
   int32_t Find(const uint64_t* places, uint32_t hash) const;
   int32_t Make(const uint64_t* places, uint32_t hash);
   void Close(uint64_t* places) const;
@@ -91,6 +91,7 @@ class ListAutomaton {
   uint8_t classOf_[256];
   uint8_t classFirst_[256];  // a character of each class
   uint32_t classes_ = 0;
+  uint32_t strideShift_ = 0;  // the steps of a state: 1 << strideShift_ slots, for its classes
   // The states: the places of each in the arena, the state each class
   // leads to (kUnmade until a name takes that step), and their flags.
   uint64_t arena_[kArenaWords];
