@@ -16,7 +16,6 @@ rt::RecordFile areaFile;
 /// its record for a list to decide.
 rt::String255 areaMatchName;
 
-
 constexpr uint16_t kDirectoryCharacters = FileAreaRecord::kDirectoryOffset + 1;
 
 uint16_t DirectoryLength(const rt::RecordView& record) {

@@ -761,8 +761,7 @@ PlacedRun BestRun(const EndTokens& end, KeyKind side) {
   PlacedRun best;
   best.side = side;
   const unsigned places = end.slack + 1;
-  for (unsigned place = 0; place + end.slack < FilterIndex::kPlaces && place < end.count;
-       ++place) {
+  for (unsigned place = 0; place + end.slack < FilterIndex::kPlaces && place < end.count; ++place) {
     unsigned spellings = 1;
     for (unsigned length = 0; place + length < end.count && length < kLongestEnd;) {
       const unsigned members = end.tokens[place + length].members.count;
@@ -795,8 +794,8 @@ void NotePlacedKey(FilterIndex& index, KeyKind side, unsigned place, size_t leng
     return;
   }
   const unsigned row = side == kHead ? 0 : 1;
-  index.placedLengths[row][place] = static_cast<uint8_t>(index.placedLengths[row][place] |
-                                                         1u << (length - 1));
+  index.placedLengths[row][place] =
+      static_cast<uint8_t>(index.placedLengths[row][place] | 1u << (length - 1));
   index.placedOuters[row][place] |= CharacterBit(first);
   index.placesKeyed[row] = static_cast<uint8_t>(index.placesKeyed[row] | 1u << place);
   index.hasPlacedKeys = true;
@@ -847,9 +846,8 @@ bool AddPlacedKey(FilterIndex& index, uint16_t node, const char* entry, size_t l
   const bool headBetter = fromHead.length > fromTail.length ||
                           (fromHead.length == fromTail.length && fromHead.keys <= fromTail.keys);
   const PlacedRun& run = headBetter ? fromHead : fromTail;
-  filed = run.length >= 2 &&
-          (run.keys == 1 ||
-           static_cast<unsigned>(FilterIndex::kSpareNodes - index.sparesUsed) >= run.keys);
+  filed = run.length >= 2 && (run.keys == 1 || static_cast<unsigned>(FilterIndex::kSpareNodes -
+                                                                     index.sparesUsed) >= run.keys);
   if (!filed) return true;
   return FileUnderRun(index, node, headBetter ? head : tail, run, same, context);
 }
@@ -1023,7 +1021,6 @@ class NameHolds {
     return length >= needs.shortest && length <= needs.longest && HasHead(needs, length) &&
            HasTail(needs, length);
   }
-
 
   /// The character needed more than once, that often.
   bool HasRepeats(const EntryNeeds& needs, size_t length) const {

@@ -130,7 +130,8 @@ void ListAutomaton::Add(const char* entry, size_t length) {
     if (k < count && !tokens[k].star && !tokens[k].question) break;
     accept_[(first + k) >> 6] |= Bit(first + k);
   }
-  if (count > 0 && tokens[count - 1].star) sure_[(first + count - 1) >> 6] |= Bit(first + count - 1);
+  if (count > 0 && tokens[count - 1].star)
+    sure_[(first + count - 1) >> 6] |= Bit(first + count - 1);
   places_ = first + count + 1;
 }
 
@@ -145,7 +146,8 @@ void ListAutomaton::Seal() {
   for (unsigned c = 0; c < 256; ++c) {
     const uint32_t hash = HashPlaces(takes_[c], words_);
     uint32_t k = 0;
-    while (k < classes_ && !(hashes[k] == hash && SamePlaces(takes_[classFirst_[k]], takes_[c], words_))) {
+    while (k < classes_ &&
+           !(hashes[k] == hash && SamePlaces(takes_[classFirst_[k]], takes_[c], words_))) {
       ++k;
     }
     if (k == classes_) {

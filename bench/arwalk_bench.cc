@@ -81,9 +81,9 @@ struct MixRun {
   const char* name;
 };
 const MixRun kMixes[] = {
-    {ListMix::kSetHead, "set_head"},     {ListMix::kOperators, "operators"},
-    {ListMix::kStarred, "starred"},      {ListMix::kNegatedRun, "negated_run"},
-    {ListMix::kSetsOnly, "sets_only"},   {ListMix::kKnownWords, "known_words"},
+    {ListMix::kSetHead, "set_head"},   {ListMix::kOperators, "operators"},
+    {ListMix::kStarred, "starred"},    {ListMix::kNegatedRun, "negated_run"},
+    {ListMix::kSetsOnly, "sets_only"}, {ListMix::kKnownWords, "known_words"},
     {ListMix::kOpenSets, "open_sets"},
 };
 

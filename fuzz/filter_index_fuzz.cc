@@ -1,7 +1,9 @@
-// Fuzz target for the index of a list: the input gives a list of entries, a
-// name and an area index; the index, with every candidate it offers tested
-// exactly, must give the answer of the plain test of every entry in order,
-// whatever keys, pre-tests and left-out identical entries chose the candidates.
+// Fuzz target for the index of a list and for its automaton: the input
+// gives a list of entries, a name and an area index; the index, with every
+// candidate it offers tested exactly, must give the answer of the plain test
+// of every entry in order, whatever keys, pre-tests and left-out identical
+// entries chose the candidates; and the automaton, when it takes the list,
+// the plain test's answer by pattern.
 // Entries and the name are exactly sized heap copies, so that
 // AddressSanitizer reports any read past one.
 #include <cstddef>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "arwalk/filter_index.h"
+#include "arwalk/list_automaton.h"
 #include "arwalk/wildcard.h"
 #include "tests/arwalk/area_filter_model.h"
 
@@ -89,6 +92,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fprintf(stderr, "the index gives %d, the plain test %d (%zu entries, name %zu bytes)\n",
                  actual, expected, entries.size(), nameLength);
     std::abort();
+  }
+  static arwalk::ListAutomaton automaton;
+  automaton.Clear();
+  for (const std::string& entry : entries) automaton.Add(entry.data(), entry.size());
+  automaton.Seal();
+  bool byPattern = false;
+  if (automaton.Answer(name.get(), nameLength, &byPattern)) {
+    bool expectedByPattern = false;
+    for (const std::string& entry : entries) {
+      expectedByPattern =
+          expectedByPattern || arwalk_test::ModelMatchWildcard(matchName.data(), matchName.size(),
+                                                               entry.data(), entry.size());
+    }
+    if (byPattern != expectedByPattern) {
+      std::fprintf(stderr, "the automaton gives %d, the plain test %d (%zu entries)\n", byPattern,
+                   expectedByPattern, entries.size());
+      std::abort();
+    }
   }
   return 0;
 }

@@ -322,6 +322,31 @@ TEST_F(AreaFilterTest, AgreesWithThePlainTestOnGeneratedLists) {
   EXPECT_GT(byAutomaton, 200u);
 }
 
+// Entries that keep track of where each of many letters stood make a new
+// state of the automaton for nearly every name: once its states outgrow its
+// memory it gives up, and the index answers, the same answers.
+TEST_F(AreaFilterTest, AnAutomatonThatOutgrowsItsMemoryLeavesTheAnswersToTheIndex) {
+  static arwalk::ListAutomaton automaton;
+  std::vector<std::string> entries;
+  for (char letter = 'A'; letter <= 'T'; ++letter)
+    entries.push_back(std::string("*") + letter + "??????????[YZ]");
+  list.automaton = &automaton;
+  ASSERT_EQ(Load(ListFile(entries)), -1);
+  ASSERT_TRUE(list.byAutomaton);
+  areawalk_test::SplitMix64 random(0x6A7E);
+  size_t selected = 0;
+  for (int query = 0; query < 5000; ++query) {
+    std::string name;
+    for (int n = 0; n < 24; ++n) name += static_cast<char>('A' + random.Below(20));
+    if (random.Below(4) == 0) name += 'Z';
+    const bool expected = ModelListSelects(entries, name, 0);
+    ASSERT_EQ(Selects(name, 0), expected) << name;
+    selected += expected;
+  }
+  EXPECT_FALSE(automaton.Ready());
+  EXPECT_GT(selected, 100u);
+}
+
 TEST(TextRoutines, UpperTextAndNumberText) {
   EXPECT_EQ(arwalk::UpperText(rt::MakeCounted("azAZ09{}\xE1")), rt::MakeCounted("AZAZ09{}\xE1"));
   struct {

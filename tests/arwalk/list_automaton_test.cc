@@ -56,8 +56,8 @@ void ExpectSameAnswers(const std::vector<std::string>& patterns,
     if (selected != expected) {
       std::string shown;
       for (const std::string& pattern : patterns) shown += " `" + pattern + "`";
-      FAIL() << "name `" << name << "` should " << (expected ? "" : "not ")
-             << "be selected by" << shown;
+      FAIL() << "name `" << name << "` should " << (expected ? "" : "not ") << "be selected by"
+             << shown;
     }
   }
 }
@@ -72,12 +72,12 @@ TEST(ListAutomatonTest, KeepsTheMatchersWays) {
     bool selected;
   };
   const Case cases[] = {
-      {"*A", "XA", true},     {"*A", "AA", false},   {"*A?", "XA", true},
-      {"*A?", "AXA", false},  {"*A*B", "AAB", true}, {"*A*B", "ABB", false},
-      {"A?", "A", true},      {"A?B", "A", false},   {"*[AB]C", "ACBC", false},
-      {"*?A", "XA", true},    {"", "", true},        {"", "A", false},
-      {"?*", "", true},       {"*", "ANY", true},    {"[!A]*", "A", false},
-      {"A**B", "AXB", true},  {"*AB", "AAB", true},  {"*AB", "ABAB", false},
+      {"*A", "XA", true},    {"*A", "AA", false},   {"*A?", "XA", true},
+      {"*A?", "AXA", false}, {"*A*B", "AAB", true}, {"*A*B", "ABB", false},
+      {"A?", "A", true},     {"A?B", "A", false},   {"*[AB]C", "ACBC", false},
+      {"*?A", "XA", true},   {"", "", true},        {"", "A", false},
+      {"?*", "", true},      {"*", "ANY", true},    {"[!A]*", "A", false},
+      {"A**B", "AXB", true}, {"*AB", "AAB", true},  {"*AB", "ABAB", false},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(Load({c.pattern})) << c.pattern;
