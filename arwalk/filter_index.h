@@ -25,6 +25,12 @@
 //     each of those pairs instead of under a common character, and so is
 //     one whose pair is crowded (8 entries or more) when each of the set's
 //     pairs is rarer (on a host, while spare nodes last);
+//   - an entry with neither, but a run of two or more characters or sets of
+//     few members at a known place from the start (before its first `*`)
+//     or from the end (after its last `*`, give or take its closing `?`s),
+//     as `?DOS?Q*`, `[QZ]ANS?*` or `*[AB]QU?`, is filed under each way of
+//     spelling the run at each place it can stand (on a host, while spare
+//     nodes last; on DOS only a run of one spelling at one place);
 //   - an entry of `?`s and `*`s that ends in `*` (`*`, `?*`) matches every
 //     name, and the list then selects every area;
 //   - what is left (`*[A-M]*`, `?????`) is tried on every name.
@@ -63,9 +69,18 @@
 // answer, and is left out.
 //
 // A key leads to a chain of candidate entries in a table of fixed size. All
-// of it lives in the list itself: fixed arrays, no allocation. On DOS the
-// pre-tests' masks do not fit the data segment beside the two lists, and
-// are left out there: the keys alone choose the candidates.
+// of it lives in the list itself: fixed arrays, no allocation. On a host the
+// chains are laid out one after another once the list is loaded, each
+// candidate with the characters and pairs it needs, which rule most of them
+// out where they lie. On DOS the pre-tests' masks do not fit the data
+// segment beside the two lists, and are left out there: the keys alone
+// choose the candidates.
+//
+// What a name costs here grows with the entries that its keys cannot rule
+// out. On a host a list with entries the index would try on many names is
+// answered by its automaton instead (list_automaton.h), which costs a step
+// a character whatever the entries; the index then answers for the numbers,
+// for the first selecting entry, and wherever the automaton gives up.
 #pragma once
 
 #include <cstddef>

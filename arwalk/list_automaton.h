@@ -3,15 +3,23 @@
 // steps whatever shapes the entries have, sets and stars at both ends
 // included, where the index must try every entry its keys cannot rule out.
 //
-// Under the matcher every plain character and every set takes one
-// character of the name, `?` one, or none once the name is used up, and
-// `*` any number. So "the tokens before place p have taken the name so
-// far" is a state of one pattern, and the states of all the patterns
-// together, after each character, are one state of the list: a set of
-// places, one bit each. The list's states are made as names reach them and
-// kept with the state each class of characters leads to, so that the
-// usual names run along steps made before. A name is selected when, at its
-// end, some pattern has only `?`s and `*`s left.
+// The matcher gives every plain character and every set one character of
+// the name, every `?` one or, once the name is used up, none, and tries the
+// tokens after a `*` at the earliest place the `*` lets them start: the
+// first start from which they all take their characters is the one kept,
+// and a name left over when the pattern is used up fails it (`*A` does not
+// match "AA"). So a pattern's state is the set of its places that the name
+// so far has reached: the `*` it stands after, and for each start still
+// under way the token it has come to. When the tokens after a `*` have all
+// been taken from one start, that start was the earliest, and every other
+// start and the `*` itself are given up; the next `*`, or the end, is
+// reached. A name is selected when, at its end, some pattern has only `?`s
+// and `*`s left from a place it has reached.
+//
+// The places of all the patterns, one bit each, make one state of the list.
+// The list's states are made as names reach them and kept with the state
+// each class of characters leads to, so that names run along steps made
+// before: a few thousand states serve a board of many areas.
 //
 // It takes only patterns whose sets read the same whatever character they
 // are tried on (not `[A-]B]`). Its memory is fixed: when the states of a
