@@ -105,9 +105,22 @@ bool IndexTriesMany(const FilterIndex& index) {
 }  // namespace
 #endif
 
+namespace {
+/// Empties a list. Its index (some hundred kilobytes on a host) is left
+/// untouched: no list is asked before one is loaded, which clears it, and
+/// a run that loads none never has its pages made.
+void EmptyList(AreaFilter& list) {
+  list.count = 0;
+  list.entries = rt::Block{};
+#if !defined(AREAWALK_REAL_MODE)
+  list.byAutomaton = false;
+#endif
+}
+}  // namespace
+
 void StartAreaFilters() {
-  IncludeList = AreaFilter{};
-  ExcludeList = AreaFilter{};
+  EmptyList(IncludeList);
+  EmptyList(ExcludeList);
 #if !defined(AREAWALK_REAL_MODE)
   IncludeList.automaton = &includeAutomaton;
   ExcludeList.automaton = &excludeAutomaton;
