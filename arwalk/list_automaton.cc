@@ -205,7 +205,7 @@ int32_t ListAutomaton::Make(const uint64_t* places, uint32_t hash) {
   }
   flags_[state] = static_cast<uint8_t>((selected != 0 ? kSelected : 0) | (any == 0 ? kDead : 0) |
                                        (sure != 0 ? kSure : 0));
-  int32_t* steps = steps_ + (static_cast<uint32_t>(state) << strideShift_);
+  int16_t* steps = steps_ + (static_cast<uint32_t>(state) << strideShift_);
   for (uint32_t k = 0; k < classes_; ++k) steps[k] = kUnmade;
   uint32_t slot = hash & (kSlots - 1);
   while (slots_[slot] != kUnmade) slot = (slot + 1) & (kSlots - 1);
@@ -214,7 +214,7 @@ int32_t ListAutomaton::Make(const uint64_t* places, uint32_t hash) {
 }
 
 int32_t ListAutomaton::MakeStep(int32_t state, uint8_t c) {
-  int32_t& step = steps_[(static_cast<uint32_t>(state) << strideShift_) + classOf_[c]];
+  int16_t& step = steps_[(static_cast<uint32_t>(state) << strideShift_) + classOf_[c]];
   // Each token under way that takes the character hands on to the next
   // place; each `*` under way stays.
   const uint64_t* places = arena_ + placesAt_[state];
@@ -240,7 +240,7 @@ int32_t ListAutomaton::MakeStep(int32_t state, uint8_t c) {
   int32_t found = Find(next, hash);
   if (found == kUnmade) found = Make(next, hash);
   // `step` is still in place: Make only writes the steps of the new state.
-  if (found >= 0) step = found;
+  if (found >= 0) step = static_cast<int16_t>(found);
   return found;
 }
 
@@ -248,7 +248,7 @@ bool ListAutomaton::Answer(const char* name, size_t length, bool* selected) {
   if (!ready_) return false;
   // Kept in locals: the loop below is the whole cost of a name.
   const uint8_t* const flags = flags_;
-  const int32_t* const steps = steps_;
+  const int16_t* const steps = steps_;
   const uint8_t* const classOf = classOf_;
   const uint32_t shift = strideShift_;
   int32_t state = startState_;

@@ -43,6 +43,7 @@ class ListAutomaton {
   static constexpr uint32_t kArenaWords = 1u << 20;  // 8 MiB
   static constexpr uint32_t kSlots = 1u << 16;       // of the table of states by their places
   static constexpr uint32_t kMostStates = kSlots / 2;
+  static_assert(kMostStates <= 32768, "a state's number is kept in 16 bits");
 
   /// Empties it: no pattern, and nothing to answer with.
   void Clear();
@@ -67,7 +68,7 @@ class ListAutomaton {
   static constexpr int32_t kUnmade = -1;
   static constexpr int32_t kOutOfMemory = -2;
   static constexpr uint32_t kLongestPattern = 255;
-  static constexpr uint32_t kMostSteps = 1u << 21;  // 8 MiB
+  static constexpr uint32_t kMostSteps = 1u << 22;  // 8 MiB
 
   [[gnu::noinline]] int32_t MakeStep(int32_t state, uint8_t c);
   int32_t Find(const uint64_t* places, uint32_t hash) const;
@@ -105,7 +106,7 @@ class ListAutomaton {
   uint64_t arena_[kArenaWords];
   uint32_t arenaUsed_ = 0;
   uint32_t placesAt_[kMostStates];
-  int32_t steps_[kMostSteps];
+  int16_t steps_[kMostSteps];  // a state's number fits: kMostStates is 2^15
   uint8_t flags_[kMostStates];
   uint32_t states_ = 0;
   int32_t slots_[kSlots];  // the states by a hash of their places
