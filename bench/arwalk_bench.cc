@@ -84,7 +84,7 @@ const MixRun kMixes[] = {
     {ListMix::kSetHead, "set_head"},   {ListMix::kOperators, "operators"},
     {ListMix::kStarred, "starred"},    {ListMix::kNegatedRun, "negated_run"},
     {ListMix::kSetsOnly, "sets_only"}, {ListMix::kKnownWords, "known_words"},
-    {ListMix::kOpenSets, "open_sets"},
+    {ListMix::kOpenSets, "open_sets"}, {ListMix::kSpread, "spread"},
 };
 
 /// The last entry of every include list: it selects every generated area

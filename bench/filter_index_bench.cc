@@ -82,7 +82,7 @@ void BM_LookUp(benchmark::State& state) {
 BENCHMARK(BM_LookUp)
     ->ArgNames({"entries", "mix"})
     ->ArgsProduct({{1, 10, 100, 1000}, {0}})
-    ->ArgsProduct({{100, 1000}, {1, 2, 3, 4, 5, 6, 7}});
+    ->ArgsProduct({{100, 1000}, {1, 2, 3, 4, 5, 6, 7, 8}});
 
 /// The load of a list of 1000 entries of each mix into the index.
 void BM_Load(benchmark::State& state) {
@@ -99,7 +99,7 @@ void BM_Load(benchmark::State& state) {
     benchmark::DoNotOptimize(index.restFirst);
   }
 }
-BENCHMARK(BM_Load)->ArgName("mix")->DenseRange(0, 7);
+BENCHMARK(BM_Load)->ArgName("mix")->DenseRange(0, 8);
 
 }  // namespace
 

@@ -103,7 +103,8 @@ enum class ListMix {
   kNegatedRun,  // *[!J][!J][!J]Q*
   kSetsOnly,    // small sets, ? and * without a plain character
   kKnownWords,  // the board's own words put together out of place
-  kOpenSets,    // the worst found: *[C-Z][0-9][A-Y]* and the like
+  kOpenSets,    // *[C-Z][0-9][A-Y]* and the like
+  kSpread,      // *S*E*M*A*G*: a word's letters shuffled, stars between
 };
 
 inline char Letter(SplitMix64& random) {
@@ -164,6 +165,18 @@ inline std::string MixEntry(ListMix mix, size_t k, size_t beyond, SplitMix64& ra
       const std::string other = kBoardWords[random.Below(kWordCount)];
       return k % 2 == 0 ? "*" + CutTo(known, 4) + random.Pick(kJoins) + CutTo(other, 3) + "*"
                         : "?" + known + random.Pick(kJoins) + CutTo(other, 2) + "*";
+    }
+    case ListMix::kSpread: {
+      // The letters of one of the board's words, shuffled, a `*` between
+      // each: names that hold them all are many, and what each entry has
+      // found so far tells the names apart.
+      std::string letters = CutTo(known, 6);
+      letters.erase(std::remove(letters.begin(), letters.end(), ' '), letters.end());
+      for (size_t i = letters.size(); i > 1; --i)
+        std::swap(letters[i - 1], letters[random.Below(i)]);
+      std::string entry = "*";
+      for (char c : letters) entry += std::string(1, c) + "*";
+      return entry;
     }
     case ListMix::kOpenSets:
       return std::string("*[") + Letter(random) + "-Z][" +
