@@ -132,7 +132,6 @@ void LoadAreaFilter(AreaFilter& list, const rt::String255& name) {
 #if !defined(AREAWALK_REAL_MODE)
   ListAutomaton* automaton = list.automaton;
   list.byAutomaton = false;
-  if (automaton != nullptr) automaton->Clear();
 #endif
   rt::TextFile file;
   rt::AssignText(file, name);
@@ -153,16 +152,22 @@ void LoadAreaFilter(AreaFilter& list, const rt::String255& name) {
     rt::BlockWrite(list.entries, kEntrySize * (list.count - 1), &entry, kEntrySize);
     AddToFilterIndex(list.index, list.count - 1, entry.Data(), entry.Length(), SameListEntries,
                      &list);
-#if !defined(AREAWALK_REAL_MODE)
-    if (automaton != nullptr) automaton->Add(entry.Data(), entry.Length());
-#endif
   }
   rt::CheckIO();
   rt::CloseText(file);
   rt::CheckIO();
   SealFilterIndex(list.index);
 #if !defined(AREAWALK_REAL_MODE)
+  // Only a list that needs it makes its automaton, so that the pages of one
+  // that is not used are never touched.
   if (automaton != nullptr && !SelectsEveryArea(list.index) && IndexTriesMany(list.index)) {
+    automaton->Clear();
+    const uint8_t* inPlace = EntriesInPlace(list);
+    for (uint16_t number = 0; number < list.count; ++number) {
+      ListEntry copy;
+      const ListEntry& entry = EntryAt(list, inPlace, number, copy);
+      automaton->Add(entry.Data(), entry.Length());
+    }
     automaton->Seal();
     list.byAutomaton = automaton->Ready();
   }

@@ -52,6 +52,11 @@ struct Token {
 }  // namespace
 
 void ListAutomaton::Clear() {
+  // The table of states is clear until states are made (its pages are then
+  // made only for an automaton that is used).
+  if (states_ > 0) {
+    for (int32_t& slot : slots_) slot = 0;
+  }
   ready_ = false;
   failed_ = false;
   places_ = 0;
@@ -63,10 +68,17 @@ void ListAutomaton::Clear() {
   startState_ = kUnmade;
 }
 
+bool ListAutomaton::SameColumns(unsigned a, unsigned b) const {
+  for (uint32_t w = 0; w < words_; ++w) {
+    if (takes_[w][a] != takes_[w][b]) return false;
+  }
+  return true;
+}
+
 void ListAutomaton::ZeroWordsFor(uint32_t places) {
   const uint32_t words = (places + 63) / 64;
   for (; zeroedWords_ < words; ++zeroedWords_) {
-    for (auto& takes : takes_) takes[zeroedWords_] = 0;
+    for (uint64_t& takes : takes_[zeroedWords_]) takes = 0;
     star_[zeroedWords_] = start_[zeroedWords_] = accept_[zeroedWords_] = sure_[zeroedWords_] = 0;
     ends_[zeroedWords_] = 0;
   }
@@ -119,7 +131,7 @@ void ListAutomaton::Add(const char* entry, size_t length) {
     for (unsigned word = 0; word < 4; ++word) {
       for (uint64_t members = token.question ? ~uint64_t{0} : token.members[word]; members != 0;
            members &= members - 1) {
-        takes_[word * 64 + static_cast<unsigned>(__builtin_ctzll(members))][place >> 6] |=
+        takes_[place >> 6][word * 64 + static_cast<unsigned>(__builtin_ctzll(members))] |=
             Bit(place);
       }
     }
@@ -140,25 +152,34 @@ void ListAutomaton::Seal() {
   ZeroWordsFor(places_ + 1);
   words_ = (places_ + 63) / 64;
   if (words_ == 0) words_ = 1;
-  // Characters whose columns of `takes_` are the same are one class.
-  uint32_t hashes[256];
+  // Characters that every token takes alike are one class; each class
+  // keeps its column of `takes_`, the places that take it, in one run.
+  // The columns' hashes in one pass along the rows, 256 chains side by side.
+  uint64_t columnHash[256];
+  for (uint64_t& hash : columnHash) hash = 0x9E3779B97F4A7C15u;
+  for (uint32_t w = 0; w < words_; ++w) {
+    for (unsigned c = 0; c < 256; ++c) {
+      const uint64_t hash = (columnHash[c] ^ takes_[w][c]) * 0xBF58476D1CE4E5B9u;
+      columnHash[c] = hash ^ (hash >> 29);
+    }
+  }
+  uint64_t hashes[256];
   classes_ = 0;
   for (unsigned c = 0; c < 256; ++c) {
-    const uint32_t hash = HashPlaces(takes_[c], words_);
+    const uint64_t hash = columnHash[c];
     uint32_t k = 0;
-    while (k < classes_ &&
-           !(hashes[k] == hash && SamePlaces(takes_[classFirst_[k]], takes_[c], words_))) {
-      ++k;
-    }
+    while (k < classes_ && !(hashes[k] == hash && SameColumns(classFirst_[k], c))) ++k;
     if (k == classes_) {
       hashes[classes_] = hash;
-      classFirst_[classes_++] = static_cast<uint8_t>(c);
+      classFirst_[classes_] = static_cast<uint8_t>(c);
+      uint64_t* column = classTakes_ + classes_ * words_;
+      for (uint32_t w = 0; w < words_; ++w) column[w] = takes_[w][c];
+      ++classes_;
     }
     classOf_[c] = static_cast<uint8_t>(k);
   }
   strideShift_ = 0;
   while ((1u << strideShift_) < classes_) ++strideShift_;
-  for (int32_t& slot : slots_) slot = kUnmade;
   uint64_t* start = scratch_;
   for (uint32_t w = 0; w < words_; ++w) start[w] = start_[w];
   Close(start);
@@ -179,8 +200,8 @@ void ListAutomaton::Close(uint64_t* places) const {
 
 int32_t ListAutomaton::Find(const uint64_t* places, uint32_t hash) const {
   for (uint32_t slot = hash & (kSlots - 1);; slot = (slot + 1) & (kSlots - 1)) {
-    const int32_t state = slots_[slot];
-    if (state == kUnmade) return kUnmade;
+    if (slots_[slot] == 0) return kUnmade;
+    const int32_t state = slots_[slot] - 1;
     if (SamePlaces(arena_ + placesAt_[state], places, words_)) return state;
   }
 }
@@ -208,8 +229,8 @@ int32_t ListAutomaton::Make(const uint64_t* places, uint32_t hash) {
   int16_t* steps = steps_ + (static_cast<uint32_t>(state) << strideShift_);
   for (uint32_t k = 0; k < classes_; ++k) steps[k] = kUnmade;
   uint32_t slot = hash & (kSlots - 1);
-  while (slots_[slot] != kUnmade) slot = (slot + 1) & (kSlots - 1);
-  slots_[slot] = state;
+  while (slots_[slot] != 0) slot = (slot + 1) & (kSlots - 1);
+  slots_[slot] = state + 1;
   return state;
 }
 
@@ -218,7 +239,7 @@ int32_t ListAutomaton::MakeStep(int32_t state, uint8_t c) {
   // Each token under way that takes the character hands on to the next
   // place; each `*` under way stays.
   const uint64_t* places = arena_ + placesAt_[state];
-  const uint64_t* takes = takes_[classFirst_[classOf_[c]]];
+  const uint64_t* takes = classTakes_ + classOf_[c] * words_;
   uint64_t* next = scratch_;
   uint64_t carry = 0;
   for (uint32_t w = 0; w < words_; ++w) {

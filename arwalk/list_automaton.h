@@ -75,6 +75,7 @@ class ListAutomaton {
   int32_t Make(const uint64_t* places, uint32_t hash);
   void Close(uint64_t* places) const;
   void ZeroWordsFor(uint32_t places);
+  bool SameColumns(unsigned a, unsigned b) const;
   void GiveUp() {
     ready_ = false;
     failed_ = true;
@@ -88,7 +89,7 @@ class ListAutomaton {
   // What the token at each place does: takes a character (a bit of
   // `takes_` for each character it takes), or is a `*`; where each pattern
   // starts; where only `?`s and `*`s are left; where a closing `*` stands.
-  uint64_t takes_[256][kMostWords];
+  uint64_t takes_[kMostWords][256];  // by word of places, then by character
   uint64_t star_[kMostWords];
   uint64_t start_[kMostWords];
   uint64_t accept_[kMostWords];
@@ -98,7 +99,8 @@ class ListAutomaton {
   uint64_t scratch_[kMostWords];
   // Characters that every token takes alike form one class, one step each.
   uint8_t classOf_[256];
-  uint8_t classFirst_[256];  // a character of each class
+  uint8_t classFirst_[256];                // a character of each class
+  uint64_t classTakes_[256 * kMostWords];  // the places that take each class, class by class
   uint32_t classes_ = 0;
   uint32_t strideShift_ = 0;  // the steps of a state: 1 << strideShift_ slots, for its classes
   // The states: the places of each in the arena, the state each class
@@ -109,7 +111,7 @@ class ListAutomaton {
   int16_t steps_[kMostSteps];  // a state's number fits: kMostStates is 2^15
   uint8_t flags_[kMostStates];
   uint32_t states_ = 0;
-  int32_t slots_[kSlots];  // the states by a hash of their places
+  int32_t slots_[kSlots];  // the states (number + 1; 0: none) by a hash of their places
   int32_t startState_ = kUnmade;
 };
 
