@@ -12,9 +12,10 @@ constexpr uint64_t Bit(uint32_t place) {
 }
 
 // The flags of a state.
-constexpr uint8_t kSelected = 1;  // some pattern has only `?`s and `*`s left
-constexpr uint8_t kDead = 2;      // no pattern is still under way: nothing can follow
-constexpr uint8_t kSure = 4;      // a pattern is at its closing `*`: every name on selects
+constexpr uint8_t kSelected = 1;           // some pattern has only `?`s and `*`s left
+constexpr uint8_t kDead = 2;               // no pattern is still under way: nothing can follow
+constexpr uint8_t kSure = 4;               // a pattern is at its closing `*`: every name on selects
+constexpr uint8_t kFinal = kDead | kSure;  // the rest of the name changes nothing
 
 // Four lanes, so that the hash of a state of many words is not one long
 // chain of multiplications.
@@ -261,7 +262,11 @@ int32_t ListAutomaton::MakeStep(int32_t state, uint8_t c) {
   int32_t found = Find(next, hash);
   if (found == kUnmade) found = Make(next, hash);
   // `step` is still in place: Make only writes the steps of the new state.
-  if (found >= 0) step = static_cast<int16_t>(found);
+  // A step to a final state is kept as such, so that the walk tells it by
+  // the sign of the step alone.
+  if (found >= 0) {
+    step = static_cast<int16_t>((flags_[found] & kFinal) != 0 ? StepToFinal(found) : found);
+  }
   return found;
 }
 
@@ -273,23 +278,25 @@ bool ListAutomaton::Answer(const char* name, size_t length, bool* selected) {
   const uint8_t* const classOf = classOf_;
   const uint32_t shift = strideShift_;
   int32_t state = startState_;
-  for (size_t i = 0; i < length; ++i) {
-    if ((flags[state] & (kDead | kSure)) != 0) {
-      *selected = (flags[state] & kSure) != 0;
-      return true;
-    }
-    const uint8_t c = static_cast<uint8_t>(name[i]);
-    int32_t next = steps[(static_cast<uint32_t>(state) << shift) + classOf[c]];
-    if (next < 0) {
-      next = MakeStep(state, c);
-      if (next < 0) {
-        GiveUp();
-        return false;
+  if ((flags[state] & kFinal) == 0) {
+    for (size_t i = 0; i < length; ++i) {
+      const uint8_t c = static_cast<uint8_t>(name[i]);
+      int32_t next = steps[(static_cast<uint32_t>(state) << shift) + classOf[c]];
+      if (next < 0) {  // a step not made yet, or one to a final state
+        next = next == kUnmade ? MakeStep(state, c) : FinalState(next);
+        if (next < 0) {
+          GiveUp();
+          return false;
+        }
+        if ((flags[next] & kFinal) != 0) {
+          state = next;
+          break;
+        }
       }
+      state = next;
     }
-    state = next;
   }
-  *selected = (flags[state] & kSelected) != 0;
+  *selected = (flags[state] & (kSelected | kSure)) != 0;
   return true;
 }
 

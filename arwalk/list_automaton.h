@@ -42,8 +42,10 @@ class ListAutomaton {
   // The memory of the states: their places and the steps out of them.
   static constexpr uint32_t kArenaWords = 1u << 20;  // 8 MiB
   static constexpr uint32_t kSlots = 1u << 16;       // of the table of states by their places
-  static constexpr uint32_t kMostStates = kSlots / 2;
-  static_assert(kMostStates <= 32768, "a state's number is kept in 16 bits");
+  // A step is kept in 16 bits: a state's number, kUnmade, or -2 - the
+  // number of a state after which the rest of the name changes nothing.
+  static constexpr uint32_t kMostStates = 32766;
+  static_assert(kMostStates <= kSlots / 2, "the table of states stays half empty");
 
   /// Empties it: no pattern, and nothing to answer with.
   void Clear();
@@ -71,6 +73,8 @@ class ListAutomaton {
   static constexpr uint32_t kMostSteps = 1u << 22;  // 8 MiB
 
   [[gnu::noinline]] int32_t MakeStep(int32_t state, uint8_t c);
+  static constexpr int32_t StepToFinal(int32_t state) { return -2 - state; }
+  static constexpr int32_t FinalState(int32_t step) { return -2 - step; }
   int32_t Find(const uint64_t* places, uint32_t hash) const;
   int32_t Make(const uint64_t* places, uint32_t hash);
   void Close(uint64_t* places) const;
