@@ -200,11 +200,19 @@ constexpr int kRare = sizeof kCommonCharacters - 1;
 // A pair is kept in fewer names than either of its characters.
 constexpr int kPairBonus = 12;
 
-int Rarity(char c) {
-  for (int i = 0; i < kRare; ++i) {
-    if (kCommonCharacters[i] == c) return i;
+/// The rarity of each character, looked up at once.
+struct RarityTable {
+  uint8_t rarity[256] = {};
+  constexpr RarityTable() {
+    for (unsigned c = 0; c < 256; ++c) rarity[c] = kRare;
+    for (int i = kRare; i-- > 0;)
+      rarity[static_cast<uint8_t>(kCommonCharacters[i])] = static_cast<uint8_t>(i);
   }
-  return kRare;
+};
+constexpr RarityTable kRarities;
+
+int Rarity(char c) {
+  return kRarities.rarity[static_cast<uint8_t>(c)];
 }
 
 // A set of more members than this is hardly ever missing from a name.

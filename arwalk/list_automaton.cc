@@ -53,11 +53,15 @@ struct Token {
 }  // namespace
 
 void ListAutomaton::Clear() {
-  // The table of states is clear until states are made (its pages are then
-  // made only for an automaton that is used).
+  // The tables of states and of sets are clear until used (so that their
+  // pages are made only for an automaton that is used).
   if (states_ > 0) {
     for (int32_t& slot : slots_) slot = 0;
   }
+  if (setCount_ > 0) {
+    for (uint16_t& slot : setSlots_) slot = 0;
+  }
+  setCount_ = 0;
   ready_ = false;
   failed_ = false;
   places_ = 0;
@@ -69,17 +73,31 @@ void ListAutomaton::Clear() {
   startState_ = kUnmade;
 }
 
-bool ListAutomaton::SameColumns(unsigned a, unsigned b) const {
-  for (uint32_t w = 0; w < words_; ++w) {
-    if (takes_[w][a] != takes_[w][b]) return false;
+uint16_t ListAutomaton::KeepSet(const uint64_t (&members)[4]) {
+  uint64_t mixed = 0x9E3779B97F4A7C15u;
+  for (uint64_t word : members) mixed = (mixed ^ word) * 0xBF58476D1CE4E5B9u;
+  for (uint32_t slot = static_cast<uint32_t>(mixed >> 40) & (kSetSlots - 1);;
+       slot = (slot + 1) & (kSetSlots - 1)) {
+    const uint16_t kept = setSlots_[slot];
+    if (kept == 0) break;
+    const uint64_t(&other)[4] = sets_[kept - 1];
+    if (other[0] == members[0] && other[1] == members[1] && other[2] == members[2] &&
+        other[3] == members[3]) {
+      return static_cast<uint16_t>(kept - 1);
+    }
   }
-  return true;
+  if (setCount_ == kMostSets) return kNoSet;
+  const uint16_t set = static_cast<uint16_t>(setCount_++);
+  for (unsigned word = 0; word < 4; ++word) sets_[set][word] = members[word];
+  uint32_t slot = static_cast<uint32_t>(mixed >> 40) & (kSetSlots - 1);
+  while (setSlots_[slot] != 0) slot = (slot + 1) & (kSetSlots - 1);
+  setSlots_[slot] = static_cast<uint16_t>(set + 1);
+  return set;
 }
 
 void ListAutomaton::ZeroWordsFor(uint32_t places) {
   const uint32_t words = (places + 63) / 64;
   for (; zeroedWords_ < words; ++zeroedWords_) {
-    for (uint64_t& takes : takes_[zeroedWords_]) takes = 0;
     star_[zeroedWords_] = start_[zeroedWords_] = accept_[zeroedWords_] = sure_[zeroedWords_] = 0;
     ends_[zeroedWords_] = 0;
   }
@@ -107,7 +125,11 @@ void ListAutomaton::Add(const char* entry, size_t length) {
       continue;
     }
     const uint8_t u = static_cast<uint8_t>(c);
-    token.members[u >> 6] = uint64_t{1} << (u & 63);
+    if (token.question) {
+      for (uint64_t& word : token.members) word = ~uint64_t{0};
+    } else if (!token.star) {
+      token.members[u >> 6] = uint64_t{1} << (u & 63);
+    }
     ++position;
   }
   if (places_ + count + 1 > kMostPlaces) return GiveUp();
@@ -129,13 +151,9 @@ void ListAutomaton::Add(const char* entry, size_t length) {
       star_[place >> 6] |= Bit(place);
       continue;
     }
-    for (unsigned word = 0; word < 4; ++word) {
-      for (uint64_t members = token.question ? ~uint64_t{0} : token.members[word]; members != 0;
-           members &= members - 1) {
-        takes_[place >> 6][word * 64 + static_cast<unsigned>(__builtin_ctzll(members))] |=
-            Bit(place);
-      }
-    }
+    const uint16_t set = KeepSet(token.members);
+    if (set == kNoSet) return GiveUp();
+    setAt_[place] = set;
   }
   // At the end of the name the `?`s left take nothing and the `*`s left
   // take nothing; from a closing `*` on every name is taken.
@@ -153,31 +171,60 @@ void ListAutomaton::Seal() {
   ZeroWordsFor(places_ + 1);
   words_ = (places_ + 63) / 64;
   if (words_ == 0) words_ = 1;
-  // Characters that every token takes alike are one class; each class
-  // keeps its column of `takes_`, the places that take it, in one run.
-  // The columns' hashes in one pass along the rows, 256 chains side by side.
-  uint64_t columnHash[256];
-  for (uint64_t& hash : columnHash) hash = 0x9E3779B97F4A7C15u;
-  for (uint32_t w = 0; w < words_; ++w) {
-    for (unsigned c = 0; c < 256; ++c) {
-      const uint64_t hash = (columnHash[c] ^ takes_[w][c]) * 0xBF58476D1CE4E5B9u;
-      columnHash[c] = hash ^ (hash >> 29);
+  // Characters that every token takes alike are one class: the classes
+  // are split, set by set, into the characters each set takes and those it
+  // does not (or, the same split, those its complement takes).
+  for (uint8_t& of : classOf_) of = 0;
+  uint16_t size[256] = {256};
+  classes_ = 1;
+  for (uint32_t set = 0; set < setCount_; ++set) {
+    uint8_t side[256];
+    unsigned count = 0;
+    unsigned taken = 0;
+    for (uint64_t word : sets_[set]) taken += static_cast<unsigned>(__builtin_popcountll(word));
+    const bool complement = taken > 128;
+    for (unsigned word = 0; word < 4; ++word) {
+      const uint64_t bits = complement ? ~sets_[set][word] : sets_[set][word];
+      for (uint64_t left = bits; left != 0; left &= left - 1) {
+        side[count++] =
+            static_cast<uint8_t>(word * 64 + static_cast<unsigned>(__builtin_ctzll(left)));
+      }
+    }
+    uint16_t hits[256] = {};
+    for (unsigned n = 0; n < count; ++n) ++hits[classOf_[side[n]]];
+    int16_t into[256];
+    for (unsigned n = 0; n < count; ++n) into[classOf_[side[n]]] = -1;
+    for (unsigned n = 0; n < count; ++n) {
+      const uint8_t from = classOf_[side[n]];
+      if (hits[from] == size[from]) continue;  // the whole class: no split
+      if (into[from] < 0) into[from] = static_cast<int16_t>(classes_++);
+      classOf_[side[n]] = static_cast<uint8_t>(into[from]);
+      ++size[into[from]];
+      --size[from];
+      --hits[from];
     }
   }
-  uint64_t hashes[256];
-  classes_ = 0;
-  for (unsigned c = 0; c < 256; ++c) {
-    const uint64_t hash = columnHash[c];
-    uint32_t k = 0;
-    while (k < classes_ && !(hashes[k] == hash && SameColumns(classFirst_[k], c))) ++k;
-    if (k == classes_) {
-      hashes[classes_] = hash;
-      classFirst_[classes_] = static_cast<uint8_t>(c);
-      uint64_t* column = classTakes_ + classes_ * words_;
-      for (uint32_t w = 0; w < words_; ++w) column[w] = takes_[w][c];
-      ++classes_;
+  for (unsigned c = 256; c-- > 0;) classFirst_[classOf_[c]] = static_cast<uint8_t>(c);
+  // The classes each set takes, and then each class's places in one run:
+  // the places whose set takes it.
+  for (uint32_t set = 0; set < setCount_; ++set) {
+    uint64_t(&classes)[4] = setClasses_[set];
+    for (uint64_t& word : classes) word = 0;
+    for (uint32_t k = 0; k < classes_; ++k) {
+      const unsigned c = classFirst_[k];
+      if (((sets_[set][c >> 6] >> (c & 63)) & 1) != 0) classes[k >> 6] |= Bit(k);
     }
-    classOf_[c] = static_cast<uint8_t>(k);
+  }
+  for (uint32_t i = 0; i < classes_ * words_; ++i) classTakes_[i] = 0;
+  for (uint32_t place = 0; place < places_; ++place) {
+    if (((star_[place >> 6] | ends_[place >> 6]) & Bit(place)) != 0) continue;
+    const uint64_t(&classes)[4] = setClasses_[setAt_[place]];
+    for (unsigned word = 0; word < 4; ++word) {
+      for (uint64_t left = classes[word]; left != 0; left &= left - 1) {
+        const uint32_t k = word * 64 + static_cast<uint32_t>(__builtin_ctzll(left));
+        classTakes_[k * words_ + (place >> 6)] |= Bit(place);
+      }
+    }
   }
   strideShift_ = 0;
   while ((1u << strideShift_) < classes_) ++strideShift_;

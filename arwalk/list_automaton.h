@@ -79,7 +79,7 @@ class ListAutomaton {
   int32_t Make(const uint64_t* places, uint32_t hash);
   void Close(uint64_t* places) const;
   void ZeroWordsFor(uint32_t places);
-  bool SameColumns(unsigned a, unsigned b) const;
+  uint16_t KeepSet(const uint64_t (&members)[4]);
   void GiveUp() {
     ready_ = false;
     failed_ = true;
@@ -90,10 +90,18 @@ class ListAutomaton {
   uint32_t places_ = 0;       // places of the patterns taken so far
   uint32_t zeroedWords_ = 0;  // words of the places' bits cleared for them
   uint32_t words_ = 0;        // words of a state's set of places
-  // What the token at each place does: takes a character (a bit of
-  // `takes_` for each character it takes), or is a `*`; where each pattern
-  // starts; where only `?`s and `*`s are left; where a closing `*` stands.
-  uint64_t takes_[kMostWords][256];  // by word of places, then by character
+  // The characters the token at each place takes: one of the distinct
+  // sets of characters of the list's tokens (too many: it gives up).
+  static constexpr uint32_t kMostSets = 4096;
+  static constexpr uint32_t kSetSlots = 2 * kMostSets;
+  static constexpr uint16_t kNoSet = 0xFFFF;
+  uint64_t sets_[kMostSets][4];
+  uint64_t setClasses_[kMostSets][4];  // the classes of characters each set takes
+  uint32_t setCount_ = 0;
+  uint16_t setSlots_[kSetSlots];  // the sets (number + 1; 0: none) by a hash of their characters
+  uint16_t setAt_[kMostPlaces];   // the set of the token at each place
+  // Where each token is a `*`; where each pattern starts; where only `?`s
+  // and `*`s are left; where a closing `*` stands.
   uint64_t star_[kMostWords];
   uint64_t start_[kMostWords];
   uint64_t accept_[kMostWords];
