@@ -1,5 +1,6 @@
 #include "arwalk/filter_index.h"
 
+#include "arwalk/bits.h"
 #include "arwalk/wildcard.h"
 
 namespace arwalk {
@@ -264,9 +265,10 @@ constexpr KindOfCharacter kKindOf;
 unsigned KindsOf(const uint64_t (&members)[4]) {
   unsigned kinds = 0;
   for (unsigned kind = 0; kind < 8; ++kind) {
-    for (unsigned word = 0; word < 4; ++word) {
-      if ((members[word] & kKinds.words[kind][word]) != 0) kinds |= 1u << kind;
-    }
+    const uint64_t(&of)[4] = kKinds.words[kind];
+    const uint64_t shared =
+        (members[0] & of[0]) | (members[1] & of[1]) | (members[2] & of[2]) | (members[3] & of[3]);
+    if (shared != 0) kinds |= 1u << kind;
   }
   return kinds;
 }
@@ -277,13 +279,6 @@ struct FewMembers {
   unsigned kinds = 0;  // bit k: a member of kind k; 0: no token
   uint8_t members[kMostOneOf];
 };
-
-/// The bits set in a word, one step for each (no library routine).
-unsigned CountBits(uint64_t bits) {
-  unsigned count = 0;
-  for (; bits != 0; bits &= bits - 1) ++count;
-  return count;
-}
 
 FewMembers ListMembers(const uint64_t (&members)[4]) {
   FewMembers few;

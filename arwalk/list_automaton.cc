@@ -2,6 +2,7 @@
 
 #if !defined(AREAWALK_REAL_MODE)
 
+#include "arwalk/bits.h"
 #include "arwalk/wildcard.h"
 
 namespace arwalk {
@@ -181,7 +182,7 @@ void ListAutomaton::Seal() {
     uint8_t side[256];
     unsigned count = 0;
     unsigned taken = 0;
-    for (uint64_t word : sets_[set]) taken += static_cast<unsigned>(__builtin_popcountll(word));
+    for (uint64_t word : sets_[set]) taken += CountBits(word);
     const bool complement = taken > 128;
     for (unsigned word = 0; word < 4; ++word) {
       const uint64_t bits = complement ? ~sets_[set][word] : sets_[set][word];
