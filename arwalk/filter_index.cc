@@ -841,6 +841,10 @@ bool FileUnderRun(FilterIndex& index, uint16_t node, const EndTokens& end, const
 /// it has no such run, or too few spare nodes are left.
 bool AddPlacedKey(FilterIndex& index, uint16_t node, const char* entry, size_t length,
                   SameEntries same, const void* context, bool& filed) {
+  // A `*` at both ends leaves no token at a known place (a last `*` that
+  // belongs to a set leaves the set open, and the end unread).
+  filed = false;
+  if (length > 0 && entry[0] == '*' && entry[length - 1] == '*') return true;
   EndTokens head;
   EndTokens tail;
   ReadEnds(entry, length, head, tail);
