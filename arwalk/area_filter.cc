@@ -92,8 +92,8 @@ bool SameListEntries(const void* context, uint16_t earlier, uint16_t number) {
 
 }  // namespace
 
-#if !defined(AREAWALK_REAL_MODE)
 namespace {
+#if !defined(AREAWALK_REAL_MODE)
 ListAutomaton includeAutomaton;
 ListAutomaton excludeAutomaton;
 
@@ -102,10 +102,8 @@ ListAutomaton excludeAutomaton;
 bool IndexTriesMany(const FilterIndex& index) {
   return index.hasInnerKeys || index.hasPlacedKeys || index.restFirst != FilterIndex::kNoLink;
 }
-}  // namespace
 #endif
 
-namespace {
 /// Empties a list. Its index (some hundred kilobytes on a host) is left
 /// untouched: no list is asked before one is loaded, which clears it, and
 /// a run that loads none never has its pages made.
