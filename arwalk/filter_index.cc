@@ -710,28 +710,17 @@ bool ReadTokens(const char* entry, size_t length, EntryToken (&tokens)[kMostToke
   size_t position = 0;
   while (position < length) {
     if (count == kMostTokens) return false;
+    PatternToken read;
+    position = ReadPatternToken(entry, position, length, read);
+    if (position == 0) return false;
     EntryToken& token = tokens[count++];
-    const uint8_t c = static_cast<uint8_t>(entry[position]);
-    token.star = c == '*';
-    token.question = c == '?';
+    token.star = read.star;
+    token.question = read.question;
     token.placed.members = FewMembers{};
-    if (c == '[') {
-      uint64_t members[4];
-      const size_t end = ReadFixedSetMembers(entry, position, length, members);
-      if (end == 0) {
-        --count;
-        return false;
-      }
-      const FewMembers few = ListMembers(members);
+    if (!read.star && !read.question) {
+      const FewMembers few = ListMembers(read.members);
       if (few.count <= kMostOneOf) token.placed.members = few;
-      position = end;
-      continue;
     }
-    if (!token.star && !token.question) {
-      token.placed.members.count = 1;
-      token.placed.members.members[0] = c;
-    }
-    ++position;
   }
   return true;
 }

@@ -44,13 +44,6 @@ void ClearPlaces(uint64_t* places, uint32_t from, uint32_t to) {
   for (uint32_t place = from; place < to; ++place) places[place >> 6] &= ~Bit(place);
 }
 
-/// A token of a pattern: `*`, `?`, or the characters it takes.
-struct Token {
-  bool star;
-  bool question;
-  uint64_t members[4];
-};
-
 }  // namespace
 
 void ListAutomaton::Clear() {
@@ -107,31 +100,16 @@ void ListAutomaton::ZeroWordsFor(uint32_t places) {
 void ListAutomaton::Add(const char* entry, size_t length) {
   if (failed_) return;
   ready_ = false;
-  Token tokens[kLongestPattern];
+  PatternToken tokens[kLongestPattern];
   uint32_t count = 0;
   for (size_t position = 0; position < length;) {
-    const char c = entry[position];
-    if (c == '*' && count > 0 && tokens[count - 1].star) {  // `**` is `*`
+    if (entry[position] == '*' && count > 0 && tokens[count - 1].star) {  // `**` is `*`
       ++position;
       continue;
     }
     if (count == kLongestPattern) return GiveUp();
-    Token& token = tokens[count++];
-    token.star = c == '*';
-    token.question = c == '?';
-    for (uint64_t& word : token.members) word = 0;
-    if (c == '[') {
-      position = ReadFixedSetMembers(entry, position, length, token.members);
-      if (position == 0) return GiveUp();  // a set whose end depends on the character
-      continue;
-    }
-    const uint8_t u = static_cast<uint8_t>(c);
-    if (token.question) {
-      for (uint64_t& word : token.members) word = ~uint64_t{0};
-    } else if (!token.star) {
-      token.members[u >> 6] = uint64_t{1} << (u & 63);
-    }
-    ++position;
+    position = ReadPatternToken(entry, position, length, tokens[count++]);
+    if (position == 0) return GiveUp();  // a set whose end depends on the character
   }
   if (places_ + count + 1 > kMostPlaces) return GiveUp();
   const uint32_t first = places_;
@@ -147,7 +125,7 @@ void ListAutomaton::Add(const char* entry, size_t length) {
       segment = place;
     }
     if (k == count) break;
-    const Token& token = tokens[k];
+    const PatternToken& token = tokens[k];
     if (token.star) {
       star_[place >> 6] |= Bit(place);
       continue;

@@ -367,4 +367,16 @@ size_t ReadFixedSetMembers(const char* patternChars, size_t open, size_t pattern
   return end;
 }
 
+size_t ReadPatternToken(const char* patternChars, size_t position, size_t patternLength,
+                        PatternToken& token) {
+  const uint8_t c = static_cast<uint8_t>(patternChars[position]);
+  token.star = c == kStar;
+  token.question = c == kQuestion;
+  if (c == kSetOpen)
+    return ReadFixedSetMembers(patternChars, position, patternLength, token.members);
+  for (uint64_t& word : token.members) word = token.question ? ~uint64_t{0} : 0;
+  if (!token.star && !token.question) token.members[c >> 6] = uint64_t{1} << (c & 63);
+  return position + 1;
+}
+
 }  // namespace arwalk

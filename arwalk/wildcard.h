@@ -70,4 +70,19 @@ size_t PlainTailLength(const char* pattern, size_t patternLength);
 size_t ReadFixedSetMembers(const char* pattern, size_t open, size_t patternLength,
                            uint64_t (&members)[4]);
 
+/// A token of a pattern whose sets read alike whatever character they are
+/// tried on: a `*`, a `?`, or a character or set, with the characters it
+/// takes (`?` every one; `*` none).
+struct PatternToken {
+  bool star;
+  bool question;
+  uint64_t members[4];
+};
+
+/// Reads the token at `position` into `token`: gives the position after
+/// it, or 0 for a set that can only be read character by character or
+/// that runs past the end of the pattern.
+size_t ReadPatternToken(const char* pattern, size_t position, size_t patternLength,
+                        PatternToken& token);
+
 }  // namespace arwalk
