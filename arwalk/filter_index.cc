@@ -980,6 +980,14 @@ class NameHolds {
     return HasPlaces(needs) && HasRepeats(needs, name_.length);
   }
 
+  /// True when the name lacks one of `characters` or of `pairs` (bits as
+  /// in EntryNeeds), the name read first when it has not been.
+  bool Lacks(uint64_t characters, uint64_t pairs) {
+    if (!name_.holdsRead) Read();
+    return ((characters & ~name_.characters) | (pairs & ~name_.pairs)) != 0;
+  }
+
+ private:
   /// Reads what the name holds; asked only when an entry is to be tested.
   void Read() {
     const char* text = name_.text;
@@ -1003,7 +1011,6 @@ class NameHolds {
     name_.holdsRead = true;
   }
 
- private:
   bool Holds(const EntryNeeds& needs) const {
     return (needs.characters & ~name_.characters) == 0 && (needs.pairs & ~name_.pairs) == 0 &&
            (needs.kindPairs & ~name_.kindPairs) == 0 &&
@@ -1091,7 +1098,6 @@ class Probe {
         context_(context)
 #if !defined(AREAWALK_REAL_MODE)
         ,
-        area_(name),
         holds_(name)
 #endif
   {
@@ -1255,8 +1261,7 @@ class Probe {
         if (kind == kNumber && test_(context_, node->entry, true)) return true;
         continue;
       }
-      if (!area_.holdsRead) holds_.Read();
-      if (((node->characters & ~area_.characters) | (node->pairs & ~area_.pairs)) != 0) continue;
+      if (holds_.Lacks(node->characters, node->pairs)) continue;
       if (node->role == kEndsNode && (kind == kHead || kind == kTail) &&
           !HasOtherEnd(node->entry, kind == kHead ? kTail : kHead)) {
         continue;
@@ -1313,7 +1318,6 @@ class Probe {
   CandidateTest test_;
   const void* context_;
 #if !defined(AREAWALK_REAL_MODE)
-  const NameInQuestion& area_;
   mutable NameHolds holds_;
 #endif
   mutable uint32_t endHash_[2 * kLongestEnd];
