@@ -53,6 +53,7 @@ void ClearFacts(EntryFacts& facts) {
 #endif
 }
 
+#if !defined(AREAWALK_REAL_MODE)
 bool HasSmallLetter(const char* text, size_t length) {
   for (size_t i = 0; i < length; ++i) {
     if (text[i] >= 'a' && text[i] <= 'z') return true;
@@ -64,7 +65,6 @@ bool HasSmallLetter(const char* text, size_t length) {
 // select in capitals is the likely cause of an entry that selects nothing.
 void NoteCaseOnly(const AreaFilter& list, EntryFacts& facts, uint16_t number,
                   const char* matchName, size_t length, uint32_t areaIndex) {
-#if !defined(AREAWALK_REAL_MODE)
   if (facts.caseArea[number - 1] != 0 || !HasSmallLetter(matchName, length)) return;
   char upper[256];
   for (size_t i = 0; i < length; ++i) upper[i] = UpperLetter(matchName[i]);
@@ -72,10 +72,11 @@ void NoteCaseOnly(const AreaFilter& list, EntryFacts& facts, uint16_t number,
   if (!MatchWildcard(upper, length, entry.Data(), entry.Length())) return;
   facts.caseArea[number - 1] = areaIndex + 1;
   facts.caseName[number - 1].Assign(matchName, length);
-#else
-  (void)list, (void)facts, (void)number, (void)matchName, (void)length, (void)areaIndex;
-#endif
 }
+#else
+// DOS keeps no names for the hint: its data segment has no room for them.
+void NoteCaseOnly(const AreaFilter&, EntryFacts&, uint16_t, const char*, size_t, uint32_t) {}
+#endif
 
 void CheckList(const AreaFilter& list, EntryFacts& facts, const char* matchName, size_t length,
                uint32_t areaIndex) {
