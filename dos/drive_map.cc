@@ -152,13 +152,8 @@ std::string DriveMap::Describe() const {
 }
 
 std::string DriveMap::Sources() const {
-  bool fromEnvironment = !Given();
-  for (const std::string& origin : origins_) fromEnvironment = fromEnvironment || origin == "DOSDRIVES";
-  std::string text = fromEnvironment ? "DOSDRIVES" : "";
-  for (const std::string& file : emulatorFiles_) {
-    text += text.empty() ? "" : " or ";
-    text += Printable(file);
-  }
+  std::string text = "DOSDRIVES";
+  for (const std::string& file : emulatorFiles_) text += " or " + Printable(file);
   return text;
 }
 

@@ -76,8 +76,8 @@ class DriveMap {
   /// (dosbox.conf:14); host root F:", control bytes escaped.
   std::string Describe() const;
 
-  /// Where the map came from, for messages: "DOSDRIVES", "DOSDRIVES and
-  /// dosbox.conf", ...; "DOSDRIVES" when nothing is mapped.
+  /// Where a drive is mapped, for messages: "DOSDRIVES", or with the
+  /// emulators' configurations that gave drives "DOSDRIVES or dosbox.conf".
   std::string Sources() const;
 
   /// The drive whose root is the longest leading part of the absolute

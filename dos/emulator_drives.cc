@@ -166,9 +166,14 @@ std::string CommandOf(const std::string& word) {
 bool HostDirectoryOfRedirection(const std::string& target, std::string* root) {
   const std::string lower = Lower(target);
   if (!lower.starts_with("linux\\fs") && !lower.starts_with("linux/fs")) return false;
-  *root = target.substr(8);
-  for (char& c : *root) {
+  std::string path = target.substr(8);
+  for (char& c : path) {
     if (c == '\\') c = '/';
+  }
+  // "LINUX\FS\/srv" and "LINUX\FS/srv" both name /srv.
+  root->clear();
+  for (char c : path) {
+    if (c != '/' || root->empty() || root->back() != '/') *root += c;
   }
   if (root->empty()) *root = "/";
   return true;
