@@ -3,6 +3,7 @@
 #include "arwalk/area_filter.h"
 #include "arwalk/area_scan.h"
 #include "arwalk/diagnostics.h"
+#include "arwalk/list_check.h"
 #include "arwalk/run_state.h"
 #include "rt/io_status.h"
 #include "rt/record_file.h"
@@ -112,6 +113,7 @@ const char* DecisionWord(AreaDecision decision) {
 // out), then the first exclude entry.
 ExplainedDecision ExplainDecision(const char* matchName, size_t matchNameLength,
                                   uint32_t areaIndex) {
+  if (VerboseMode) CheckArea(matchName, matchNameLength, areaIndex);
   ExplainedDecision decision{AreaDecision::kListed, &IncludeName, &IncludeList, 0};
   if (IncludeList.count > 0) {
     decision.entry = FindSelectingEntry(IncludeList, matchName, matchNameLength, areaIndex);

@@ -29,6 +29,8 @@ struct ExplainedDecision {
   const AreaFilter* list;
   uint16_t entry;
 };
+/// With --verbose the area is also noted for the report of list entries
+/// that select nothing (list_check).
 ExplainedDecision ExplainDecision(const char* matchName, size_t matchNameLength,
                                   uint32_t areaIndex);
 

@@ -360,10 +360,13 @@ void RunArwalk() {
   if (!IncludeName.Empty()) LoadAreaFilter(IncludeList, IncludeName);
   if (!ExcludeName.Empty()) LoadAreaFilter(ExcludeList, ExcludeName);
   if (CheckMode) CheckLists();
-  if (JsonMode) {
-    WriteAreasJson();
-  } else if (ExplainMode) {
-    ExplainAreas();
+  if (JsonMode || ExplainMode) {
+    if (JsonMode) {
+      WriteAreasJson();
+    } else {
+      ExplainAreas();
+    }
+    if (VerboseMode && DiagnosticsWanted()) (void)ReportListCheck(ScanCounts.read, true);
   } else {
     if (OutputToStandard) {
       OpenStandardOutput();
