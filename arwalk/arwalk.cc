@@ -294,6 +294,29 @@ void ShowDriveMap() {
   SendDiagnostic(line);
 }
 
+// --json or --explain: what decided each area, and no list.
+void TellAreas() {
+  if (JsonMode) {
+    WriteAreasJson();
+  } else {
+    ExplainAreas();
+  }
+}
+
+// The list itself: opened, the header, the areas, put in place.
+void WriteList() {
+  if (OutputToStandard) {
+    OpenStandardOutput();
+  } else {
+    OpenOutputFile();
+  }
+  NoteListFile(OutputName.Data(), OutputName.Length());
+  rt::SetTextBuffer(OutputFile, OutputBuffer, kOutputBufferSize);
+  CopyHeaderFile();
+  ScanAreas();
+  CommitOutputFile();
+}
+
 }  // namespace
 
 void StartModules() {
@@ -361,25 +384,11 @@ void RunArwalk() {
   if (!ExcludeName.Empty()) LoadAreaFilter(ExcludeList, ExcludeName);
   if (CheckMode) CheckLists();
   if (JsonMode || ExplainMode) {
-    if (JsonMode) {
-      WriteAreasJson();
-    } else {
-      ExplainAreas();
-    }
-    if (VerboseMode && DiagnosticsWanted()) (void)ReportListCheck(ScanCounts.read, true);
+    TellAreas();
   } else {
-    if (OutputToStandard) {
-      OpenStandardOutput();
-    } else {
-      OpenOutputFile();
-    }
-    NoteListFile(OutputName.Data(), OutputName.Length());
-    rt::SetTextBuffer(OutputFile, OutputBuffer, kOutputBufferSize);
-    CopyHeaderFile();
-    ScanAreas();
-    CommitOutputFile();
-    if (VerboseMode && DiagnosticsWanted()) (void)ReportListCheck(ScanCounts.read, true);
+    WriteList();
   }
+  if (VerboseMode && DiagnosticsWanted()) (void)ReportListCheck(ScanCounts.read, true);
   ReleaseWorkingBuffers();
   ReportCounts();
   rt::Halt(0);
