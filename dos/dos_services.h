@@ -282,8 +282,8 @@ class DosServices {
   }
 
   /// On the host: the drive map in use, one line ("C=/srv/bbs (DOSDRIVES);
-  /// host root D:"), and where it came from ("DOSDRIVES", "DOSDRIVES or
-  /// dosbox.conf"); ASCIIZ, cut to fit; 0 (empty) on DOS.
+  /// host root D:"), and where a drive is mapped ("DOSDRIVES", "DOSDRIVES
+  /// or dosbox.conf"); ASCIIZ, cut to fit; their length, 0 on DOS.
   virtual size_t DriveMapText(char* buffer, size_t capacity) {
     if (capacity > 0) buffer[0] = '\0';
     return 0;

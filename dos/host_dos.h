@@ -139,6 +139,13 @@ class HostDos : public DosServices {
   HostSignals signals_;
 };
 
+/// The configurations of DOS emulators (DOSBox's, dosemu2's) whose drives
+/// the map takes where DOSDRIVES leaves a letter free.
+struct DriveSources {
+  std::vector<std::string> dosboxConfigs;
+  std::vector<std::string> dosemuConfigs;
+};
+
 /// The services for a program started with `argc` and `argv`, the drives
 /// taken from the DOSDRIVES environment setting. Null, with a one-line
 /// message in `*error` (input in it Printable), when DOSDRIVES is
@@ -148,11 +155,8 @@ class HostDos : public DosServices {
 /// either program (the lister shows its usage), so it starts regardless.
 ///
 /// The drives that DOSDRIVES leaves free are taken, letter by letter, from
-/// the emulators' configurations of `sources`, each read whole first.
-struct DriveSources {
-  std::vector<std::string> dosboxConfigs;
-  std::vector<std::string> dosemuConfigs;
-};
+/// the emulators' configurations of `sources`, each read whole first; one
+/// that cannot be read gives null, with its message.
 std::unique_ptr<HostDos> MakeHostDos(int argc, char** argv, std::string* error,
                                      const DriveSources& sources = {});
 
