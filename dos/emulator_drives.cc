@@ -1,7 +1,10 @@
 #include "dos/emulator_drives.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -49,30 +52,43 @@ int DriveWord(const std::string& word) {
 }
 
 /// The lines of a file, line ends (LF, CR LF) taken off; false when it
-/// cannot be read.
+/// cannot be read. Only a regular file is read: a FIFO without a writer
+/// would hang the run, a device would never end.
 bool ReadLines(const std::string& path, std::vector<std::string>* lines, std::string* error) {
-  FILE* file = std::fopen(path.c_str(), "r");
-  if (file == nullptr) {
+  const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (descriptor < 0) {
     *error = Quoted(path) + ": " + std::strerror(errno);
     return false;
   }
+  struct stat status;
+  if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+    close(descriptor);
+    *error = Quoted(path) + ": not a regular file";
+    return false;
+  }
+  std::string text;
+  char buffer[4096];
+  ssize_t got;
+  while ((got = read(descriptor, buffer, sizeof buffer)) != 0) {
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      const int cause = errno;
+      close(descriptor);
+      *error = Quoted(path) + ": " + std::strerror(cause);
+      return false;
+    }
+    text.append(buffer, static_cast<size_t>(got));
+  }
+  close(descriptor);
   std::string line;
-  int c;
-  while ((c = std::fgetc(file)) != EOF) {
+  for (char c : text) {
     if (c == '\n') {
       if (!line.empty() && line.back() == '\r') line.pop_back();
       lines->push_back(line);
       line.clear();
     } else {
-      line += static_cast<char>(c);
+      line += c;
     }
-  }
-  const bool failed = std::ferror(file) != 0;
-  const int cause = errno;
-  std::fclose(file);
-  if (failed) {
-    *error = Quoted(path) + ": " + std::strerror(cause);
-    return false;
   }
   if (!line.empty()) lines->push_back(line);
   return true;

@@ -1,6 +1,7 @@
 #include "dos/emulator_drives.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -153,6 +154,12 @@ TEST(EmulatorDrivesTest, AnUnreadableLineIsNamedByItsNumber) {
   std::string error;
   EXPECT_FALSE(ReadDosboxDrives(tree.Path("none"), &drives, &error));
   EXPECT_EQ(error, "\"" + tree.Path("none") + "\": No such file or directory");
+  // A FIFO without a writer, or a directory, is no configuration to wait on.
+  ASSERT_EQ(mkfifo(tree.Path("fifo").c_str(), 0600), 0);
+  EXPECT_FALSE(ReadDosboxDrives(tree.Path("fifo"), &drives, &error));
+  EXPECT_EQ(error, "\"" + tree.Path("fifo") + "\": not a regular file");
+  EXPECT_FALSE(ReadDosemuDrives(tree.Root(), &drives, &error));
+  EXPECT_EQ(error, "\"" + tree.Root() + "\": not a regular file");
 }
 
 }  // namespace
