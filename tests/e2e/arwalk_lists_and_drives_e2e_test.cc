@@ -380,6 +380,37 @@ TEST_F(ListsAndDrivesTest, JsonIsTheExplainTableAsOneObject) {
   EXPECT_EQ(head.standardOutput, "arwalk-areas 1 C:\\TG\\DATA\\\n");
 }
 
+// A host path goes out as UTF-8 where it is well formed, and each byte of
+// it that is not becomes U+FFFD; the same bytes stored by the board are
+// code page 437, each its PC glyph.
+TEST_F(ListsAndDrivesTest, JsonGivesHostPathsAsUtf8AndTheBoardsTextAsItsGlyphs) {
+  const std::string kReplacement = "\xEF\xBF\xBD";
+  const struct {
+    const char* name;
+    std::string bytes;     // of the directory's last name, stored and on the host
+    std::string host;      // how JSON gives the host's name
+    std::string glyphs;    // how JSON gives the stored name
+  } cases[] = {
+      {"valid UTF-8 of four bytes", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80",
+       "\xE2\x89\xA1\xC6\x92\xC3\xBF\xC3\x87"},
+      {"an overlong form", "\xC0\x80", kReplacement + kReplacement, "\xE2\x94\x94\xC3\x87"},
+      {"a surrogate", "\xED\xA0\x80", kReplacement + kReplacement + kReplacement,
+       "\xCF\x86\xC3\xA1\xC3\x87"},
+      {"cut short", "A\xE2\x82", "A" + kReplacement + kReplacement, "A\xCE\x93\xC3\xA9"},
+      {"controls", "\x01\x7F", "\\u0001\\u007f", "\xE2\x98\xBA\xE2\x8C\x82"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(tree_.MakeDirectory("files/" + c.bytes));
+    MakeAreas({{"A", "C:\\FILES\\" + c.bytes + "\\"}});
+    RunResult result = Run({"--json"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_THAT(result.standardOutput,
+                HasSubstr("\"directory\": \"C:\\\\FILES\\\\" + c.glyphs + "\\\\\", "
+                          "\"host_directory\": \"" + tree_.Root() + "/files/" + c.host + "\""));
+  }
+}
+
 /// A drive map of a DOS emulator, and the same map as DOSDRIVES.
 struct EmulatorCase {
   const char* name;
