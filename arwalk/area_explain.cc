@@ -3,6 +3,7 @@
 #include "arwalk/area_filter.h"
 #include "arwalk/area_scan.h"
 #include "arwalk/diagnostics.h"
+#include "arwalk/list_check.h"
 #include "arwalk/run_state.h"
 #include "rt/io_status.h"
 #include "rt/record_file.h"
@@ -35,42 +36,23 @@ void AddTab(DiagnosticLine& line) {
 }
 
 // FILE:LINE:ENTRY of the entry that decided.
-void AddEntry(DiagnosticLine& line, const rt::String255& file, const AreaFilter& list,
-              uint16_t number) {
-  if (number == 0) return;
-  AddEscaped(line, file.Data(), file.Length());
+void AddEntry(DiagnosticLine& line, const ExplainedDecision& decision) {
+  if (decision.entry == 0) return;
+  AddEscaped(line, decision.file->Data(), decision.file->Length());
   AddText(line, ":");
-  AddNumber(line, number);
+  AddNumber(line, decision.entry);
   AddText(line, ":");
-  const ListEntry entry = EntryOf(list, number);
-  AddEscaped(line, entry.Data(), entry.Length());
+  const ListEntry entry = EntryOf(*decision.list, decision.entry);
+  AddStoredText(line, entry.Data(), entry.Length(), NamesInUtf8);
 }
 
-// The decision as the scan takes it, with the entry that took it: the
-// first include entry that selects the area (none selecting leaves it
-// out), then the first exclude entry.
 AreaDecision AddDecision(DiagnosticLine& line, const AreaFields& area, uint32_t areaIndex) {
-  uint16_t included = 0;
-  if (IncludeList.count > 0) {
-    included =
-        FindSelectingEntry(IncludeList, area.matchName, area.matchNameLength, areaIndex);
-    if (included == 0) {
-      AddText(line, "not-included\t");
-      return AreaDecision::kNotIncluded;
-    }
-  }
-  const uint16_t excluded =
-      ExcludeList.count > 0
-          ? FindSelectingEntry(ExcludeList, area.matchName, area.matchNameLength, areaIndex)
-          : 0;
-  if (excluded != 0) {
-    AddText(line, "excluded\t");
-    AddEntry(line, ExcludeName, ExcludeList, excluded);
-    return AreaDecision::kExcluded;
-  }
-  AddText(line, "listed\t");
-  AddEntry(line, IncludeName, IncludeList, included);
-  return AreaDecision::kListed;
+  const ExplainedDecision decision =
+      ExplainDecision(area.matchName, area.matchNameLength, areaIndex);
+  AddText(line, DecisionWord(decision.decision));
+  AddText(line, "\t");
+  AddEntry(line, decision);
+  return decision.decision;
 }
 
 // A write that takes fewer bytes than it is given is a disk write error, as
@@ -94,13 +76,14 @@ void ExplainArea(const FileAreaRecord& record, uint32_t areaIndex) {
   AddTab(line);
   CountDecision(AddDecision(line, area, areaIndex));
   AddTab(line);
-  AddEscaped(line, area.matchName, area.matchNameLength);
+  AddStoredText(line, area.matchName, area.matchNameLength, NamesInUtf8);
   AddTab(line);
-  AddEscaped(line, area.directory, area.directoryLength);
+  AddStoredText(line, area.directory, area.directoryLength, NamesInUtf8);
   AddTab(line);
   char path[kHostPathRoom];
   bool exists = false;
-  if (rt::Dos().HostPath(area.directory, path, sizeof path, &exists) == 0 && exists) {
+  bool unnamed = false;
+  if (StoredHostDirectory(area.directory, areaIndex, path, &exists, &unnamed) && exists) {
     AddEscaped(line, path, rt::TextLength(path));
   } else {
     AddText(line, "-");
@@ -112,6 +95,40 @@ void ExplainArea(const FileAreaRecord& record, uint32_t areaIndex) {
 }
 
 }  // namespace
+
+const char* DecisionWord(AreaDecision decision) {
+  switch (decision) {
+    case AreaDecision::kListed:
+      return "listed";
+    case AreaDecision::kExcluded:
+      return "excluded";
+    case AreaDecision::kNotIncluded:
+      break;
+  }
+  return "not-included";
+}
+
+// The decision as the scan takes it, with the entry that took it: the
+// first include entry that selects the area (none selecting leaves it
+// out), then the first exclude entry.
+ExplainedDecision ExplainDecision(const char* matchName, size_t matchNameLength,
+                                  uint32_t areaIndex) {
+  if (VerboseMode) CheckArea(matchName, matchNameLength, areaIndex);
+  ExplainedDecision decision{AreaDecision::kListed, &IncludeName, &IncludeList, 0};
+  if (IncludeList.count > 0) {
+    decision.entry = FindSelectingEntry(IncludeList, matchName, matchNameLength, areaIndex);
+    if (decision.entry == 0) {
+      decision.decision = AreaDecision::kNotIncluded;
+      return decision;
+    }
+  }
+  const uint16_t excluded =
+      ExcludeList.count > 0
+          ? FindSelectingEntry(ExcludeList, matchName, matchNameLength, areaIndex)
+          : 0;
+  if (excluded != 0) decision = {AreaDecision::kExcluded, &ExcludeName, &ExcludeList, excluded};
+  return decision;
+}
 
 void ExplainAreas() {
   // Record by record into a buffer of its own: the scan's read in place

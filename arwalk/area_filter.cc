@@ -85,6 +85,19 @@ bool SameListEntries(const void* context, uint16_t earlier, uint16_t number) {
   return a.Length() == b.Length() && SameText(a.Data(), b.Data(), a.Length());
 }
 
+// A UTF-8 byte-order mark, as Notepad saves one, at the very start of the
+// file: part of no entry, or the first entry would select nothing.
+bool SkipByteOrderMark(rt::String255& line) {
+  if (line.Length() < 3 || static_cast<uint8_t>(line[0]) != 0xEF ||
+      static_cast<uint8_t>(line[1]) != 0xBB || static_cast<uint8_t>(line[2]) != 0xBF) {
+    return false;
+  }
+  rt::String255 rest;
+  rest.Assign(line.Data() + 3, line.Length() - 3);
+  line = rest;
+  return true;
+}
+
 [[noreturn]] void RefuseLongList(const rt::String255& name) {
   StopNamingFile("The list file ", name.Data(), name.Length(), " holds more than 1000 entries!",
                  "more than 1000 lines; one wildcard entry can stand for many areas");
@@ -110,6 +123,8 @@ bool IndexTriesMany(const FilterIndex& index) {
 void EmptyList(AreaFilter& list) {
   list.count = 0;
   list.entries = rt::Block{};
+  list.byteOrderMarkSkipped = false;
+  for (uint8_t& bits : list.cutEntries) bits = 0;
 #if !defined(AREAWALK_REAL_MODE)
   list.byAutomaton = false;
 #endif
@@ -140,10 +155,17 @@ void LoadAreaFilter(AreaFilter& list, const rt::String255& name) {
     StopNamingFile("Unable to open the list file ", name.Data(), name.Length(), "!");
   rt::SetTextBuffer(file, ListBuffer, kListBufferSize);
   rt::CheckIO();
+  list.byteOrderMarkSkipped = false;
+  for (uint8_t& bits : list.cutEntries) bits = 0;
   while (!rt::EndOfText(file)) {
     rt::ReadLine(file, LineBuffer);
     rt::CheckIO();
     if (list.count == kMaxListEntries) RefuseLongList(name);
+    if (list.count == 0) list.byteOrderMarkSkipped = SkipByteOrderMark(LineBuffer);
+    if (LineBuffer.Length() > kEntryLength) {
+      list.cutEntries[list.count / 8] = static_cast<uint8_t>(list.cutEntries[list.count / 8] |
+                                                             1u << (list.count % 8));
+    }
     ++list.count;
     ListEntry entry;
     entry.Assign(UpperText(LineBuffer));
@@ -221,6 +243,14 @@ uint16_t FindSelectingEntry(const AreaFilter& list, const char* matchName, size_
     }
   }
   return 0;
+}
+
+bool EntrySelectsArea(const AreaFilter& list, uint16_t number, const char* matchName,
+                      size_t matchNameLength, uint32_t areaIndex) {
+  NameInQuestion area(matchName, matchNameLength, static_cast<int32_t>(areaIndex));
+  const AreaInQuestion question{list, EntriesInPlace(list), area};
+  const uint16_t at = static_cast<uint16_t>(number - 1u);
+  return EntrySelects(&question, at, false) || EntrySelects(&question, at, true);
 }
 
 ListEntry EntryOf(const AreaFilter& list, uint16_t number) {

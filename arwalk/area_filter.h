@@ -26,6 +26,11 @@ struct AreaFilter {
   uint16_t count = 0;  // entries loaded
   rt::Block entries;   // room for 1000 entries; entry n at 21 * (n - 1)
   FilterIndex index;   // the entries by key, built as they are loaded
+  // What the load saw of the file, for --check: a byte-order mark skipped
+  // before the first entry, and the entries whose lines were longer than
+  // an entry (bit n - 1 for entry n).
+  bool byteOrderMarkSkipped = false;
+  uint8_t cutEntries[(kFilterIndexCapacity + 7) / 8] = {};
 #if !defined(AREAWALK_REAL_MODE)
   // On a host, where it has room: the automaton of the list, which answers
   // instead of the index when the list holds entries that the index's keys
@@ -65,6 +70,17 @@ inline bool MatchAreaFilter(const AreaFilter& list, const char* matchName, size_
 /// area, tested one after the other in list order; 0 when none does.
 uint16_t FindSelectingEntry(const AreaFilter& list, const char* matchName, size_t matchNameLength,
                             uint32_t areaIndex);
+
+/// True when entry `number` (from 1) selects the area, by pattern or by
+/// number: the plain test of that entry alone, wherever it stands.
+bool EntrySelectsArea(const AreaFilter& list, uint16_t number, const char* matchName,
+                      size_t matchNameLength, uint32_t areaIndex);
+
+/// True when the line of entry `number` (from 1) was longer than an entry.
+inline bool EntryWasCut(const AreaFilter& list, uint16_t number) {
+  const uint16_t bit = static_cast<uint16_t>(number - 1u);
+  return (list.cutEntries[bit / 8] >> (bit % 8) & 1u) != 0;
+}
 
 /// Entry `number` (from 1) of the list.
 ListEntry EntryOf(const AreaFilter& list, uint16_t number);

@@ -3,6 +3,7 @@
 #include "arwalk/area_filter.h"
 #include "arwalk/board_data.h"
 #include "arwalk/diagnostics.h"
+#include "arwalk/list_check.h"
 #include "arwalk/run_state.h"
 #include "rt/io_status.h"
 #include "rt/record_file.h"
@@ -32,7 +33,9 @@ void WriteDirectory(const rt::RecordView& record) {
 }
 
 // A directory that is not there is still written, as the drive map makes
-// it (as stored when no drive holds it), and named on standard error.
+// it (as stored when no drive holds it), and named on standard error. One
+// on a drive that a given drive map does not name is left out: the host's
+// root in its place would send the host's tools to /etc.
 [[gnu::noinline]] void WriteHostDirectory(const rt::RecordView& record, uint32_t areaIndex) {
   char directory[256];
   const uint16_t length = DirectoryLength(record);
@@ -40,7 +43,9 @@ void WriteDirectory(const rt::RecordView& record) {
   directory[length] = '\0';
   char path[kHostPathRoom];
   bool exists = false;
-  const bool mapped = rt::Dos().HostPath(directory, path, sizeof path, &exists) == 0;
+  bool unnamed = false;
+  const bool mapped = StoredHostDirectory(directory, areaIndex, path, &exists, &unnamed);
+  if (unnamed) return;
   if (mapped) {
     rt::WriteChars(OutputFile, path, rt::TextLength(path));
   } else {
@@ -69,6 +74,7 @@ void WriteDirectory(const rt::RecordView& record) {
 // What the lists read of the name is read once, for both.
 AreaDecision DecideArea(const rt::RecordText& matchName, uint32_t areaIndex) {
   NameInQuestion area(matchName.chars, matchName.length, static_cast<int32_t>(areaIndex));
+  if (VerboseMode) CheckArea(matchName.chars, matchName.length, areaIndex);
   if (IncludeList.count > 0 && !MatchAreaFilter(IncludeList, area)) {
     return AreaDecision::kNotIncluded;
   }
@@ -94,6 +100,15 @@ void CountDecision(AreaDecision decision) {
   }
 }
 
+// With --host-paths every line of the list ends in LF, the header's too.
+void EndListLine() {
+  if (HostPathsMode) {
+    rt::WriteChars(OutputFile, "\n", 1);
+  } else {
+    rt::WriteLineEnd(OutputFile);
+  }
+}
+
 void CopyHeaderFile() {
   if (HeaderName.Empty()) return;
   rt::TextFile header;
@@ -106,23 +121,30 @@ void CopyHeaderFile() {
     rt::ReadLine(header, LineBuffer);
     rt::CheckIO();
     rt::WriteString(OutputFile, LineBuffer);
-    rt::WriteLineEnd(OutputFile);
+    EndListLine();
     rt::CheckIO();
   }
   rt::CheckIO();
   rt::CloseText(header);
   rt::CheckIO();
-  rt::WriteLineEnd(OutputFile);
-  rt::WriteLineEnd(OutputFile);
+  EndListLine();
+  EndListLine();
   rt::CheckIO();
 }
 
 uint32_t OpenAreaFile(rt::RecordFile& file) {
   rt::FileName path = AreaFileName();
   rt::AssignRecords(file, path.text, path.length);
-  OpenShared(file, kAreaRecordSize, dos::kReadOnlyDenyNone);
-  // A failed open is not tested here: the count finds the file not open.
-  if (rt::PendingStatus() != 0) NoteFailedFile(path);
+  // A data directory stored on a drive that a given drive map does not
+  // name is not taken from the host's root: the file is not opened.
+  const char unnamedDrive = rt::Dos().UnnamedDriveOf(path.text);
+  if (unnamedDrive != '\0') {
+    NoteUnnamedDrive(path, unnamedDrive);
+  } else {
+    OpenShared(file, kAreaRecordSize, dos::kReadOnlyDenyNone);
+    // A failed open is not tested here: the count finds the file not open.
+    if (rt::PendingStatus() != 0) NoteFailedFile(path);
+  }
   uint32_t records = rt::RecordCount(file);
   rt::CheckIO();
   return records;

@@ -2,10 +2,12 @@
 
 #include "arwalk/area_explain.h"
 #include "arwalk/area_filter.h"
+#include "arwalk/area_json.h"
 #include "arwalk/area_scan.h"
 #include "arwalk/board_data.h"
 #include "arwalk/diagnostics.h"
 #include "arwalk/exit_cleanup.h"
+#include "arwalk/list_check.h"
 #include "arwalk/list_output.h"
 #include "arwalk/report.h"
 #include "arwalk/run_state.h"
@@ -35,6 +37,11 @@ constexpr char kStandardOutputName[] = "-";
 constexpr char kExplainOption[] = "--explain";
 constexpr char kHostPathsOption[] = "--host-paths";
 constexpr char kVerboseOption[] = "--verbose";
+constexpr char kCheckOption[] = "--check";
+constexpr char kJsonOption[] = "--json";
+// Read by the host's start-up, before the run: the drive map of a DOS
+// emulator's configuration.
+constexpr const char* kEmulatorOptions[] = {"--dosbox-conf=", "--dosemu-conf="};
 constexpr dos::Handle kStandardOutputHandle = 1;
 
 // Copies argument `index` into the line buffer, cut to 255 characters;
@@ -133,16 +140,41 @@ bool IsFileOption(char letter) {
   console::WriteLineEnd();
   WriteLine(rt::Dos().OnHost() ? "Type \"arwalk --help\" for the options."
                                : "Type \"ARWALK /?\" for the options.");
-  DiagnoseText("the long options are --output=FILE, --explain, --host-paths, --verbose, "
-               "--help and --version; nothing was opened");
+  DiagnoseText("the long options are --output=FILE, --explain, --json, --check, --host-paths, "
+               "--verbose, --dosbox-conf=FILE, --dosemu-conf=FILE, --help and --version; "
+               "nothing was opened");
   rt::Halt(kHandledFailure);
 }
+
+/// Where the list's name came from, so that a second name is refused
+/// rather than taken for the list.
+enum class OutputNaming : uint8_t { kNone, kPlainWord, kOutputOption };
+
+// "arwalk AREAS.LST PRIVATE.LST", the /X: forgotten, would write the list
+// over the exclude list, and from the next night on exclude nothing: a
+// second name for the list is refused before anything is opened.
+[[noreturn]] void RefuseSecondListName(OutputNaming first) {
+  console::WriteText("Two list files named: ");
+  if (first == OutputNaming::kOutputOption) console::WriteText(kOutputOption);
+  console::WriteBytes(OutputName.Data(), OutputName.Length());
+  console::WriteText(" and ");
+  console::WriteBytes(LineBuffer.Data(), LineBuffer.Length());
+  console::WriteText(": name one!");
+  console::WriteLineEnd();
+  DiagnoseText("the list is named once, by one plain word or by --output=FILE; a list file "
+               "meant for /I: or /X: needs its option; nothing was opened");
+  rt::Halt(kHandledFailure);
+}
+
+OutputNaming outputNaming = OutputNaming::kNone;
 
 // --output=FILE names the list by a host path (or any name); "-" is
 // standard output.
 void TakeOutputOption(bool whole) {
   const size_t prefix = sizeof kOutputOption - 1;
   if (LineBuffer.Length() == prefix) RefuseUnknownLongOption();  // names nothing
+  if (outputNaming == OutputNaming::kPlainWord) RefuseSecondListName(outputNaming);
+  outputNaming = OutputNaming::kOutputOption;
   OutputName.Assign(LineBuffer.Data() + prefix, LineBuffer.Length() - prefix);
   OutputNameTooLong = !whole;
   OutputToStandard = OutputName == rt::MakeCounted(kStandardOutputName);
@@ -157,6 +189,15 @@ void TakeLongOption(bool whole) {
     HostPathsMode = true;
   } else if (LineBufferIs(kVerboseOption)) {
     VerboseMode = true;
+  } else if (LineBufferIs(kCheckOption)) {
+    CheckMode = true;
+  } else if (LineBufferIs(kJsonOption)) {
+    JsonMode = true;
+  } else if (LineBufferStartsWith(kEmulatorOptions[0]) ||
+             LineBufferStartsWith(kEmulatorOptions[1])) {
+    // Taken by the start-up already; one that names no file is no option.
+    if (LineBuffer.Length() == rt::TextLength(kEmulatorOptions[0])) RefuseUnknownLongOption();
+    EmulatorDrivesNamed = true;
   } else if (!LineBufferIs(kVersionWord) && !LineBufferIsOneOf(kPlainHelpWords, 1)) {
     RefuseUnknownLongOption();
   }
@@ -220,7 +261,7 @@ void ReportCounts() {
     AddNumber(line, count.count);
     AddText(line, count.what);
   }
-  if (ExplainMode) {
+  if (ExplainMode || JsonMode) {
     AddText(line, "no list written");
   } else if (OutputToStandard) {
     AddText(line, "the list written to standard output");
@@ -240,12 +281,49 @@ void ReportCounts() {
   SendDiagnostic(line);
 }
 
+// --verbose with an emulator's configuration: the drive map the run uses,
+// and where each drive came from.
+void ShowDriveMap() {
+  if (!VerboseMode || !EmulatorDrivesNamed || !DiagnosticsWanted()) return;
+  DiagnosticLine line;
+  BeginDiagnostic(line);
+  AddText(line, "drives: ");
+  char map[kDiagnosticRoom];
+  (void)rt::Dos().DriveMapText(map, sizeof map);
+  AddText(line, map);
+  SendDiagnostic(line);
+}
+
+// --json or --explain: what decided each area, and no list.
+void TellAreas() {
+  if (JsonMode) {
+    WriteAreasJson();
+  } else {
+    ExplainAreas();
+  }
+}
+
+// The list itself: opened, the header, the areas, put in place.
+void WriteList() {
+  if (OutputToStandard) {
+    OpenStandardOutput();
+  } else {
+    OpenOutputFile();
+  }
+  NoteListFile(OutputName.Data(), OutputName.Length());
+  rt::SetTextBuffer(OutputFile, OutputBuffer, kOutputBufferSize);
+  CopyHeaderFile();
+  ScanAreas();
+  CommitOutputFile();
+}
+
 }  // namespace
 
 void StartModules() {
   ResetRunState();
   StartDiagnostics();
   StartAreaFilters();
+  StartListCheck();
   StartBoardData();
   StartExitCleanup();
   StartListKeeping();
@@ -256,6 +334,7 @@ void ParseCommandLine() {
   // The word before, when it was /O, /I or /X with no name ("/X", "/X:").
   char namelessOption[3];
   size_t namelessLength = 0;
+  outputNaming = OutputNaming::kNone;
   for (uint32_t index = 1; index <= count; ++index) {
     bool whole = ReadArgument(index);
     bool isOption = !LineBuffer.Empty() && (LineBuffer[0] == '/' || LineBuffer[0] == '-');
@@ -270,6 +349,8 @@ void ParseCommandLine() {
         for (size_t i = 0; i < namelessLength; ++i) namelessOption[i] = LineBuffer[i];
       }
     } else {
+      if (outputNaming != OutputNaming::kNone) RefuseSecondListName(outputNaming);
+      outputNaming = OutputNaming::kPlainWord;
       OutputName = LineBuffer;
       OutputNameTooLong = !whole;
       OutputToStandard = false;
@@ -285,29 +366,29 @@ void RunArwalk() {
   }
   AnswerHelpOrVersion();
   ParseCommandLine();
-  if (OutputName.Empty() && !ExplainMode) {
+  const bool noList = ExplainMode || JsonMode || CheckMode;
+  if (OutputName.Empty() && !noList) {
     WriteLine("There was no filename specified for the list!");
     DiagnoseText("name the list as the first word, or with --output=FILE (arwalk --help)");
     rt::Halt(kHandledFailure);
   }
+  // What the run writes on standard output is its product there: a
+  // standard output closed at start is a failure, and a run-time error's
+  // report goes to standard error, out of the list's way.
+  if (OutputToStandard || JsonMode || CheckMode) rt::SetErrorReportHandle(2);
+  if (noList || OutputToStandard) RefuseClosedStandardOutput();
+  ShowDriveMap();
   LocateBoardConfig();
   TakeWorkingBuffers();
   if (!IncludeName.Empty()) LoadAreaFilter(IncludeList, IncludeName);
   if (!ExcludeName.Empty()) LoadAreaFilter(ExcludeList, ExcludeName);
-  if (ExplainMode) {
-    ExplainAreas();
+  if (CheckMode) CheckLists();
+  if (JsonMode || ExplainMode) {
+    TellAreas();
   } else {
-    if (OutputToStandard) {
-      OpenStandardOutput();
-    } else {
-      OpenOutputFile();
-    }
-    NoteListFile(OutputName.Data(), OutputName.Length());
-    rt::SetTextBuffer(OutputFile, OutputBuffer, kOutputBufferSize);
-    CopyHeaderFile();
-    ScanAreas();
-    CommitOutputFile();
+    WriteList();
   }
+  if (VerboseMode && DiagnosticsWanted()) (void)ReportListCheck(ScanCounts.read, true);
   ReleaseWorkingBuffers();
   ReportCounts();
   rt::Halt(0);

@@ -1,5 +1,6 @@
 #include "arwalk/diagnostics.h"
 
+#include "console/cp437.h"
 #include "rt/file_name.h"
 #include "rt/halt.h"
 #include "rt/io_status.h"
@@ -23,6 +24,49 @@ const char* failedFileReason = "";
 /// none, "-" for standard output.
 rt::FileName listFile;
 
+/// The drive of the failed file when the drive map does not name it.
+char failedFileDrive = '\0';
+/// Standard output was found closed: the write error is that.
+bool outputClosed = false;
+/// The letters already named by StoredHostDirectory, bit 0 for A:.
+uint32_t namedUnnamedDrives = 0;
+
+constexpr char kMapHint[] = "/host/directory, as the DOS emulator mounts it)";
+
+void AddDriveSources(DiagnosticLine& line) {
+  char sources[256];
+  const size_t length = rt::Dos().DriveMapSources(sources, sizeof sources);
+  if (length == 0) {
+    AddText(line, "DOSDRIVES");
+  } else {
+    AddEscaped(line, sources, length);
+  }
+}
+
+// "drive F: is not in DOSDRIVES (map it as F=/host/directory, ...)".
+void AddUnnamedDrive(DiagnosticLine& line, char letter) {
+  const char drive[] = {letter, ':', '\0'};
+  AddText(line, "drive ");
+  AddText(line, drive);
+  AddText(line, " is not in ");
+  AddDriveSources(line);
+  AddText(line, " (map it as ");
+  const char letterAlone[] = {letter, '\0'};
+  AddText(line, letterAlone);
+  AddText(line, "=");
+  AddText(line, kMapHint);
+}
+
+void WriteUnnamedDriveLine(const rt::FileName& name, char letter) {
+  DiagnosticLine line;
+  BeginDiagnostic(line);
+  AddText(line, "\"");
+  AddEscaped(line, name.text, name.length);
+  AddText(line, "\": no host path; ");
+  AddUnnamedDrive(line, letter);
+  SendDiagnostic(line);
+}
+
 void WriteErrorMeaning(uint16_t code);
 
 constexpr char kWriteFailure[] = "the disk is full, or the reader of a pipe or FIFO has gone";
@@ -30,6 +74,14 @@ constexpr char kWriteFailure[] = "the disk is full, or the reader of a pipe or F
 // A write error is the list's; any other, the noted file's or its
 // code's meaning alone.
 void WriteRunErrorNote(uint16_t code) {
+  if (code == rt::kDiskWrite && outputClosed) {
+    DiagnoseText("standard output is closed (>&-): what the run writes there has nowhere to go");
+    return;
+  }
+  if (failedFileDrive != '\0' && failedFile.length > 0) {
+    WriteUnnamedDriveLine(failedFile, failedFileDrive);
+    return;
+  }
   if (code == rt::kDiskWrite && listFile.length > 0) {
     if (listFile.length == 1 && listFile.text[0] == '-') {
       DiagnoseText("the list on standard output could not be written: the reader has gone, "
@@ -134,6 +186,19 @@ void AddEscaped(DiagnosticLine& line, const char* bytes, size_t count) {
   }
 }
 
+void AddStoredText(DiagnosticLine& line, const char* bytes, size_t count, bool utf8) {
+  for (size_t i = 0; i < count; ++i) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    if (c < 0x80 || !utf8) {
+      AddEscaped(line, bytes + i, 1);
+      continue;
+    }
+    char glyph[console::kMaxGlyphUtf8];
+    const size_t length = console::EncodeCp437Utf8(c, glyph);
+    for (size_t k = 0; k < length; ++k) AddByte(line, glyph[k]);
+  }
+}
+
 void AddLine(DiagnosticLine& line, const DiagnosticLine& other) {
   for (size_t i = 0; i < other.length; ++i) AddByte(line, other.text[i]);
 }
@@ -171,12 +236,64 @@ void StartDiagnostics() {
   failedFile = rt::FileName{};
   failedFileReason = "";
   listFile = rt::FileName{};
+  failedFileDrive = '\0';
+  outputClosed = false;
+  namedUnnamedDrives = 0;
   if (DiagnosticsWanted()) rt::SetErrorNote(&WriteRunErrorNote);
 }
 
 void NoteFailedFile(const rt::FileName& name, const char* reason) {
   failedFile = name;
   failedFileReason = reason;
+  failedFileDrive = '\0';
+}
+
+void NoteUnnamedDrive(const rt::FileName& name, char letter) {
+  failedFile = name;
+  failedFileReason = "";
+  failedFileDrive = letter;
+}
+
+bool StoredHostDirectory(const char* directory, uint32_t areaIndex, char* path, bool* exists,
+                         bool* unnamed) {
+  *exists = false;
+  path[0] = '\0';
+  const char letter = rt::Dos().UnnamedDriveOf(directory);
+  *unnamed = letter != '\0';
+  if (!*unnamed) return rt::Dos().HostPath(directory, path, kHostPathRoom, exists) == 0;
+  const int drive = letter - 'A';
+  if (drive < 0 || drive >= 32 || (namedUnnamedDrives >> drive & 1u) != 0) return false;
+  namedUnnamedDrives |= 1u << drive;
+  DiagnosticLine line;
+  BeginDiagnostic(line);
+  AddText(line, "area ");
+  AddNumber(line, areaIndex);
+  AddText(line, ": the directory \"");
+  AddEscaped(line, directory, rt::TextLength(directory));
+  AddText(line, "\" has no host directory, nor has any other on its drive: ");
+  AddUnnamedDrive(line, letter);
+  SendDiagnostic(line);
+  return false;
+}
+
+void WriteToStandardOutput(const char* bytes, size_t count) {
+  while (count > 0) {
+    const uint16_t chunk = count > 0x4000 ? 0x4000 : static_cast<uint16_t>(count);
+    uint16_t written = 0;
+    uint16_t status = rt::Dos().Write(1, bytes, chunk, &written);
+    if (status == 0 && written == 0) status = rt::kDiskWrite;
+    rt::SetIOStatus(status);
+    rt::CheckIO();
+    bytes += written;
+    count -= written;
+  }
+}
+
+void RefuseClosedStandardOutput() {
+  if (!rt::Dos().ClosedAtStart(1)) return;
+  outputClosed = true;
+  rt::SetIOStatus(rt::kDiskWrite);
+  rt::CheckIO();
 }
 
 void NoteListFile(const char* name, size_t length) {

@@ -38,6 +38,11 @@ void AddText(DiagnosticLine& line, const char* text);
 /// that no byte of a board's data reaches a terminal as a control.
 void AddEscaped(DiagnosticLine& line, const char* bytes, size_t count);
 
+/// Adds text as the board stores it (code page 437), for a reader on the
+/// host: control bytes (and DEL) as \xHH, the bytes above 127 as their
+/// glyphs in UTF-8 when `utf8`, else as they are.
+void AddStoredText(DiagnosticLine& line, const char* bytes, size_t count, bool utf8);
+
 /// Adds what `other` holds, as it is.
 void AddLine(DiagnosticLine& line, const DiagnosticLine& other);
 
@@ -73,6 +78,31 @@ void NoteFailedFile(const rt::FileName& name, const char* reason = "");
 /// Notes the list being written ("-" for standard output): on the host a
 /// disk write error's report is followed by a line naming it.
 void NoteListFile(const char* name, size_t length);
+
+/// Notes that the file `name`, a name the board stores, lies on drive
+/// `letter`, which the drive map does not name: the next run-time error's
+/// report is followed by a line that says so, in place of a host path.
+void NoteUnnamedDrive(const rt::FileName& name, char letter);
+
+/// The host directory of an area's stored `directory` into `path` (room
+/// kHostPathRoom), `*exists` whether it is there. False when it has none:
+/// on a drive the drive map does not name (the first area of each such
+/// letter gets one line on standard error that names the letter and the
+/// map), or when the name stands for no host path at all (`*unnamed` then
+/// false).
+bool StoredHostDirectory(const char* directory, uint32_t areaIndex, char* path, bool* exists,
+                         bool* unnamed);
+
+/// Ends the run with run-time error 101 when standard output, which the
+/// run's product goes to, was closed when the program started (`>&-`):
+/// the product would go nowhere. A line on standard error says so.
+void RefuseClosedStandardOutput();
+
+/// Writes `count` bytes to standard output, for the run's product there
+/// (--check, --json); a write that fails or takes fewer bytes is a disk
+/// write error, a run-time error 101, so that a cut answer is never taken
+/// for the whole one.
+void WriteToStandardOutput(const char* bytes, size_t count);
 
 /// Whether the services are the host's, where the lines are written.
 bool DiagnosticsWanted();

@@ -1,10 +1,13 @@
-// The entry point of arwalk: the host's DOS services, the run time with
+// The entry point of arwalk: the host's DOS services (the drive map from
+// DOSDRIVES and the emulators' configurations named), the run time with
 // its 150000-byte pool, the console, the module start-up steps, then the
 // main routine, which ends the process itself.
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "arwalk/arwalk.h"
+#include "arwalk/run_state.h"
 #include "console/console.h"
 #include "console/host_output.h"
 #include "dos/host_dos.h"
@@ -12,13 +15,36 @@
 #include "dos/host_signals.h"
 #include "rt/runtime.h"
 
+namespace {
+
+// --dosbox-conf=FILE and --dosemu-conf=FILE, whole words of the host's
+// arguments: the drive map is the emulator's, read before the services
+// start, where DOSDRIVES leaves a letter free.
+dos::DriveSources EmulatorConfigurations(int argc, char** argv) {
+  constexpr std::string_view kDosbox = "--dosbox-conf=";
+  constexpr std::string_view kDosemu = "--dosemu-conf=";
+  dos::DriveSources sources;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view word = argv[i];
+    if (word.starts_with(kDosbox) && word.size() > kDosbox.size()) {
+      sources.dosboxConfigs.emplace_back(word.substr(kDosbox.size()));
+    } else if (word.starts_with(kDosemu) && word.size() > kDosemu.size()) {
+      sources.dosemuConfigs.emplace_back(word.substr(kDosemu.size()));
+    }
+  }
+  return sources;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   // The handlers first: a signal at any later moment is a break, which the
   // run takes as its own.
   dos::HostSignals::Take();
   if (!dos::OpenStandardDescriptors()) return 1;
   std::string error;
-  std::unique_ptr<dos::HostDos> services = dos::MakeHostDos(argc, argv, &error);
+  std::unique_ptr<dos::HostDos> services =
+      dos::MakeHostDos(argc, argv, &error, EmulatorConfigurations(argc, argv));
   if (!services) {
     std::fprintf(stderr, "arwalk: %s\n", error.c_str());
     return 1;
@@ -26,5 +52,7 @@ int main(int argc, char** argv) {
   rt::StartRunTime(*services, arwalk::kPoolSize);
   console::StartConsole(console::HostOutput());
   arwalk::StartModules();
+  arwalk::NamesInUtf8 =
+      console::ChosenGlyphEncoding(console::GlyphChoice::kLocale) == console::GlyphEncoding::kUtf8;
   arwalk::RunArwalk();
 }

@@ -15,6 +15,10 @@ void ResetRunState() {
   ExplainMode = false;
   HostPathsMode = false;
   VerboseMode = false;
+  CheckMode = false;
+  JsonMode = false;
+  EmulatorDrivesNamed = false;
+  NamesInUtf8 = false;
   LineBuffer.Clear();
   OutputBuffer = rt::Block{};
   ListBuffer = rt::Block{};

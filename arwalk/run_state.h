@@ -41,6 +41,17 @@ inline bool ExplainMode = false;
 inline bool HostPathsMode = false;
 /// --verbose: the run ends with a line of counts on standard error.
 inline bool VerboseMode = false;
+/// --check: the lists' entries that select no area reported, no list.
+inline bool CheckMode = false;
+/// --json: the table of --explain as one JSON object, no list.
+inline bool JsonMode = false;
+/// --dosbox-conf= or --dosemu-conf= given: the drive map is (partly) an
+/// emulator's, and --verbose shows it.
+inline bool EmulatorDrivesNamed = false;
+/// Names the board stores go out in UTF-8 (the locale's character set is
+/// UTF-8) rather than as the code page 437 bytes they are; the host's
+/// start-up sets it.
+inline bool NamesInUtf8 = false;
 
 /// Serves in turn for the argument under examination and for every line
 /// read from a list file or the header file.

@@ -58,7 +58,7 @@ constexpr char kPlainUsage[] = "";
 #else
 constexpr char kPlainUsage[] =
     "Usage: arwalk OUTPUT [/A] [/O:HEADER] [/I:INCLUDE] [/X:EXCLUDE] [OPTION]...\n"
-    "       arwalk --explain [/I:INCLUDE] [/X:EXCLUDE]\n"
+    "       arwalk --explain | --json | --check [/I:INCLUDE] [/X:EXCLUDE]\n"
     "Writes the directories of a Telegard board's file areas, read from its\n"
     "CONFIG.TG and FAREAS.DAT, to the list OUTPUT, one a line (CR LF).\n"
     "\n"
@@ -72,8 +72,13 @@ constexpr char kPlainUsage[] =
     "  --output=FILE  write the list to FILE, a host path (\"-\": standard output)\n"
     "  --explain      write no list: for each area, a line of why it is listed\n"
     "                 or not, and the host directory it names\n"
+    "  --json         the same as one JSON object\n"
+    "  --check        write no list: report the list entries that select no area\n"
     "  --host-paths   write the host directory of each area, with LF line ends\n"
-    "  --verbose      end with a line of counts on standard error\n"
+    "  --verbose      end with a line of counts on standard error (and the\n"
+    "                 entries --check would report, as warnings)\n"
+    "  --dosbox-conf=FILE  take the drives from the mount lines of DOSBox's FILE\n"
+    "  --dosemu-conf=FILE  take the drives from dosemu2's $_hdimage and lredir\n"
     "  -h, --help     show this text\n"
     "  --version      show the version\n"
     "\n"
@@ -83,7 +88,8 @@ constexpr char kPlainUsage[] =
     "  DOSDRIVES  the drives as the DOS emulator mounts them: 'C=/srv/bbs;D=/mnt/cd'\n"
     "  PATH       searched for CONFIG.TG when TELEGARD is not set\n"
     "\n"
-    "Exit status: 0 done, 1 handled failure, 2-203 run-time error, 255 Ctrl-C.\n"
+    "Exit status: 0 done, 1 handled failure (or --check found entries), 2-203\n"
+    "run-time error, 255 Ctrl-C.\n"
     "See man arwalk.\n";
 #endif
 

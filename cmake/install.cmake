@@ -5,15 +5,45 @@ install(TARGETS arwalk adscreen RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/man/arwalk.1 ${PROJECT_SOURCE_DIR}/man/adscreen.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-# A clean install into an empty prefix holds exactly those four files,
-# and the programs it holds give the project's version.
+# The systemd units that write a board's list nightly (arwalk@.timer) and
+# when its areas change (arwalk@.path), in the unit directory of the
+# package's prefix (/usr/lib/systemd/system for the Debian package), and
+# the example drop-ins that say per board what the units cannot, beside
+# the documents. The units run /usr/bin/arwalk, where the package puts it.
+set(AREAWALK_SYSTEMD_UNIT_DIR lib/systemd/system CACHE STRING
+    "Where the systemd units go, below the install prefix")
+install(FILES ${PROJECT_SOURCE_DIR}/systemd/arwalk@.service ${PROJECT_SOURCE_DIR}/systemd/arwalk@.timer
+              ${PROJECT_SOURCE_DIR}/systemd/arwalk@.path
+        DESTINATION ${AREAWALK_SYSTEMD_UNIT_DIR})
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/systemd/examples/
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/systemd)
+set(systemd_files
+    "${AREAWALK_SYSTEMD_UNIT_DIR}/arwalk@.path;${AREAWALK_SYSTEMD_UNIT_DIR}/arwalk@.service"
+    "${AREAWALK_SYSTEMD_UNIT_DIR}/arwalk@.timer"
+    "${CMAKE_INSTALL_DOCDIR}/examples/systemd/arwalk@BOARD.path.d/board.conf"
+    "${CMAKE_INSTALL_DOCDIR}/examples/systemd/arwalk@BOARD.service.d/board.conf")
+
+# A clean install into an empty prefix holds exactly those files, and the
+# programs it holds give the project's version.
 if(BUILD_TESTING)
   add_test(NAME Install.PutsTheProgramsAndTheirManualPagesOnly
            COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR}
                    -DPREFIX=${CMAKE_BINARY_DIR}/install-check -DVERSION=${PROJECT_VERSION}
-                   "-DEXPECTED=${CMAKE_INSTALL_BINDIR}/adscreen;${CMAKE_INSTALL_BINDIR}/arwalk;${CMAKE_INSTALL_MANDIR}/man1/adscreen.1;${CMAKE_INSTALL_MANDIR}/man1/arwalk.1"
+                   "-DEXPECTED=${CMAKE_INSTALL_BINDIR}/adscreen;${CMAKE_INSTALL_BINDIR}/arwalk;${CMAKE_INSTALL_MANDIR}/man1/adscreen.1;${CMAKE_INSTALL_MANDIR}/man1/arwalk.1;${systemd_files}"
                    -P ${PROJECT_SOURCE_DIR}/tests/install/install_layout.cmake)
   set_tests_properties(Install.PutsTheProgramsAndTheirManualPagesOnly PROPERTIES LABELS install)
+  # The units and the example drop-ins, installed into a scratch root with
+  # systemd's own units, pass systemd-analyze verify without a word.
+  find_program(SYSTEMD_ANALYZE systemd-analyze)
+  if(SYSTEMD_ANALYZE)
+    add_test(NAME Install.SystemdUnitsVerifyCleanWithTheExampleDropIns
+             COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR}
+                     -DROOT=${CMAKE_BINARY_DIR}/systemd-check -DANALYZE=${SYSTEMD_ANALYZE}
+                     -DUNIT_DIR=${AREAWALK_SYSTEMD_UNIT_DIR} -DDOC_DIR=${CMAKE_INSTALL_DOCDIR}
+                     -P ${PROJECT_SOURCE_DIR}/tests/install/systemd_units.cmake)
+    set_tests_properties(Install.SystemdUnitsVerifyCleanWithTheExampleDropIns
+                         PROPERTIES LABELS install)
+  endif()
   # The sanitizer and fuzz builds link their run-time libraries as well.
   if(CMAKE_READELF AND NOT AREAWALK_SANITIZE AND NOT AREAWALK_FUZZ)
     add_test(NAME Install.ProgramsNeedTheCLibraryAlone

@@ -270,6 +270,37 @@ class DosServices {
     return kInvalidFunction;
   }
 
+  /// On the host, for a directory the board stores (an area's directory,
+  /// the data directory of its configuration): the letter of the drive it
+  /// lies on (named, or the current one) when a drive map is given and
+  /// does not name that drive, the host root's letter included, so that
+  /// it stands for no host directory; '\0' when it does, when it is a
+  /// host path ("/..."), without a drive map, and on DOS.
+  virtual char UnnamedDriveOf(const char* name) {
+    (void)name;
+    return '\0';
+  }
+
+  /// On the host: the drive map in use, one line ("C=/srv/bbs (DOSDRIVES);
+  /// host root D:"), and where a drive is mapped ("DOSDRIVES", "DOSDRIVES
+  /// or dosbox.conf"); ASCIIZ, cut to fit; their length, 0 on DOS.
+  virtual size_t DriveMapText(char* buffer, size_t capacity) {
+    if (capacity > 0) buffer[0] = '\0';
+    return 0;
+  }
+  virtual size_t DriveMapSources(char* buffer, size_t capacity) {
+    if (capacity > 0) buffer[0] = '\0';
+    return 0;
+  }
+
+  /// On the host: whether standard input, output or error (`handle` 0 to
+  /// 2) was closed when the program started; such a handle writes into
+  /// nothing, and output meant for it has nowhere to go. False on DOS.
+  virtual bool ClosedAtStart(Handle handle) {
+    (void)handle;
+    return false;
+  }
+
   /// On the host: why the last call given the name `name` failed, in the
   /// host's words ("No such file or directory", "locked by another
   /// program"), followed by a hint where one fits (a drive that DOSDRIVES

@@ -108,9 +108,53 @@ bool DriveMap::ParseEntry(const std::string& entry, std::string* error) {
   }
   mapped_[drive] = true;
   entries_[drive] = entry;
+  origins_[drive] = "DOSDRIVES";
   roots_[drive] = WithoutTrailingSlash(root);
   resolvedRoots_[drive] = Resolved(roots_[drive]);
   return true;
+}
+
+bool DriveMap::AddEmulatorEntry(int drive, const std::string& root, const std::string& origin) {
+  if (drive < 0 || drive >= kDriveCount || mapped_[drive] || root.empty() || root[0] != '/') {
+    return false;
+  }
+  mapped_[drive] = true;
+  entries_[drive] = DriveName(drive).substr(0, 1) + "=" + root;
+  origins_[drive] = origin;
+  roots_[drive] = WithoutTrailingSlash(root);
+  resolvedRoots_[drive] = Resolved(roots_[drive]);
+  const std::string file = origin.substr(0, origin.rfind(':'));
+  bool known = false;
+  for (const std::string& given : emulatorFiles_) known = known || given == file;
+  if (!known) emulatorFiles_.push_back(file);
+  ChooseHostRootDrive();
+  return true;
+}
+
+bool DriveMap::Given() const {
+  for (bool mapped : mapped_) {
+    if (mapped) return true;
+  }
+  return false;
+}
+
+std::string DriveMap::Describe() const {
+  std::string text;
+  for (int drive = 0; drive < kDriveCount; ++drive) {
+    if (!mapped_[drive]) continue;
+    if (!text.empty()) text += "; ";
+    text += Printable(DriveName(drive).substr(0, 1) + "=" + roots_[drive]) + " (" +
+            Printable(origins_[drive]) + ")";
+  }
+  if (!text.empty()) text += "; ";
+  if (hostRootDrive_ == kNoDrive) return text + "no drive for the host root";
+  return text + "host root " + DriveName(hostRootDrive_);
+}
+
+std::string DriveMap::Sources() const {
+  std::string text = "DOSDRIVES";
+  for (const std::string& file : emulatorFiles_) text += " or " + Printable(file);
+  return text;
 }
 
 // Each mapped directory must be there: a drive whose root is missing
@@ -118,7 +162,10 @@ bool DriveMap::ParseEntry(const std::string& entry, std::string* error) {
 bool DriveMap::CheckRoots(std::string* error) const {
   for (int drive = 0; drive < kDriveCount; ++drive) {
     if (!mapped_[drive]) continue;
-    std::string prefix = "DOSDRIVES entry " + Quoted(entries_[drive]);
+    std::string prefix = origins_[drive] == "DOSDRIVES"
+                             ? "DOSDRIVES entry " + Quoted(entries_[drive])
+                             : Printable(origins_[drive]) + ": drive " + DriveName(drive) + " " +
+                                   Quoted(roots_[drive]);
     struct stat status;
     if (stat(roots_[drive].c_str(), &status) != 0) {
       int cause = errno;

@@ -43,6 +43,12 @@ class DriveMap {
   /// The directories are not looked at: CheckRoots does that.
   [[nodiscard]] static bool Parse(const char* value, DriveMap* map, std::string* error);
 
+  /// Maps `drive` to the absolute host directory `root` unless DOSDRIVES
+  /// maps it already (DOSDRIVES wins letter by letter), as an entry taken
+  /// from a DOS emulator's configuration; `origin` ("dosbox.conf:12") says
+  /// where, for messages. Returns whether the drive took it.
+  bool AddEmulatorEntry(int drive, const std::string& root, const std::string& origin);
+
   /// True when the host directory of every DOSDRIVES entry exists and is
   /// a directory; else false with a one-line message naming the first
   /// entry, in letter order, that fails.
@@ -55,6 +61,24 @@ class DriveMap {
 
   /// The drive whose root is the host root, or kNoDrive.
   int HostRootDrive() const { return hostRootDrive_; }
+
+  /// True when a drive map was given (DOSDRIVES, or an emulator's
+  /// configuration), so that drives it does not name do not exist for the
+  /// directories a board stores.
+  bool Given() const;
+
+  /// True when the map names `drive` (the host root's letter is not named).
+  bool Names(int drive) const {
+    return drive >= 0 && drive < kDriveCount && mapped_[drive];
+  }
+
+  /// The map in use, for --verbose: "C=/srv/bbs (DOSDRIVES); D=/mnt/cd
+  /// (dosbox.conf:14); host root F:", control bytes escaped.
+  std::string Describe() const;
+
+  /// Where a drive is mapped, for messages: "DOSDRIVES", or with the
+  /// emulators' configurations that gave drives "DOSDRIVES or dosbox.conf".
+  std::string Sources() const;
 
   /// The drive whose root is the longest leading part of the absolute
   /// `hostPath` (whole components only; the lowest letter on a tie), and
@@ -73,6 +97,11 @@ class DriveMap {
   bool mapped_[kDriveCount] = {};
   // The DOSDRIVES entry of each mapped drive as written, for messages.
   std::string entries_[kDriveCount];
+  // Where each mapped drive came from: "DOSDRIVES" or a configuration's
+  // name and line.
+  std::string origins_[kDriveCount];
+  // The configurations that gave entries, in the order given.
+  std::vector<std::string> emulatorFiles_;
   std::string roots_[kDriveCount];
   // The same roots with symbolic links resolved, for matching host paths
   // that getcwd reports in resolved form.

@@ -9,8 +9,10 @@
 #include <cstring>
 #include <ctime>
 
+#include "dos/emulator_drives.h"
 #include "dos/host_image.h"
 #include "dos/host_places.h"
+#include "dos/host_process.h"
 #include "dos/host_status.h"
 
 namespace dos {
@@ -61,6 +63,23 @@ int OpenWalkedFile(const std::string& hostPath, const HostPlace* place, int flag
   close(descriptor);
   errno = ENOENT;
   return -1;
+}
+
+// The emulators' drives, each configuration read whole before any is
+// taken, so that a line that cannot be read stops the run before it
+// opens anything.
+bool AddConfiguredDrives(const DriveSources& sources, DriveMap* drives, std::string* error) {
+  for (const std::string& path : sources.dosboxConfigs) {
+    EmulatorDrives found;
+    if (!ReadDosboxDrives(path, &found, error)) return false;
+    AddEmulatorDrives(found, drives);
+  }
+  for (const std::string& path : sources.dosemuConfigs) {
+    EmulatorDrives found;
+    if (!ReadDosemuDrives(path, &found, error)) return false;
+    AddEmulatorDrives(found, drives);
+  }
+  return true;
 }
 
 }  // namespace
@@ -659,9 +678,11 @@ bool HostDos::CheckCurrentDirectory(std::string* error) const {
   return names_.CheckCurrentDirectory(error);
 }
 
-std::unique_ptr<HostDos> MakeHostDos(int argc, char** argv, std::string* error) {
+std::unique_ptr<HostDos> MakeHostDos(int argc, char** argv, std::string* error,
+                                     const DriveSources& sources) {
   DriveMap drives;
   if (!DriveMap::Parse(getenv("DOSDRIVES"), &drives, error)) return nullptr;
+  if (!AddConfiguredDrives(sources, &drives, error)) return nullptr;
   if (!drives.CheckRoots(error)) return nullptr;
   std::vector<std::string> arguments;
   for (int i = 1; i < argc; ++i) arguments.push_back(argv[i]);
@@ -748,6 +769,26 @@ size_t HostDos::FailureReason(const char* name, char* buffer, size_t capacity) {
   const std::string reason = failures_.Reason(name, names_.Drives());
   CopyOut(reason, buffer, capacity);
   return reason.size() < capacity ? reason.size() : (capacity == 0 ? 0 : capacity - 1);
+}
+
+char HostDos::UnnamedDriveOf(const char* name) {
+  return names_.UnnamedDriveOf(name);
+}
+
+size_t HostDos::DriveMapText(char* buffer, size_t capacity) {
+  const std::string text = names_.Drives().Describe();
+  CopyOut(text, buffer, capacity);
+  return capacity == 0 ? 0 : strnlen(buffer, capacity);
+}
+
+size_t HostDos::DriveMapSources(char* buffer, size_t capacity) {
+  const std::string text = names_.Drives().Sources();
+  CopyOut(text, buffer, capacity);
+  return capacity == 0 ? 0 : strnlen(buffer, capacity);
+}
+
+bool HostDos::ClosedAtStart(Handle handle) {
+  return StandardDescriptorClosedAtStart(handle);
 }
 
 }  // namespace dos

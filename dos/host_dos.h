@@ -78,6 +78,10 @@ class HostDos : public DosServices {
   void WriteDiagnostic(const char* text, size_t length) override;
   uint16_t HostPath(const char* name, char* buffer, size_t capacity, bool* exists) override;
   size_t FailureReason(const char* name, char* buffer, size_t capacity) override;
+  char UnnamedDriveOf(const char* name) override;
+  size_t DriveMapText(char* buffer, size_t capacity) override;
+  size_t DriveMapSources(char* buffer, size_t capacity) override;
+  bool ClosedAtStart(Handle handle) override;
 
   // Files kept in a shared directory, on open directories (host_places).
   uint16_t OpenDirectoryOf(const char* name, Directory* directory, char* leaf) override;
@@ -135,6 +139,13 @@ class HostDos : public DosServices {
   HostSignals signals_;
 };
 
+/// The configurations of DOS emulators (DOSBox's, dosemu2's) whose drives
+/// the map takes where DOSDRIVES leaves a letter free.
+struct DriveSources {
+  std::vector<std::string> dosboxConfigs;
+  std::vector<std::string> dosemuConfigs;
+};
+
 /// The services for a program started with `argc` and `argv`, the drives
 /// taken from the DOSDRIVES environment setting. Null, with a one-line
 /// message in `*error` (input in it Printable), when DOSDRIVES is
@@ -142,6 +153,11 @@ class HostDos : public DosServices {
 /// command tail holds a word, when the host's current directory cannot
 /// be found or lies on no drive. An empty command tail opens no file in
 /// either program (the lister shows its usage), so it starts regardless.
-std::unique_ptr<HostDos> MakeHostDos(int argc, char** argv, std::string* error);
+///
+/// The drives that DOSDRIVES leaves free are taken, letter by letter, from
+/// the emulators' configurations of `sources`, each read whole first; one
+/// that cannot be read gives null, with its message.
+std::unique_ptr<HostDos> MakeHostDos(int argc, char** argv, std::string* error,
+                                     const DriveSources& sources = {});
 
 }  // namespace dos

@@ -10,6 +10,12 @@ namespace dos {
 std::vector<std::string> SplitCommandTail(const std::vector<std::string>& arguments) {
   std::vector<std::string> words;
   for (const std::string& argument : arguments) {
+    // A long option is the host's own way in and a word of its own,
+    // blanks and all: "--output=/srv/my lists/areas.lst" names one file.
+    if (argument.starts_with("--")) {
+      words.push_back(argument);
+      continue;
+    }
     for (std::string& word : SplitAt(argument, " \t")) {
       if (!word.empty()) words.push_back(std::move(word));
     }

@@ -12,7 +12,8 @@
 namespace dos {
 
 /// The words of a command tail: `arguments` split at blanks and tabs, with
-/// no quoting; empty words vanish.
+/// no quoting; empty words vanish. An argument that begins with "--" (a
+/// long option) is one word as it stands.
 std::vector<std::string> SplitCommandTail(const std::vector<std::string>& arguments);
 
 class CommandTail {

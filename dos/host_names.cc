@@ -53,6 +53,17 @@ bool HostNames::CheckCurrentDirectory(std::string* error) const {
   return false;
 }
 
+// The host root's letter serves host paths and the current directory; a
+// directory a board stores on it, or on any letter the map leaves out,
+// would be the host's own /etc or /usr where the operator forgot a drive.
+char HostNames::UnnamedDriveOf(const char* name) const {
+  if (!drives_.Given() || name == nullptr || name[0] == '/') return '\0';
+  int drive = current_.drive;
+  if (name[0] != '\0' && name[1] == ':') drive = DriveOfLetter(name[0]);
+  if (drive == kNoDrive || drives_.Names(drive)) return '\0';
+  return static_cast<char>('A' + drive);
+}
+
 uint16_t HostNames::Resolve(const char* name, std::string* hostPath) const {
   return ResolveDosName(drives_, current_, name, hostPath);
 }

@@ -26,6 +26,11 @@ class HostNames {
   /// The host path of the DOS name `name`, as ResolveDosName gives it.
   [[nodiscard]] uint16_t Resolve(const char* name, std::string* hostPath) const;
 
+  /// The letter of the drive a directory the board stores lies on, when a
+  /// drive map is given and does not name that drive; '\0' otherwise (a
+  /// host path, a named drive, no drive map).
+  char UnnamedDriveOf(const char* name) const;
+
   /// int 21h/60h into `buffer` (kMaxNameLength + 1 bytes).
   [[nodiscard]] uint16_t TrueName(const char* name, char* buffer) const;
 

@@ -14,6 +14,9 @@ bool IsOpen(int descriptor) {
 
 constexpr int kStandardCount = STDERR_FILENO + 1;
 
+// Which standard descriptors OpenStandardDescriptors found closed.
+bool closedAtStart[kStandardCount] = {};
+
 // Which of the standard descriptors are open, asked in one call: poll
 // marks one that is not open POLLNVAL and waits for nothing. One it marks
 // so (or every one, where poll fails) is asked again on its own, for poll
@@ -39,6 +42,7 @@ bool OpenStandardDescriptors() {
   bool isOpen[kStandardCount];
   FindOpenStandardDescriptors(isOpen);
   for (int descriptor = STDIN_FILENO; descriptor <= STDERR_FILENO; ++descriptor) {
+    closedAtStart[descriptor] = !isOpen[descriptor];
     if (isOpen[descriptor]) continue;
     int flags = descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY;
     // The lowest free number is taken, and every lower one is open by now,
@@ -50,6 +54,10 @@ bool OpenStandardDescriptors() {
     }
   }
   return true;
+}
+
+bool StandardDescriptorClosedAtStart(int descriptor) {
+  return descriptor >= 0 && descriptor < kStandardCount && closedAtStart[descriptor];
 }
 
 }  // namespace dos

@@ -10,4 +10,8 @@ namespace dos {
 /// program must then end without opening anything.
 [[nodiscard]] bool OpenStandardDescriptors();
 
+/// True when OpenStandardDescriptors found `descriptor` (0 to 2) closed
+/// and put /dev/null there: what is written to it goes nowhere.
+bool StandardDescriptorClosedAtStart(int descriptor);
+
 }  // namespace dos

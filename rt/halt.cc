@@ -17,6 +17,7 @@ uint8_t exitCode = 0;
 uint16_t errorCode = 0;
 uint32_t errorLocation = 0;
 bool errorPending = false;
+dos::Handle reportHandle = 1;
 
 char HexDigit(uint32_t value) {
   return "0123456789ABCDEF"[value & 0x0F];
@@ -35,7 +36,7 @@ void WriteErrorReport() {
     report[26 + i] = HexDigit(offset >> (12 - 4 * i));
   }
   uint16_t written = 0;
-  (void)Dos().Write(1, report, sizeof report - 1, &written);
+  (void)Dos().Write(reportHandle, report, sizeof report - 1, &written);
 }
 
 [[noreturn]] void FinishHalt() {
@@ -61,6 +62,10 @@ void WriteErrorReport() {
 }
 
 }  // namespace
+
+void SetErrorReportHandle(dos::Handle handle) {
+  reportHandle = handle;
+}
 
 ExitProcedure& ExitProc() {
   return exitProcedure;
@@ -91,6 +96,7 @@ void ResetHalt() {
   exitCode = 0;
   errorCode = 0;
   errorPending = false;
+  reportHandle = 1;
 }
 
 void SetConsoleCloser(void (*closer)()) {

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "dos/dos_services.h"
+
 namespace rt {
 
 using ExitProcedure = void (*)();
@@ -25,6 +27,10 @@ ExitProcedure& ExitProc();
 /// XXXX:XXXX." on standard output after the exit procedure has run, and
 /// `code` as the exit code.
 [[noreturn]] void RunError(uint16_t code);
+
+/// The handle the run-time error's report goes to: standard output (1)
+/// unless a program that writes its product there sets standard error (2).
+void SetErrorReportHandle(dos::Handle handle);
 
 /// The console's closing step of the halt sequence, set by the console at
 /// start-up.

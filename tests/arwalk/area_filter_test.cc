@@ -82,8 +82,28 @@ INSTANTIATE_TEST_SUITE_P(
         ListFileCase{"EmptyLinesAndBlanksKept", "\r\n X \r\n\r\n", {"", " X ", ""}},
         ListFileCase{"CutTo20", "abcdefghijklmnopqrstuvwxyz\r\n", {"ABCDEFGHIJKLMNOPQRST"}},
         ListFileCase{"LongLineSkipsItsRest", k300 + "\r\nNEXT\r\n", {std::string(20, 'Q'), "NEXT"}},
-        ListFileCase{"OnlyAToZUpperCased", "\x84uml[a-z]\r\n", {"\x84UML[A-Z]"}}),
+        ListFileCase{"OnlyAToZUpperCased", "\x84uml[a-z]\r\n", {"\x84UML[A-Z]"}},
+        // A byte-order mark at the very start is part of no entry; one
+        // anywhere else is three bytes of the entry, as code page 437.
+        ListFileCase{"ByteOrderMarkSkipped", "\xEF\xBB\xBFsysop\r\n\xEF\xBB\xBFx\r\n",
+                     {"SYSOP", "\xEF\xBB\xBFX"}},
+        ListFileCase{"ByteOrderMarkAlone", "\xEF\xBB\xBF", {""}},
+        ListFileCase{"HalfAByteOrderMarkKept", "\xEF\xBBx\r\n", {"\xEF\xBBX"}}),
     [](const testing::TestParamInfo<ListFileCase>& info) { return info.param.name; });
+
+// What --check tells of a list beside its entries: a byte-order mark
+// skipped, and the entries whose lines were longer than an entry.
+TEST_F(AreaFilterTest, TheLoadKeepsWhatTheFileShowedBesideTheEntries) {
+  EXPECT_EQ(Load("\xEF\xBB\xBF" "a\r\n" + std::string(21, 'b') + "\r\n" +
+                 std::string(20, 'c') + "\r\n"),
+            -1);
+  EXPECT_TRUE(list.byteOrderMarkSkipped);
+  EXPECT_FALSE(arwalk::EntryWasCut(list, 1));
+  EXPECT_TRUE(arwalk::EntryWasCut(list, 2));
+  EXPECT_FALSE(arwalk::EntryWasCut(list, 3));
+  EXPECT_TRUE(arwalk::EntrySelectsArea(list, 1, "A", 1, 0));
+  EXPECT_FALSE(arwalk::EntrySelectsArea(list, 1, "a", 1, 0));
+}
 
 // A list that cannot be read would publish what it keeps out: the run ends,
 // naming it, whatever kept it from being opened.

@@ -129,7 +129,6 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, CommandLineTest,
     testing::Values(
         CommandLineCase{"OutputAlone", {"LIST.TXT"}, "LIST.TXT", "", "", "", false},
-        CommandLineCase{"LaterOutputWins", {"ONE.TXT", "two.txt"}, "two.txt", "", "", "", false},
         CommandLineCase{"SlashA", {"L", "/A"}, "L", "", "", "", true},
         CommandLineCase{"DashLowerA", {"L", "-a"}, "L", "", "", "", true},
         CommandLineCase{"SlashAppend", {"L", "/APPEND"}, "L", "", "", "", true},
@@ -153,11 +152,35 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"DashStartsAnOption", {"-L", "OUT"}, "OUT", "", "", "", false},
         CommandLineCase{
             "EmptyBeforeAnOptionClears", {"L", "/X:A", "/X", "/A"}, "L", "", "", "", true},
-        CommandLineCase{"OutputOption", {"L", "--output=/srv/a.lst"}, "/srv/a.lst", "", "", "",
-                        false},
-        CommandLineCase{"PlainWordAfterOutputOption", {"--output=/x", "L"}, "L", "", "", "",
-                        false}),
+        CommandLineCase{"OutputOption", {"/A", "--output=/srv/a.lst"}, "/srv/a.lst", "", "", "",
+                        true},
+        CommandLineCase{"LaterOutputOptionWins", {"--output=/x", "--output=/srv/a.lst"},
+                        "/srv/a.lst", "", "", "", false}),
     [](const testing::TestParamInfo<CommandLineCase>& info) { return info.param.name; });
+
+// "arwalk AREAS.LST PRIVATE.LST", the /X: forgotten, would write the list
+// over the exclude list: a second name for the list is refused before
+// anything is opened.
+TEST_F(MainRoutineTest, TwoNamesForTheListAreRefusedBeforeAnythingIsOpened) {
+  AddBoard({AreaRecord("A", "X")});
+  const struct {
+    std::vector<std::string> arguments;
+    const char* message;
+  } cases[] = {
+      {{"AREAS.LST", "PRIVATE.LST"}, "Two list files named: AREAS.LST and PRIVATE.LST: name one!"},
+      {{"ONE.TXT", "/A", "two.txt", "THREE"}, "Two list files named: ONE.TXT and two.txt: name one!"},
+      {{"L", "--output=/srv/a.lst"}, "Two list files named: L and --output=/srv/a.lst: name one!"},
+      {{"--output=/x", "L"}, "Two list files named: --output=/x and L: name one!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    EXPECT_EQ(RunLister(c.arguments), 1);
+    EXPECT_EQ(ScreenLines(), std::vector<std::string>{c.message});
+    EXPECT_TRUE(dos.Opens().empty());
+    EXPECT_TRUE(dos.Creates().empty());
+    EXPECT_EQ(dos.AttributeQueries(), 0);
+  }
+}
 
 TEST_F(MainRoutineTest, ALongArgumentIsKeptTo255Characters) {
   std::string name(300, 'N');

@@ -475,6 +475,9 @@ TEST(CommandTailTest, SplitsAtBlanksAndTabsWithoutQuoting) {
       {{"OUT.TXT", "/A"}, {"OUT.TXT", "/A"}},
       {{"two words", "\"quoted tail\""}, {"two", "words", "\"quoted", "tail\""}},
       {{"", "  a\t\tb  ", "\t"}, {"a", "b"}},
+      // A long option is a word of its own, its blanks kept.
+      {{"--output=/srv/my lists/a.lst", "/X:a b"}, {"--output=/srv/my lists/a.lst", "/X:a", "b"}},
+      {{" --explain", "x --verbose"}, {"--explain", "x", "--verbose"}},
   };
   for (const TailCase& c : kCases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));

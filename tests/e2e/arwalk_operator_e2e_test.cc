@@ -356,7 +356,11 @@ TEST_F(OperatorTest, ExplainTellsWhatDecidedEveryArea) {
   RunResult result = Run({"--explain", "/I:in.lst", "/X:out.lst"});
 
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(result.standardError, "");
+  // D: is no drive of DOSDRIVES: no host directory, and one line says so.
+  EXPECT_EQ(result.standardError,
+            "arwalk: area 3: the directory \"D:\\ODD\\\" has no host directory, nor has any "
+            "other on its drive: drive D: is not in DOSDRIVES (map it as D=/host/directory, as "
+            "the DOS emulator mounts it)\n");
   const std::string root = tree_.Root();
   EXPECT_EQ(result.standardOutput,
             "0\tlisted\tin.lst:4:UT*\tUTILS\tC:\\FILES\\UTILS\\\t" + root + "/files/utils\n"
@@ -391,7 +395,8 @@ TEST_F(OperatorTest, WhatStandardOutputCannotTakeIsADiskWriteError) {
 
 // For the host's own tools: each listed directory as the host names it,
 // found in any case, with LF line ends; one that is not there is written
-// as mapped and named on standard error. The header is copied as ever.
+// as mapped and named on standard error. The header is copied with LF
+// line ends too, so that every line of the file ends alike.
 TEST_F(OperatorTest, HostPathsNameTheDirectoriesOnALowerCaseCopy) {
   MakeThreeAreas();
   ASSERT_TRUE(tree_.WriteFile("head.txt", "Top\r\n"));
@@ -404,7 +409,7 @@ TEST_F(OperatorTest, HostPathsNameTheDirectoriesOnALowerCaseCopy) {
   EXPECT_THAT(DiagnosticLines(result.standardError),
               ElementsAre("arwalk: area 1: the directory \"C:\\FILES\\SYSOP\\\" is \"" + root +
                           "/files/SYSOP\" on the host, which does not exist"));
-  EXPECT_EQ(tree_.ReadFile("areas.lst"), "Top\r\n\r\n\r\n" + root + "/files/utils\n" + root +
+  EXPECT_EQ(tree_.ReadFile("areas.lst"), "Top\n\n\n" + root + "/files/utils\n" + root +
                                              "/files/SYSOP\n" + root + "/files/games\n");
 }
 
