@@ -145,6 +145,7 @@ void TakeOutputOption(bool whole) {
   if (LineBuffer.Length() == prefix) RefuseUnknownLongOption();  // names nothing
   OutputName.Assign(LineBuffer.Data() + prefix, LineBuffer.Length() - prefix);
   OutputNameTooLong = !whole;
+  OutputByOption = true;
   OutputToStandard = OutputName == rt::MakeCounted(kStandardOutputName);
 }
 
@@ -272,6 +273,7 @@ void ParseCommandLine() {
     } else {
       OutputName = LineBuffer;
       OutputNameTooLong = !whole;
+      OutputByOption = false;
       OutputToStandard = false;
     }
   }

@@ -9,14 +9,18 @@
 namespace dos {
 namespace {
 
+// The length of a keeper's record lock, from byte 0: "AW" in the high
+// word of a range no list reaches the end of.
+constexpr off_t kKeeperLength = static_cast<off_t>(0x7FFF415700000000LL);
+
 // A whole-file record lock of the kind `lock` asks for: from byte 0 to
-// the end, however far the file grows.
+// the end, however far the file grows (a keeper's to its own end).
 struct flock WholeFile(ShareLock lock) {
   struct flock range = {};
-  range.l_type = lock == ShareLock::kExclusive ? F_WRLCK : F_RDLCK;
+  range.l_type = lock == ShareLock::kShared ? F_RDLCK : F_WRLCK;
   range.l_whence = SEEK_SET;
   range.l_start = 0;
-  range.l_len = 0;
+  range.l_len = lock == ShareLock::kKeeper ? kKeeperLength : 0;
   return range;
 }
 
@@ -55,13 +59,19 @@ bool TakeRecordLock(int descriptor, ShareLock lock) {
 
 }  // namespace
 
+bool KeeperHoldsLock(int descriptor) {
+  struct flock range = WholeFile(ShareLock::kExclusive);
+  if (fcntl(descriptor, F_OFD_GETLK, &range) != 0) return false;
+  return range.l_type != F_UNLCK && range.l_start == 0 && range.l_len == kKeeperLength;
+}
+
 ShareLock ShareLockOf(uint8_t sharing) {
   return sharing == kDenyAll ? ShareLock::kExclusive : ShareLock::kShared;
 }
 
 bool TakeShareLock(int descriptor, ShareLock lock) {
   if (lock == ShareLock::kNone) return true;
-  const int operation = lock == ShareLock::kExclusive ? LOCK_EX : LOCK_SH;
+  const int operation = lock == ShareLock::kShared ? LOCK_SH : LOCK_EX;
   const bool flockFree = flock(descriptor, operation | LOCK_NB) == 0 || errno != EWOULDBLOCK;
   return flockFree && TakeRecordLock(descriptor, lock);
 }
