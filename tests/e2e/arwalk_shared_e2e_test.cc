@@ -33,6 +33,7 @@
 #include <thread>
 #include <vector>
 
+#include "dos/host_locks.h"
 #include "gtest/gtest.h"
 #include "tests/dos/temp_tree.h"
 #include "tests/e2e/host_files.h"
@@ -460,6 +461,31 @@ TEST_F(SharedPlaceTest, AnotherProgramsLockIsWaitedForAboutASecond) {
     EXPECT_GE(taken, std::chrono::milliseconds(800));
     EXPECT_LT(taken, std::chrono::seconds(5));
     EXPECT_EQ(ReadWhole(list), kOldList);
+  }
+}
+
+// Another run's commit (played by this process holding the lock a run
+// takes for it) is waited for beyond the second another program gets:
+// the run goes on when it ends, with exit code 0.
+TEST_F(SharedPlaceTest, AnotherRunsCommitIsWaitedForHoweverLongItTakes) {
+  const std::string list = tree_.Path("group/AREAS.LST");
+  for (bool append : {false, true}) {
+    SCOPED_TRACE(append ? "/A" : "replace");
+    ASSERT_TRUE(WriteWhole(list, kOldList));
+    const int holder = open(list.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_TRUE(dos::TakeShareLock(holder, dos::ShareLock::kKeeper));
+    std::vector<std::string> arguments = {"AREAS.LST"};
+    if (append) arguments.push_back("/A");
+    const Clock::time_point start = Clock::now();
+    RunResult result;
+    std::thread run([&] { result = RunProgram(Arwalk("group", arguments)); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    close(holder);
+    run.join();
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(2500));
+    EXPECT_EQ(result.exitCode, 0) << result.standardError;
+    EXPECT_EQ(ReadWhole(list), (append ? kOldList : "") + newLines_);
   }
 }
 
