@@ -327,7 +327,12 @@ class DosServices {
   /// is the caller's handle of the file under `to`, or kNoHandle: DOS
   /// cannot rename a file that is open and closes it first, the host
   /// closes it after the rename, so that its lock lasts until the new
-  /// file is in place. Both handles are closed on every path.
+  /// file is in place; it copies that file's ACL and extended attributes
+  /// too. With kNoHandle the host takes `to` only while no file has the
+  /// name (status 80 when one came meanwhile, for the caller to lock).
+  /// Status 5 and TakeRefusal's kNameTaken when `from` no longer holds
+  /// the file, or `to` does not hold it after the rename: the names are
+  /// then left as they are. Both handles are closed on every path.
   [[nodiscard]] virtual uint16_t ReplaceIn(Directory directory, Handle handle, const char* from,
                                            const char* to, Handle replaced);
 

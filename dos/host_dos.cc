@@ -156,14 +156,17 @@ uint16_t HostDos::OpenHost(const char* dosName, const std::string& hostPath, int
     HostPlace place;
     Refusal refusal = Refusal::kNone;
     uint16_t walked = ResolveHostPlace(hostPath, true, &place, &refusal);
+    // Why a walk that found no way failed, as the host's open would say.
+    const int walkError = walked == kAccessDenied ? EACCES : errno;
     if (walked == kOk && access != kReadAccess && !ForeignLinksMayWriteAt(&place)) {
       refusal = Refusal::kProtectedLink;
       walked = kAccessDenied;
     }
-    errno = ENOENT;
+    errno = walkError;
     descriptor = walked != kOk ? -1 : OpenInPlace(place.directory, place.leaf, flags | O_NONBLOCK,
                                                   static_cast<mode_t>(permissions));
-    if (descriptor >= 0 && access == kReadAccess && !ForeignLinksMayOpen(&place, descriptor, kMayRead)) {
+    if (descriptor >= 0 && access == kReadAccess &&
+        !ForeignLinksMayOpen(&place, descriptor, kMayRead)) {
       close(descriptor);
       refusal = Refusal::kProtectedLink;
       walked = kAccessDenied;

@@ -196,6 +196,8 @@ uint16_t ResolveHostPlace(const std::string& hostPath, bool followLast, HostPlac
       if (++links <= kMaxLinks) {
         read = ReadFollowableLink(directory, component, Below(at, component), status, &target,
                                   place, refusal);
+      } else {
+        errno = ELOOP;
       }
       if (read != kOk) {
         close(directory);
