@@ -178,16 +178,18 @@ uint16_t OpenExistingList() {
 // the name still holds the file it locked, for another run may have put a
 // new list in its place meanwhile. A list that is not there (yet) is made
 // first, unless another run makes it meanwhile.
-// With `makeMissing` false a list that is not there is left so, and the
-// list stays closed.
-void LockList(bool makeMissing = true) {
+// For a replace alone (`forReplace`) the list is opened for writing only,
+// as at the start, for nothing of it is read; and a list that is not
+// there is left so, the list closed.
+void LockList(bool forReplace = false) {
+  const uint8_t mode = forReplace ? dos::kWriteOnlyDenyAll : dos::kReadWriteDenyAll;
   for (uint16_t round = 0; round < kSharingAttempts; ++round) {
-    uint16_t status = RetrySharingConflict([] {
-      rt::OpenTextIn(state.list, state.directory, state.leaf, dos::kReadWriteDenyAll);
+    uint16_t status = RetrySharingConflict([mode] {
+      rt::OpenTextIn(state.list, state.directory, state.leaf, mode);
       return rt::IOResult();
     });
     if (status == dos::kGeneralFailure) ReportTimeOut(rt::NameOf(OutputName));
-    if (status == dos::kFileNotFound && !makeMissing) return;
+    if (status == dos::kFileNotFound && forReplace) return;
     if (status == dos::kFileNotFound) {
       rt::MakeNewTextIn(state.list, state.directory, state.leaf);
       status = rt::IOResult();
@@ -300,7 +302,7 @@ void ReplaceThroughNewFile() {
   const uint32_t length = rt::TextSize(OutputFile);
   rt::CheckIO();
   for (uint16_t round = 0; round < kSharingAttempts; ++round) {
-    LockList(false);
+    LockList(true);
     state.listAppeared = false;
     if (ReplaceListWith(OutputFile)) {
       state.temporaryMade = false;
