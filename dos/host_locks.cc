@@ -9,9 +9,7 @@
 namespace dos {
 namespace {
 
-// The length of a keeper's record lock, from byte 0: "AW" in the high
-// word of a range no list reaches the end of.
-constexpr off_t kKeeperLength = static_cast<off_t>(0x7FFF415700000000LL);
+constexpr off_t kKeeperLength = static_cast<off_t>(kKeeperLockLength);
 
 // A whole-file record lock of the kind `lock` asks for: from byte 0 to
 // the end, however far the file grows (a keeper's to its own end).
@@ -62,7 +60,9 @@ bool TakeRecordLock(int descriptor, ShareLock lock) {
 bool KeeperHoldsLock(int descriptor) {
   struct flock range = WholeFile(ShareLock::kExclusive);
   if (fcntl(descriptor, F_OFD_GETLK, &range) != 0) return false;
-  return range.l_type != F_UNLCK && range.l_start == 0 && range.l_len == kKeeperLength;
+  // A write lock: one that only a program that may write the list can
+  // take, so that a reader cannot make runs wait for ever.
+  return range.l_type == F_WRLCK && range.l_start == 0 && range.l_len == kKeeperLength;
 }
 
 ShareLock ShareLockOf(uint8_t sharing) {

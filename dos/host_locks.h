@@ -27,8 +27,13 @@ ShareLock ShareLockOf(uint8_t sharing);
 /// on any range; a file system without locks is used without them.
 [[nodiscard]] bool TakeShareLock(int descriptor, ShareLock lock);
 
+/// The length of a kKeeper record lock, from byte 0: "AW" in the high
+/// word of a range no list reaches the end of.
+inline constexpr int64_t kKeeperLockLength = 0x7FFF415700000000LL;
+
 /// Whether the lock that stands in the way of an exclusive one on the open
-/// file `descriptor` is a kKeeper lock of another run.
+/// file `descriptor` is a kKeeper lock of another run (a write lock of
+/// that length).
 bool KeeperHoldsLock(int descriptor);
 
 }  // namespace dos

@@ -125,6 +125,21 @@ TEST(HostLocksTest, AKeepersLockIsToldFromAnotherPrograms) {
     EXPECT_TRUE(TakeShareLock(ours, ShareLock::kKeeper));
     close(ours);
   }
+  // A reader's lock of the keeper's length is no keeper's: only one who
+  // may write the list makes runs wait beyond the sharing retry.
+  const int reader = open(path.c_str(), O_RDONLY);
+  ASSERT_GE(reader, 0);
+  struct flock range = {};
+  range.l_type = F_RDLCK;
+  range.l_whence = SEEK_SET;
+  range.l_len = static_cast<off_t>(kKeeperLockLength);
+  ASSERT_EQ(fcntl(reader, F_OFD_SETLK, &range), 0);
+  const int ours = open(path.c_str(), O_RDWR);
+  ASSERT_GE(ours, 0);
+  EXPECT_FALSE(TakeShareLock(ours, ShareLock::kKeeper));
+  EXPECT_FALSE(KeeperHoldsLock(ours));
+  close(ours);
+  close(reader);
 }
 
 }  // namespace
