@@ -252,11 +252,12 @@ void WriteOverList(uint32_t contentStart, uint32_t newLength) {
 }
 
 // Another user or program put a file (a link) at the list's name or at
-// the run's new file during the commit: the names are left as they are,
-// neither followed nor removed, and the run has not written the list.
-[[noreturn]] void RefuseTakenName() {
-  state.temporaryMade = false;
-  state.joinedMade = false;
+// the name of `file`, the run's new file, during the commit: those names
+// are left as they are, neither followed nor removed, and the run has not
+// written the list.
+[[noreturn]] void RefuseTakenName(const rt::TextFile& file) {
+  if (&file == &OutputFile) state.temporaryMade = false;
+  if (&file == &state.joined) state.joinedMade = false;
   state.refusal = ListRefusal::kNameTaken;
   StopNamingFile("The output file ", OutputName.Data(), OutputName.Length(),
                  " holds a file this run did not write!",
@@ -274,7 +275,7 @@ bool ReplaceListWith(rt::TextFile& file) {
   rt::ReplaceWithText(file, state.directory, state.leaf, state.list);
   uint16_t status = rt::IOResult();
   if (status == dos::kOk) return true;
-  if (rt::Dos().TakeRefusal() == dos::Refusal::kNameTaken) RefuseTakenName();
+  if (rt::Dos().TakeRefusal() == dos::Refusal::kNameTaken) RefuseTakenName(file);
   if (status == dos::kFileExists) {  // a list came where there was none
     state.listAppeared = true;
     rt::Dos().ReleaseBreaks();
