@@ -225,9 +225,10 @@ TEST_F(SharedPlaceTest, APlantedLinkAtTheListsNameLeadsOnlyWhereItsOwnerCouldWri
   }
 }
 
-// A header, an include list and the board's own files, each a link nobody
-// planted to a root-only file: none is read. The header is passed over
-// with a line that says why, the include list and FAREAS.DAT end the run.
+// A header, an include list, the board's own files and adscreen's FILE,
+// each a link nobody planted to a root-only file: none is read. The
+// header is passed over with a line that says why, the include list and
+// FAREAS.DAT end the run, adscreen ends with 1.
 TEST_F(SharedPlaceTest, APlantedLinkToAnInputIsReadOnlyWhereItsOwnerCouldRead) {
   for (const char* place : kPlaces) {
     SCOPED_TRACE(place);
@@ -244,6 +245,14 @@ TEST_F(SharedPlaceTest, APlantedLinkToAnInputIsReadOnlyWhereItsOwnerCouldRead) {
     EXPECT_EQ(ReadWhole(tree_.Path("AREAS.LST")), newLines_) << "the header passed over";
     ASSERT_EQ(DiagnosticLines(header.standardError).size(), 1u) << header.standardError;
     EXPECT_NE(header.standardError.find("of user nobody, leads through"), std::string::npos);
+
+    // adscreen's FILE: refused, exit code 1.
+    ProgramRun adscreen;
+    adscreen.program = ADSCREEN_PATH;
+    adscreen.arguments = {"--ans", where + "/link.txt"};
+    RunResult ad = RunProgram(adscreen);
+    EXPECT_EQ(ad.exitCode, 1);
+    EXPECT_EQ(ad.standardOutput.find("SECRET"), std::string::npos);
 
     ASSERT_TRUE(WriteWhole(tree_.Path("AREAS.LST"), kOldList));
     RunResult include =
