@@ -621,14 +621,19 @@ TEST_F(SharedPlaceTest, SpecialFilesNeverHangARun) {
 // standard input.
 TEST_F(SharedPlaceTest, DescriptorsNamedByTheShellAreTakenAsTheyAre) {
   ASSERT_TRUE(WriteWhole(tree_.Path("head.txt"), "TOP LINE\r\n"));
-  ProgramRun run = Arwalk(".", {});
-  run.program = "/bin/sh";
-  run.arguments = {"-c",
-                   "printf '#:1\\r\\n' | exec \"$0\" AREAS.LST /O:/dev/fd/3 /I:/dev/stdin 3<head.txt",
-                   ARWALK_PATH};
-  RunResult result = RunProgram(run);
-  EXPECT_EQ(result.exitCode, 0) << result.standardError;
-  EXPECT_EQ(ReadWhole(tree_.Path("AREAS.LST")), "TOP LINE\r\n\r\n\r\nC:\\FILES\\1\\\r\n");
+  for (const char* names : {"/O:/dev/fd/3 /I:/dev/stdin", "/O:/proc/self/fd/3 /I:-"}) {
+    SCOPED_TRACE(names);
+    ASSERT_TRUE(WriteWhole(tree_.Path("AREAS.LST"), kOldList));
+    ProgramRun run = Arwalk(".", {});
+    run.program = "/bin/sh";
+    run.arguments = {"-c",
+                     std::string("printf '#:1\\r\\n' | exec \"$0\" AREAS.LST ") + names +
+                         " 3<head.txt",
+                     ARWALK_PATH};
+    RunResult result = RunProgram(run);
+    EXPECT_EQ(result.exitCode, 0) << result.standardError;
+    EXPECT_EQ(ReadWhole(tree_.Path("AREAS.LST")), "TOP LINE\r\n\r\n\r\nC:\\FILES\\1\\\r\n");
+  }
 }
 
 }  // namespace
