@@ -400,6 +400,16 @@ TEST_F(SharedPlaceTest, APlantedConfigInASharedCurrentDirectoryPublishesNothing)
   ExpectSecretUntouched();
 }
 
+// Whether another open of the file holds a flock on it; a probe that
+// gets the lock lets it go at once.
+bool IsLocked(const std::string& path) {
+  const int probe = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (probe < 0) return false;
+  const bool free = ::flock(probe, LOCK_EX | LOCK_NB) == 0;
+  close(probe);
+  return !free;
+}
+
 // A list of 50 MB: a replace started a few milliseconds after an /A, or
 // before it, waits for the other's commit and then makes its own; neither
 // vanishes, neither times out.
@@ -422,7 +432,17 @@ TEST_F(SharedPlaceTest, AReplaceAndAnAppendAtOnceFollowOneAnother) {
                                                      : std::vector<std::string>{"AREAS.LST"}),
                          60);
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(2 + trial % 4));
+    if (appendFirst) {
+      // The replace starts once the /A holds the list for its commit (its
+      // new file made, the list locked), so that it must meet that lock.
+      const Clock::time_point give = Clock::now() + std::chrono::seconds(5);
+      while (Clock::now() < give &&
+             (ListTemporariesIn(tree_.Path("group")).empty() || !IsLocked(list))) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2 + trial % 4));
+    }
     RunResult second = RunProgram(
         Arwalk("group", appendFirst ? std::vector<std::string>{"AREAS.LST"}
                                     : std::vector<std::string>{"AREAS.LST", "/A"}),
@@ -437,6 +457,60 @@ TEST_F(SharedPlaceTest, AReplaceAndAnAppendAtOnceFollowOneAnother) {
   }
   RecordProperty("replace last", orders[0]);
   RecordProperty("append last", orders[1]);
+}
+
+// Paced so that they must meet: the replace opened the list before the
+// /A's commit began, and comes to its own commit while the /A still copies
+// the 50 MB under the list's lock (each run held at its header, a FIFO,
+// until the test lets it go). The replace waits for that commit and then
+// replaces the list the /A made.
+TEST_F(SharedPlaceTest, AReplaceThatMeetsAnAppendsCommitWaitsForIt) {
+  const std::string group = tree_.Path("group");
+  const std::string list = group + "/AREAS.LST";
+  std::string big;
+  const std::string line = std::string(98, 'x') + "\r\n";
+  while (big.size() < (50u << 20)) big += line;
+  const std::string withHeader = "\r\n\r\n" + newLines_;  // an empty header, two empty lines
+  for (int trial = 0; trial < 3; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    ASSERT_TRUE(WriteWhole(list, big));
+    std::string fifos[2];
+    int writers[2];
+    for (int i = 0; i < 2; ++i) {
+      fifos[i] = tree_.Path("header" + std::to_string(i) + ".fifo");
+      unlink(fifos[i].c_str());
+      ASSERT_EQ(mkfifo(fifos[i].c_str(), 0600), 0);
+      writers[i] = open(fifos[i].c_str(), O_RDWR | O_CLOEXEC);
+      ASSERT_GE(writers[i], 0);
+    }
+    RunResult results[2];
+    std::thread runs[2];
+    for (int i = 0; i < 2; ++i) {  // the /A, then the replace
+      std::vector<std::string> arguments = {"AREAS.LST", "/O:" + DosName(fifos[i])};
+      if (i == 0) arguments.push_back("/A");
+      runs[i] = std::thread([this, i, arguments, &results] {
+        results[i] = RunProgram(Arwalk("group", arguments), 60);
+      });
+      // Each has opened the list and waits at its header.
+      const Clock::time_point give = Clock::now() + std::chrono::seconds(10);
+      while (ListTemporariesIn(group).size() < static_cast<size_t>(i + 1) && Clock::now() < give) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    close(writers[0]);  // the /A goes on to its commit
+    const Clock::time_point give = Clock::now() + std::chrono::seconds(10);
+    while (!IsLocked(list) && Clock::now() < give) {
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    close(writers[1]);  // the replace, while the /A holds the list
+    for (std::thread& run : runs) run.join();
+    EXPECT_EQ(results[0].exitCode, 0) << results[0].standardError;
+    EXPECT_EQ(results[1].exitCode, 0) << results[1].standardError;
+    const std::string after = ReadWhole(list);
+    EXPECT_FALSE(after == big + withHeader) << "the replace vanished";
+    EXPECT_TRUE(after == withHeader) << after.size() << " bytes";
+  }
 }
 
 // Another program that holds the list under LOCK_EX is waited for about a
