@@ -85,12 +85,12 @@ const char* FailureMessage() {
   const bool linkTold =
       why == ListRefusal::kProtectedLink &&
       rt::Dos().FailureReason(rt::NameOf(OutputName).text, reason, sizeof reason) > 0;
-  const bool told = linkTold ||
-                    (why != ListRefusal::kProtectedLink && why != ListRefusal::kSpecialFile &&
-                     state.leaf[0] != '\0' &&
-                     rt::Dos().HostPath(rt::NameOf(OutputName).text, path, sizeof path,
-                                        &exists) == dos::kOk &&
-                     exists && rt::Dos().FailureReason(state.leaf, reason, sizeof reason) > 0);
+  const bool told =
+      linkTold ||
+      (why != ListRefusal::kProtectedLink && why != ListRefusal::kSpecialFile &&
+       state.leaf[0] != '\0' &&
+       rt::Dos().HostPath(rt::NameOf(OutputName).text, path, sizeof path, &exists) == dos::kOk &&
+       exists && rt::Dos().FailureReason(state.leaf, reason, sizeof reason) > 0);
   DiagnoseFile(OutputName.Data(), OutputName.Length(), told ? reason : ReasonOf(why));
 }
 

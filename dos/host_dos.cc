@@ -163,8 +163,9 @@ uint16_t HostDos::OpenHost(const char* dosName, const std::string& hostPath, int
       walked = kAccessDenied;
     }
     errno = walkError;
-    descriptor = walked != kOk ? -1 : OpenInPlace(place.directory, place.leaf, flags | O_NONBLOCK,
-                                                  static_cast<mode_t>(permissions));
+    descriptor = walked != kOk ? -1
+                               : OpenInPlace(place.directory, place.leaf, flags | O_NONBLOCK,
+                                             static_cast<mode_t>(permissions));
     if (descriptor >= 0 && access == kReadAccess &&
         !ForeignLinksMayOpen(&place, descriptor, kMayRead)) {
       close(descriptor);
@@ -185,7 +186,6 @@ uint16_t HostDos::OpenHost(const char* dosName, const std::string& hostPath, int
   }
   return TakeDescriptor(descriptor, flags, access, lock, handle);
 }
-
 
 // A file opened for reading must be one that ends: a device or socket is
 // refused as a directory is (status 5, kNotAFile), unless the caller's own

@@ -108,12 +108,12 @@ class HostDos : public DosServices {
   // says otherwise.
   void SetCause(FailureCause cause, int error = 0);
 
-  uint16_t OpenHost(const char* dosName, const std::string& hostPath, int flags,
-                    int permissions, uint8_t access, ShareLock lock, Handle* handle);
+  uint16_t OpenHost(const char* dosName, const std::string& hostPath, int flags, int permissions,
+                    uint8_t access, ShareLock lock, Handle* handle);
   /// Puts the open `descriptor` into the lowest free handle, checked and
   /// locked as an open of a file by name; closes it on failure.
-  uint16_t TakeDescriptor(int descriptor, int flags, uint8_t access, ShareLock lock,
-                          Handle* handle, bool asItIs = false);
+  uint16_t TakeDescriptor(int descriptor, int flags, uint8_t access, ShareLock lock, Handle* handle,
+                          bool asItIs = false);
   /// The descriptor of an open directory, -1 for one not held.
   int DirectoryDescriptor(Directory directory) const;
   uint16_t Truncate(const HandleSlot& slot);

@@ -77,8 +77,9 @@ uint16_t ReadFollowableLink(int directory, const std::string& name, const std::s
   if (length <= 0) return kPathNotFound;
   target->assign(text, static_cast<size_t>(length));
   if (link.st_uid != geteuid() && link.st_uid != 0) {
-    const bool known = std::any_of(place->foreignLinks.begin(), place->foreignLinks.end(),
-                                   [&](const ForeignLink& l) { return l.owner.uid == link.st_uid; });
+    const bool known =
+        std::any_of(place->foreignLinks.begin(), place->foreignLinks.end(),
+                    [&](const ForeignLink& l) { return l.owner.uid == link.st_uid; });
     if (!known) place->foreignLinks.push_back(ForeignLink{UserOf(link.st_uid), path});
   }
   return kOk;
@@ -86,8 +87,7 @@ uint16_t ReadFollowableLink(int directory, const std::string& name, const std::s
 
 // Whether the owners of the foreign links met so far may look up a name
 // in `directory`, as the rest of the way needs.
-uint16_t CheckPassage(int directory, const std::string& path, HostPlace* place,
-                      Refusal* refusal) {
+uint16_t CheckPassage(int directory, const std::string& path, HostPlace* place, Refusal* refusal) {
   for (const ForeignLink& link : place->foreignLinks) {
     if (UserMayOpen(link.owner, directory, kMaySearch)) continue;
     *refusal = Refusal::kProtectedLink;
@@ -332,8 +332,8 @@ uint16_t ReplaceInPlace(int directory, int descriptor, const std::string& from,
       struct stat held;
       const bool holds = replacedDescriptor >= 0 && fstat(replacedDescriptor, &held) == 0 &&
                          held.st_dev == replaced.st_dev && held.st_ino == replaced.st_ino;
-      const int old = holds ? replacedDescriptor
-                            : OpenInPlace(directory, to, O_RDONLY | O_NONBLOCK, 0);
+      const int old =
+          holds ? replacedDescriptor : OpenInPlace(directory, to, O_RDONLY | O_NONBLOCK, 0);
       struct stat opened;
       if (old >= 0 && fstat(old, &opened) == 0 && opened.st_dev == replaced.st_dev &&
           opened.st_ino == replaced.st_ino) {
@@ -359,8 +359,8 @@ uint16_t ReplaceInPlace(int directory, int descriptor, const std::string& from,
   // Where the caller found no list, the name is taken only while it is
   // free: a list made meanwhile is the caller's to lock first (status 80).
   const bool renamed =
-      replacedDescriptor < 0 && syscall(SYS_renameat2, directory, from.c_str(), directory,
-                                        to.c_str(), RENAME_NOREPLACE) == 0;
+      replacedDescriptor < 0 &&
+      syscall(SYS_renameat2, directory, from.c_str(), directory, to.c_str(), RENAME_NOREPLACE) == 0;
   if (!renamed && replacedDescriptor < 0 && errno == EEXIST) return kFileExists;
   if (!renamed && renameat(directory, from.c_str(), directory, to.c_str()) != 0) {
     // A list mounted in its place can be written but not replaced.
@@ -381,8 +381,9 @@ uint16_t ReplaceInPlace(int directory, int descriptor, const std::string& from,
 // place.
 bool SharedPlace(const std::string& hostPath, std::string* why) {
   const size_t slash = hostPath.rfind('/');
-  const std::string holder = slash == std::string::npos ? "." : slash == 0 ? "/"
-                                                                           : hostPath.substr(0, slash);
+  const std::string holder = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : hostPath.substr(0, slash);
   char* real = realpath(holder.c_str(), nullptr);
   if (real == nullptr) return false;
   std::string directory = real;

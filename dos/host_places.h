@@ -15,7 +15,6 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
-
 #include <vector>
 
 #include "dos/dos_services.h"

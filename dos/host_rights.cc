@@ -87,11 +87,13 @@ HostUser UserOf(uid_t uid) {
   }
   if (found == nullptr) return user;
   user.name = found->pw_name;
+  // getgrouplist says how many there are when the room is too small.
   int count = 64;
   user.groups.resize(static_cast<size_t>(count));
   while (getgrouplist(found->pw_name, found->pw_gid, user.groups.data(), &count) < 0) {
-    if (count <= static_cast<int>(user.groups.size())) count = static_cast<int>(user.groups.size()) * 2;
-    user.groups.resize(static_cast<size_t>(count));
+    const int room = static_cast<int>(user.groups.size());
+    user.groups.resize(static_cast<size_t>(count > room ? count : room * 2));
+    count = static_cast<int>(user.groups.size());
   }
   user.groups.resize(static_cast<size_t>(count));
   if (!InGroup(user, found->pw_gid)) user.groups.push_back(found->pw_gid);

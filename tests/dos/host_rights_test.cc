@@ -59,31 +59,46 @@ TEST(HostRightsTest, AUserMayWhatBitsGroupsAndAclGrant) {
     bool may;
   } cases[] = {
       {"the owner by the owner's bits", 0600, {}, User(kOwner, {}), kMayWrite, true},
-      {"the owner not by the group's bits", 0060, {}, User(kOwner, {kOwningGroup}), kMayRead,
+      {"the owner not by the group's bits",
+       0060,
+       {},
+       User(kOwner, {kOwningGroup}),
+       kMayRead,
        false},
       {"a member by the group's bits", 0640, {}, User(kOther, {kOwningGroup}), kMayRead, true},
-      {"a member, no write in the group's bits", 0640, {}, User(kOther, {kOwningGroup}),
-       kMayWrite, false},
-      {"a stranger by the others' bits", 0604, {}, User(kOther, {kOtherGroup}), kMayRead, true},
-      {"a stranger, none in the others' bits", 0660, {}, User(kOther, {kOtherGroup}), kMayRead,
+      {"a member, no write in the group's bits",
+       0640,
+       {},
+       User(kOther, {kOwningGroup}),
+       kMayWrite,
        false},
-      {"read and search both wanted, one granted", 0004, {}, User(kOther, {}),
-       kMayRead | kMaySearch, false},
+      {"a stranger by the others' bits", 0604, {}, User(kOther, {kOtherGroup}), kMayRead, true},
+      {"a stranger, none in the others' bits",
+       0660,
+       {},
+       User(kOther, {kOtherGroup}),
+       kMayRead,
+       false},
+      {"read and search both wanted, one granted",
+       0004,
+       {},
+       User(kOther, {}),
+       kMayRead | kMaySearch,
+       false},
       {"a named user under the mask", 0640, Acl({{kAclUser, 4, kOther}}, 0, 4), User(kOther, {}),
        kMayRead, true},
-      {"a named user beyond the mask", 0600, Acl({{kAclUser, 6, kOther}}, 0, 4),
-       User(kOther, {}), kMayWrite, false},
+      {"a named user beyond the mask", 0600, Acl({{kAclUser, 6, kOther}}, 0, 4), User(kOther, {}),
+       kMayWrite, false},
       {"a named user's entry wins over the others'", 0604, Acl({{kAclUser, 0, kOther}}, 0, 4),
        User(kOther, {}), kMayRead, false},
       {"a named group a member is in", 0640, Acl({{kAclGroup, 6, kOtherGroup}}, 0, 6),
        User(kOther, {kOtherGroup}), kMayWrite, true},
       {"a group entry that grants too little keeps others' from counting", 0606,
-       Acl({{kAclGroup, 4, kOtherGroup}}, 0, 6, 6), User(kOther, {kOtherGroup}), kMayWrite,
-       false},
+       Acl({{kAclGroup, 4, kOtherGroup}}, 0, 6, 6), User(kOther, {kOtherGroup}), kMayWrite, false},
       {"others' entry for one in no group of the ACL", 0606,
        Acl({{kAclGroup, 4, kOtherGroup}}, 0, 6, 6), User(kOther, {}), kMayWrite, true},
-      {"the owning group's entry under the mask", 0640, Acl({}, 6, 4),
-       User(kOther, {kOwningGroup}), kMayWrite, false},
+      {"the owning group's entry under the mask", 0640, Acl({}, 6, 4), User(kOther, {kOwningGroup}),
+       kMayWrite, false},
       {"the super-user", 0000, {}, User(0, {}), kMayWrite, true},
   };
   for (const auto& c : cases) {
@@ -93,11 +108,11 @@ TEST(HostRightsTest, AUserMayWhatBitsGroupsAndAclGrant) {
 }
 
 TEST(HostRightsTest, TheAclAttributeIsReadAsTheKernelWritesIt) {
-  const uint8_t bytes[] = {2, 0, 0, 0,                 // version
-                           1, 0, 6, 0, 0xFF, 0xFF, 0xFF, 0xFF,   // user::rw-
-                           2, 0, 4, 0, 0xFE, 0xFF, 0, 0,         // user:65534:r--
-                           4, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF,   // group::---
-                           0x10, 0, 4, 0, 0xFF, 0xFF, 0xFF, 0xFF,  // mask::r--
+  const uint8_t bytes[] = {2,    0, 0, 0,                           // version
+                           1,    0, 6, 0, 0xFF, 0xFF, 0xFF, 0xFF,   // user::rw-
+                           2,    0, 4, 0, 0xFE, 0xFF, 0,    0,      // user:65534:r--
+                           4,    0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF,   // group::---
+                           0x10, 0, 4, 0, 0xFF, 0xFF, 0xFF, 0xFF,   // mask::r--
                            0x20, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};  // other::---
   std::vector<AclEntry> entries;
   ASSERT_TRUE(ParseAcl(bytes, sizeof bytes, &entries));
