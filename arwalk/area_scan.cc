@@ -113,8 +113,16 @@ void CopyHeaderFile() {
   if (HeaderName.Empty()) return;
   rt::TextFile header;
   rt::AssignText(header, HeaderName);
+  (void)rt::Dos().TakeRefusal();  // none of an earlier call's
   rt::ResetText(header);
-  if (rt::IOResult() != 0) return;
+  if (rt::IOResult() != 0) {
+    // Passed over as a header that is not there; one the host refused (a
+    // device, a directory, another user's link) is named on the host.
+    if (rt::Dos().TakeRefusal() != dos::Refusal::kNone) {
+      DiagnoseFile(HeaderName.Data(), HeaderName.Length());
+    }
+    return;
+  }
   rt::SetTextBuffer(header, ListBuffer, kListBufferSize);
   rt::CheckIO();
   while (!rt::EndOfText(header)) {

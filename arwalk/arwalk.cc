@@ -177,6 +177,7 @@ void TakeOutputOption(bool whole) {
   outputNaming = OutputNaming::kOutputOption;
   OutputName.Assign(LineBuffer.Data() + prefix, LineBuffer.Length() - prefix);
   OutputNameTooLong = !whole;
+  OutputByOption = true;
   OutputToStandard = OutputName == rt::MakeCounted(kStandardOutputName);
 }
 
@@ -353,6 +354,7 @@ void ParseCommandLine() {
       outputNaming = OutputNaming::kPlainWord;
       OutputName = LineBuffer;
       OutputNameTooLong = !whole;
+      OutputByOption = false;
       OutputToStandard = false;
     }
   }

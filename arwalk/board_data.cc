@@ -108,17 +108,6 @@ bool ForEachCandidate(const rt::String255& path, Visit visit) {
   return false;
 }
 
-// The first candidate found, as it was built.
-rt::String255 SearchPath(const rt::String255& path) {
-  rt::String255 found;
-  ForEachCandidate(path, [&](const rt::String255& candidate) {
-    if (!CandidateExists(candidate)) return false;
-    found = candidate;
-    return true;
-  });
-  return found;
-}
-
 void AddPlace(DiagnosticLine& line, const rt::String255& name) {
   const rt::FileName file = rt::NameOf(name);
   AddText(line, "\"");
@@ -127,6 +116,37 @@ void AddPlace(DiagnosticLine& line, const rt::String255& name) {
   bool exists = false;
   if (!AddHostPath(line, file.text, &exists)) AddText(line, "on no drive of DOSDRIVES");
   AddText(line, ")");
+}
+
+// A candidate in a directory others may write, as the super-user's run
+// finds it, could be anyone's: it is passed over, with a line that names
+// it and says why. The run looks on for one the operator put in place.
+bool PlantedCandidate(const rt::String255& candidate, bool tell) {
+  char reason[512];
+  const rt::FileName name = rt::NameOf(candidate);
+  if (!rt::Dos().OthersMayPlace(name.text, reason, sizeof reason)) return false;
+  if (tell && DiagnosticsWanted()) {
+    DiagnosticLine line;
+    BeginDiagnostic(line);
+    AddText(line, "CONFIG.TG ");
+    AddPlace(line, candidate);
+    AddText(line, " passed over: ");
+    AddEscaped(line, reason, rt::TextLength(reason));
+    SendDiagnostic(line);
+  }
+  return true;
+}
+
+// The first candidate found, as it was built; `tell` tells of the ones
+// passed over.
+rt::String255 SearchPath(const rt::String255& path, bool tell = false) {
+  rt::String255 found;
+  ForEachCandidate(path, [&](const rt::String255& candidate) {
+    if (!CandidateExists(candidate) || PlantedCandidate(candidate, tell)) return false;
+    found = candidate;
+    return true;
+  });
+  return found;
 }
 
 // On the host: the places tried, in the order tried, with their host
@@ -156,7 +176,14 @@ void AddPlace(DiagnosticLine& line, const rt::String255& name) {
       return false;
     });
     AddText(line, "; TELEGARD is not set");
-    if (SearchPath(SearchPathValue()).Empty()) {
+    bool passedOver = false;
+    ForEachCandidate(SearchPathValue(), [&](const rt::String255& candidate) {
+      passedOver = passedOver || (CandidateExists(candidate) && PlantedCandidate(candidate, false));
+      return false;
+    });
+    if (passedOver && SearchPath(SearchPathValue()).Empty()) {
+      AddText(line, ", and the ones found lie where others may write");
+    } else if (SearchPath(SearchPathValue()).Empty()) {
       AddText(line, ", and none of them is a file");
     } else {
       AddText(line, "; the one found could not be opened");
@@ -229,7 +256,7 @@ rt::String255 ExpandPath(const rt::String255& name) {
 
 rt::String255 ConfigName() {
   rt::String255 directory = TelegardDirectory();
-  if (directory.Empty()) return ExpandPath(SearchPath(SearchPathValue()));
+  if (directory.Empty()) return ExpandPath(SearchPath(SearchPathValue(), true));
   rt::String255 name = directory;
   bool separated = name[name.Length() - 1] == '\\';
   if (!Fits(name, (separated ? 0 : 1) + sizeof kConfigName - 1)) RefuseLongName(kConfigName);

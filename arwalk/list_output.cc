@@ -27,6 +27,9 @@ const char* ReasonOf(ListRefusal why) {
              "nor the directory's owner, is not followed";
     case ListRefusal::kLocked:
       return "locked by another program";
+    case ListRefusal::kSpecialFile:
+      return "a FIFO, socket or device, not a file: a list is kept in a file (name it with "
+             "--output= to write the list to it)";
     default:
       return "it cannot be written (read-only, not a file, or in a directory that takes no new "
              "file)";
@@ -62,6 +65,8 @@ struct ListState {
   uint32_t newLength = 0;
   uint32_t at = 0;
   uint32_t oldEnd = 0;
+  // A replace found a list at the name that was not there when it looked.
+  bool listAppeared = false;
 };
 
 ListState state;
@@ -76,10 +81,16 @@ const char* FailureMessage() {
   char reason[256];
   bool exists = false;
   char path[kHostPathRoom];
-  const bool told = why != ListRefusal::kProtectedLink && state.leaf[0] != '\0' &&
-                    rt::Dos().HostPath(rt::NameOf(OutputName).text, path, sizeof path, &exists) ==
-                        dos::kOk &&
-                    exists && rt::Dos().FailureReason(state.leaf, reason, sizeof reason) > 0;
+  // A link not followed is told as the walk found it, by the whole name.
+  const bool linkTold =
+      why == ListRefusal::kProtectedLink &&
+      rt::Dos().FailureReason(rt::NameOf(OutputName).text, reason, sizeof reason) > 0;
+  const bool told =
+      linkTold ||
+      (why != ListRefusal::kProtectedLink && why != ListRefusal::kSpecialFile &&
+       state.leaf[0] != '\0' &&
+       rt::Dos().HostPath(rt::NameOf(OutputName).text, path, sizeof path, &exists) == dos::kOk &&
+       exists && rt::Dos().FailureReason(state.leaf, reason, sizeof reason) > 0);
   DiagnoseFile(OutputName.Data(), OutputName.Length(), told ? reason : ReasonOf(why));
 }
 
@@ -167,13 +178,18 @@ uint16_t OpenExistingList() {
 // the name still holds the file it locked, for another run may have put a
 // new list in its place meanwhile. A list that is not there (yet) is made
 // first, unless another run makes it meanwhile.
-void LockList() {
+// For a replace alone (`forReplace`) the list is opened for writing only,
+// as at the start, for nothing of it is read; and a list that is not
+// there is left so, the list closed.
+void LockList(bool forReplace = false) {
+  const uint8_t mode = forReplace ? dos::kWriteOnlyDenyAll : dos::kReadWriteDenyAll;
   for (uint16_t round = 0; round < kSharingAttempts; ++round) {
-    uint16_t status = RetrySharingConflict([] {
-      rt::OpenTextIn(state.list, state.directory, state.leaf, dos::kReadWriteDenyAll);
+    uint16_t status = RetrySharingConflict([mode] {
+      rt::OpenTextIn(state.list, state.directory, state.leaf, mode);
       return rt::IOResult();
     });
     if (status == dos::kGeneralFailure) ReportTimeOut(rt::NameOf(OutputName));
+    if (status == dos::kFileNotFound && forReplace) return;
     if (status == dos::kFileNotFound) {
       rt::MakeNewTextIn(state.list, state.directory, state.leaf);
       status = rt::IOResult();
@@ -235,6 +251,20 @@ void WriteOverList(uint32_t contentStart, uint32_t newLength) {
   (void)rt::IOResult();
 }
 
+// Another user or program put a file (a link) at the list's name or at
+// the name of `file`, the run's new file, during the commit: those names
+// are left as they are, neither followed nor removed, and the run has not
+// written the list.
+[[noreturn]] void RefuseTakenName(const rt::TextFile& file) {
+  if (&file == &OutputFile) state.temporaryMade = false;
+  if (&file == &state.joined) state.joinedMade = false;
+  state.refusal = ListRefusal::kNameTaken;
+  StopNamingFile("The output file ", OutputName.Data(), OutputName.Length(),
+                 " holds a file this run did not write!",
+                 "another user or program put a file or link at the list's name (or at the "
+                 "run's new file) during the commit; it is left as it is, and not followed");
+}
+
 // Puts `file`, a new file of the directory, in the list's place, and
 // closes the list where it is open; false when the directory lets the
 // list be written but not replaced (a sticky bit that keeps another
@@ -245,6 +275,12 @@ bool ReplaceListWith(rt::TextFile& file) {
   rt::ReplaceWithText(file, state.directory, state.leaf, state.list);
   uint16_t status = rt::IOResult();
   if (status == dos::kOk) return true;
+  if (rt::Dos().TakeRefusal() == dos::Refusal::kNameTaken) RefuseTakenName(file);
+  if (status == dos::kFileExists) {  // a list came where there was none
+    state.listAppeared = true;
+    rt::Dos().ReleaseBreaks();
+    return false;
+  }
   rt::SetIOStatus(status == dos::kAccessDenied ? 0 : status);
   rt::CheckIO();
   rt::Dos().ReleaseBreaks();
@@ -258,15 +294,28 @@ void ReopenTemporary() {
   rt::CheckIO();
 }
 
+// The list is locked as /A locks it before the rename: so a replace waits
+// for a run that appends (and another program that holds the list for a
+// moment), and neither commit undoes the other. Where there is no list,
+// none is made for the lock: the new file takes the name only while it is
+// free, and a list another run made meanwhile is locked in its turn.
 void ReplaceThroughNewFile() {
   const uint32_t length = rt::TextSize(OutputFile);
   rt::CheckIO();
-  if (ReplaceListWith(OutputFile)) {
-    state.temporaryMade = false;
-    return;
+  for (uint16_t round = 0; round < kSharingAttempts; ++round) {
+    LockList(true);
+    state.listAppeared = false;
+    if (ReplaceListWith(OutputFile)) {
+      state.temporaryMade = false;
+      return;
+    }
+    ReopenTemporary();
+    if (!state.listAppeared) {
+      WriteOverList(0, length);
+      return;
+    }
   }
-  ReopenTemporary();
-  WriteOverList(0, length);
+  ReportTimeOut(rt::NameOf(OutputName));
 }
 
 // The old text up to its end-of-file mark, then the new lines, in a new
@@ -325,6 +374,12 @@ void OpenOutputFile() {
   ResolveList();
   RefuseAnInput();
   uint16_t status = OpenExistingList();
+  // A FIFO another user made at the list's name would take the list, or
+  // hang the run; a device is no list either, the null device aside. The
+  // operator's own --output= name may be one.
+  if (status == dos::kOk && !OutputByOption && rt::Dos().IsSpecialFile(OutputFile.handle)) {
+    Refuse(ListRefusal::kSpecialFile);
+  }
   if (status == dos::kOk && rt::IsDeviceText(OutputFile)) {
     state.keeping = Keeping::kDirect;
     return;

@@ -39,6 +39,8 @@ enum class ListRefusal : uint8_t {
   kIsAnInput,       // the list is one of the files the run reads
   kLocked,          // another program holds it beyond the sharing retry
   kNotWritable,     // read-only, or a directory, or no way to write it
+  kSpecialFile,     // a FIFO, socket or device not named with --output=
+  kNameTaken,       // the name held another file than the run's at the commit
 };
 
 /// The module's start-up step: clears its state and installs, in the

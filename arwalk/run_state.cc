@@ -11,6 +11,7 @@ void ResetRunState() {
   ExcludeName.Clear();
   AppendMode = false;
   OutputNameTooLong = false;
+  OutputByOption = false;
   OutputToStandard = false;
   ExplainMode = false;
   HostPathsMode = false;

@@ -31,6 +31,9 @@ inline bool AppendMode = false;
 /// Set when the output name on the command line is longer than a name can
 /// be; the list is then refused rather than written under a cut name.
 inline bool OutputNameTooLong = false;
+/// Set when the list was named with --output=: the operator's own host
+/// path, which may be a FIFO or a device to write to.
+inline bool OutputByOption = false;
 
 // The host's own ways in, set by the long options.
 /// --output=-: the list goes to standard output.

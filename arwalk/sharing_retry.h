@@ -21,11 +21,16 @@ inline constexpr uint16_t kSharingPauseMs = 10;
 
 /// Runs `attempt`, a call that returns an open's status, again while it
 /// fails with a sharing conflict, up to kSharingAttempts in all, pausing
-/// between two attempts; returns the last status. Ctrl-C ends the wait.
+/// between two attempts; returns the last status. An attempt that found
+/// the file locked by another run for the commit of its list is not
+/// counted: runs wait for one another's commits however long they take.
+/// Ctrl-C ends the wait.
 template <typename Attempt>
 uint16_t RetrySharingConflict(Attempt attempt) {
   uint16_t status = attempt();
-  for (uint16_t made = 1; status == dos::kGeneralFailure && made < kSharingAttempts; ++made) {
+  uint16_t made = 1;
+  while (status == dos::kGeneralFailure && made < kSharingAttempts) {
+    if (rt::Dos().TakeRefusal() != dos::Refusal::kHeldByKeeper) ++made;
     rt::Dos().Sleep(kSharingPauseMs);
     rt::PollBreak();
     status = attempt();

@@ -96,8 +96,11 @@ inline constexpr uint8_t kDirectoryCount = 2;
 /// status stays the DOS one (5, access denied), this tells the operator.
 enum class Refusal : uint8_t {
   kNone = 0,
-  kProtectedLink,  // a link in a shared directory that is not to be followed
+  kProtectedLink,  // a link not to be followed: in a shared directory, or
+                   // another user's, leading where that user could not go
   kNotAFile,       // a FIFO or device where a file on a disk must be
+  kHeldByKeeper,   // locked by another run that keeps the list, for its commit
+  kNameTaken,      // the name held another file than the run's after the rename
 };
 
 class DosServices {
@@ -355,7 +358,12 @@ class DosServices {
   /// is the caller's handle of the file under `to`, or kNoHandle: DOS
   /// cannot rename a file that is open and closes it first, the host
   /// closes it after the rename, so that its lock lasts until the new
-  /// file is in place. Both handles are closed on every path.
+  /// file is in place; it copies that file's ACL and extended attributes
+  /// too. With kNoHandle the host takes `to` only while no file has the
+  /// name (status 80 when one came meanwhile, for the caller to lock).
+  /// Status 5 and TakeRefusal's kNameTaken when `from` no longer holds
+  /// the file, or `to` does not hold it after the rename: the names are
+  /// then left as they are. Both handles are closed on every path.
   [[nodiscard]] virtual uint16_t ReplaceIn(Directory directory, Handle handle, const char* from,
                                            const char* to, Handle replaced);
 
@@ -388,6 +396,20 @@ class DosServices {
   /// The reason of the last refusal that status 5 alone does not tell,
   /// cleared by the call.
   virtual Refusal TakeRefusal() { return Refusal::kNone; }
+
+  /// Whether the file open on `handle` is a FIFO, socket or device other
+  /// than the null device: on the host no file a list is kept in. DOS's
+  /// devices (PRN, NUL) are the operator's to name, and it says no.
+  virtual bool IsSpecialFile(Handle) { return false; }
+
+  /// Whether the file `name`, found by a search, lies where other users
+  /// may write (its directory or one above it writable by a group or all)
+  /// while the run has the super-user's rights; the reason in `reason`.
+  /// DOS has no other users, and says no.
+  virtual bool OthersMayPlace(const char*, char* reason, size_t capacity) {
+    if (capacity > 0) reason[0] = '\0';
+    return false;
+  }
 
  protected:
   /// The name of the file `leaf` of `directory` as DOS takes it, in

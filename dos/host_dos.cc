@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -39,29 +40,26 @@ bool IsReadOnlyFile(const struct stat& status) {
   return S_ISREG(status.st_mode) && (status.st_mode & 0222) == 0;
 }
 
-// Opens the file in the directory the walk ended in, its leaf not
-// followed, so that a name another user swaps for a link after the walk
-// checked it leads nowhere else. The name is opened as a whole only where
-// the walk found no file, for the host to say why, or where the walk
-// cannot follow the host (a pipe or socket behind /proc/self/fd, as the
-// shell's process substitution gives); nothing is made or cut that way,
-// and only a pipe or socket is taken, as nothing the walk would refuse
-// can come through one.
-int OpenWalkedFile(const std::string& hostPath, const HostPlace* place, int flags,
-                   int permissions) {
-  if (place != nullptr) {
-    int descriptor = OpenInPlace(place->directory, place->leaf, flags | O_NONBLOCK, permissions);
-    if (descriptor >= 0 || errno != ENOENT || (flags & O_CREAT) != 0) return descriptor;
+// The descriptor a name of the host's own stands for, which a program
+// takes as it is: "-" and /dev/stdin for standard input, /dev/fd/N and
+// /proc/self/fd/N for descriptor N (the shell's process substitution
+// gives them); -1 for any other name. Nothing is walked or followed for
+// them: what they hold is the caller's, as standard input is.
+int DescriptorNamed(const char* dosName, const std::string& hostPath) {
+  if (std::strcmp(dosName, "-") == 0 || hostPath == "/dev/stdin") return 0;
+  for (const char* prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+    const size_t length = std::strlen(prefix);
+    if (hostPath.compare(0, length, prefix) != 0 || hostPath.size() == length ||
+        hostPath.size() > length + 9) {
+      continue;
+    }
+    int number = 0;
+    for (size_t i = length; i < hostPath.size(); ++i) {
+      if (hostPath[i] < '0' || hostPath[i] > '9') return -1;
+      number = number * 10 + (hostPath[i] - '0');
+    }
+    return number;
   }
-  const int probe = (flags & ~(O_CREAT | O_EXCL | O_TRUNC)) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-  int descriptor = open(hostPath.c_str(), probe);
-  if (descriptor < 0) return descriptor;
-  struct stat status;
-  if (fstat(descriptor, &status) == 0 && (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode))) {
-    return descriptor;
-  }
-  close(descriptor);
-  errno = ENOENT;
   return -1;
 }
 
@@ -80,6 +78,20 @@ bool AddConfiguredDrives(const DriveSources& sources, DriveMap* drives, std::str
     AddEmulatorDrives(found, drives);
   }
   return true;
+}
+
+void CopyOut(const std::string& text, char* buffer, size_t capacity);
+
+// The null device, the one device every reader and list may be.
+bool IsNullDevice(const struct stat& status) {
+  return S_ISCHR(status.st_mode) && status.st_rdev == makedev(1, 3);
+}
+
+// A device or socket, read from, hangs a run or feeds it what no file
+// holds (/dev/zero has no end); a directory is no file either.
+bool IsNoInput(const struct stat& status) {
+  return (S_ISCHR(status.st_mode) && !IsNullDevice(status)) || S_ISBLK(status.st_mode) ||
+         S_ISSOCK(status.st_mode);
 }
 
 }  // namespace
@@ -110,7 +122,7 @@ uint16_t HostDos::Open(const char* name, uint8_t mode, Handle* handle) {
   uint16_t status = names_.Resolve(name, &hostPath);
   if (status != kOk) return Failed(name, {}, status);
   return Failed(name, hostPath,
-                OpenHost(hostPath, HostAccessFlags(access), 0, access,
+                OpenHost(name, hostPath, HostAccessFlags(access), 0, access,
                          ShareLockOf(SharingOf(mode)), handle));
 }
 
@@ -129,19 +141,32 @@ uint16_t HostDos::Create(const char* name, uint16_t attributes, Handle* handle) 
   }
   int permissions = (attributes & kReadOnly) != 0 ? 0444 : 0666;
   return Failed(name, hostPath,
-                OpenHost(hostPath, O_RDWR | O_CREAT | O_TRUNC, permissions, kReadWriteAccess,
+                OpenHost(name, hostPath, O_RDWR | O_CREAT | O_TRUNC, permissions, kReadWriteAccess,
                          ShareLock::kNone, handle));
 }
 
 // Opens `hostPath` into the lowest free handle, with `lock` on it. A
 // symbolic link on the way that the host's rule for shared directories
-// would not follow is refused (status 5, kProtectedLink), whichever file
+// would not follow, or another user's that leads where that user could not
+// open the file so, is refused (status 5, kProtectedLink), whichever file
 // it leads to. A full table is found before the file is touched, as DOS
-// does.
-uint16_t HostDos::OpenHost(const std::string& hostPath, int flags, int permissions, uint8_t access,
-                           ShareLock lock, Handle* handle) {
+// does. The file is opened in the directory the walk ended in, its leaf
+// not followed, so that a name another user swaps for a link after the
+// walk checked it leads nowhere else; a name the walk cannot follow is
+// not opened another way.
+uint16_t HostDos::OpenHost(const char* dosName, const std::string& hostPath, int flags,
+                           int permissions, uint8_t access, ShareLock lock, Handle* handle) {
   SetCause(FailureCause::kHandleTable);
   if (!handles_.HasFreeEntry()) return kTooManyOpenFiles;
+  const int named = access == kReadAccess ? DescriptorNamed(dosName, hostPath) : -1;
+  if (named >= 0) {
+    const int descriptor = fcntl(named, F_DUPFD_CLOEXEC, 0);
+    if (descriptor < 0) {
+      SetCause(FailureCause::kHostError, errno);
+      return StatusOfHostError(error_ == EBADF ? ENOENT : error_, HostRequest::kOpen, hostPath);
+    }
+    return TakeDescriptor(descriptor, flags, access, lock, handle, true);
+  }
   // A path without links needs no look at them: one call opens it, and the
   // kernel refuses any link that may have come meanwhile.
   int descriptor =
@@ -150,12 +175,29 @@ uint16_t HostDos::OpenHost(const std::string& hostPath, int flags, int permissio
     HostPlace place;
     Refusal refusal = Refusal::kNone;
     uint16_t walked = ResolveHostPlace(hostPath, true, &place, &refusal);
+    // Why a walk that found no way failed, as the host's open would say.
+    const int walkError = walked == kAccessDenied ? EACCES : errno;
+    if (walked == kOk && access != kReadAccess && !ForeignLinksMayWriteAt(&place)) {
+      refusal = Refusal::kProtectedLink;
+      walked = kAccessDenied;
+    }
+    errno = walkError;
+    descriptor = walked != kOk ? -1
+                               : OpenInPlace(place.directory, place.leaf, flags | O_NONBLOCK,
+                                             static_cast<mode_t>(permissions));
+    if (descriptor >= 0 && access == kReadAccess &&
+        !ForeignLinksMayOpen(&place, descriptor, kMayRead)) {
+      close(descriptor);
+      refusal = Refusal::kProtectedLink;
+      walked = kAccessDenied;
+    }
+    if (place.directory >= 0) close(place.directory);
     if (refusal != Refusal::kNone) {
       refusal_ = refusal;
+      SetCause(FailureCause::kRefusedLink);
+      detail_ = place.refusal;
       return walked;
     }
-    descriptor = OpenWalkedFile(hostPath, walked == kOk ? &place : nullptr, flags, permissions);
-    if (place.directory >= 0) close(place.directory);
   }
   if (descriptor < 0) {
     SetCause(FailureCause::kHostError, errno);
@@ -164,25 +206,35 @@ uint16_t HostDos::OpenHost(const std::string& hostPath, int flags, int permissio
   return TakeDescriptor(descriptor, flags, access, lock, handle);
 }
 
-
+// A file opened for reading must be one that ends: a device or socket is
+// refused as a directory is (status 5, kNotAFile), unless the caller's own
+// descriptor was named (`asItIs`), which is taken as it stands.
 uint16_t HostDos::TakeDescriptor(int descriptor, int flags, uint8_t access, ShareLock lock,
-                                 Handle* handle) {
+                                 Handle* handle, bool asItIs) {
   struct stat status;
   const bool statted = fstat(descriptor, &status) == 0;
   if (!statted) SetCause(FailureCause::kHostError, errno);
   if (statted && S_ISDIR(status.st_mode)) SetCause(FailureCause::kDirectory);
   if (statted && !S_ISDIR(status.st_mode)) SetCause(FailureCause::kReadOnly);
-  if (!statted || S_ISDIR(status.st_mode) ||
+  const bool noInput = statted && !asItIs && access == kReadAccess && IsNoInput(status);
+  if (noInput) SetCause(FailureCause::kNotAFile);
+  if (statted && (noInput || (S_ISDIR(status.st_mode) && access == kReadAccess))) {
+    refusal_ = Refusal::kNotAFile;
+  }
+  if (!statted || S_ISDIR(status.st_mode) || noInput ||
       (access != kReadAccess && IsReadOnlyFile(status) && (flags & O_CREAT) == 0)) {
     close(descriptor);
     return kAccessDenied;
   }
   if (!TakeShareLock(descriptor, lock)) {
+    if (lock == ShareLock::kKeeper && KeeperHoldsLock(descriptor)) {
+      refusal_ = Refusal::kHeldByKeeper;
+    }
     close(descriptor);
     SetCause(FailureCause::kLocked);
     return kGeneralFailure;
   }
-  MakeBlocking(descriptor);
+  if (!asItIs) MakeBlocking(descriptor);
   if (!handles_.Take(descriptor, access, S_ISREG(status.st_mode), handle)) {
     close(descriptor);
     SetCause(FailureCause::kHandleTable);
@@ -365,7 +417,7 @@ uint16_t HostDos::CreateNew(const char* name, uint16_t attributes, Handle* handl
   if (status != kOk) return Failed(name, {}, status);
   int permissions = (attributes & kReadOnly) != 0 ? 0444 : 0666;
   return Failed(name, hostPath,
-                OpenHost(hostPath, O_RDWR | O_CREAT | O_EXCL, permissions, kReadWriteAccess,
+                OpenHost(name, hostPath, O_RDWR | O_CREAT | O_EXCL, permissions, kReadWriteAccess,
                          ShareLock::kNone, handle));
 }
 
@@ -533,6 +585,16 @@ uint16_t HostDos::OpenDirectoryOf(const char* name, Directory* directory, char* 
   if (free == kDirectoryCount) return kTooManyOpenFiles;
   HostPlace place;
   status = ResolveHostPlace(hostPath, true, &place, &refusal_);
+  if (status == kOk && !ForeignLinksMayWriteAt(&place)) {
+    refusal_ = Refusal::kProtectedLink;
+    close(place.directory);
+    status = kAccessDenied;
+  }
+  if (refusal_ == Refusal::kProtectedLink) {
+    SetCause(FailureCause::kRefusedLink);
+    detail_ = place.refusal;
+    return Failed(name, hostPath, status);
+  }
   if (status != kOk) return status;
   if (place.leaf.size() > kMaxNameLength) {
     close(place.directory);
@@ -566,8 +628,11 @@ uint16_t HostDos::OpenIn(Directory directory, const char* leaf, uint8_t mode, Ha
     SetCause(FailureCause::kHostError, errno);
     return Failed(leaf, leaf, StatusOfHostError(error_, HostRequest::kOpen, {}));
   }
-  return Failed(leaf, leaf,
-                TakeDescriptor(descriptor, flags, access, ShareLockOf(SharingOf(mode)), handle));
+  // The list's own lock is a keeper's, which another run waits out.
+  const ShareLock lock = ShareLockOf(SharingOf(mode)) == ShareLock::kExclusive
+                             ? ShareLock::kKeeper
+                             : ShareLockOf(SharingOf(mode));
+  return Failed(leaf, leaf, TakeDescriptor(descriptor, flags, access, lock, handle));
 }
 
 uint16_t HostDos::CreateNewIn(Directory directory, const char* leaf, Handle* handle) {
@@ -618,12 +683,16 @@ uint16_t HostDos::DeleteIn(Directory directory, const char* leaf) {
 uint16_t HostDos::ReplaceIn(Directory directory, Handle handle, const char* from,
                             const char* to, Handle replaced) {
   HandleSlot* slot = handles_.Find(handle);
+  const HandleSlot* old = replaced != kNoHandle ? handles_.Find(replaced) : nullptr;
+  bool nameTaken = false;
   int place = DirectoryDescriptor(directory);
   uint16_t status = kInvalidHandle;
   if (slot != nullptr) {
     status = place < 0 ? static_cast<uint16_t>(kPathNotFound)
-                       : ReplaceInPlace(place, slot->descriptor, from, to, fileMask_);
+                       : ReplaceInPlace(place, slot->descriptor, from, to, fileMask_,
+                                        old != nullptr ? old->descriptor : -1, &nameTaken);
   }
+  if (nameTaken) refusal_ = Refusal::kNameTaken;
   uint16_t closed = Close(handle);
   if (replaced != kNoHandle) (void)Close(replaced);  // its lock held until now
   return status != kOk ? status : closed;
@@ -668,6 +737,25 @@ void HostDos::ReleaseBreaks() {
   HostSignals::Release();
 }
 
+bool HostDos::IsSpecialFile(Handle handle) {
+  HandleSlot* slot = handles_.Find(handle);
+  struct stat status;
+  if (slot == nullptr || slot->descriptor == kNoDescriptor ||
+      fstat(slot->descriptor, &status) != 0) {
+    return false;
+  }
+  return !S_ISREG(status.st_mode) && !IsNullDevice(status);
+}
+
+bool HostDos::OthersMayPlace(const char* name, char* reason, size_t capacity) {
+  std::string hostPath;
+  std::string why;
+  const bool shared =
+      geteuid() == 0 && names_.Resolve(name, &hostPath) == kOk && SharedPlace(hostPath, &why);
+  CopyOut(shared ? why : std::string(), reason, capacity);
+  return shared;
+}
+
 Refusal HostDos::TakeRefusal() {
   Refusal refusal = refusal_;
   refusal_ = Refusal::kNone;
@@ -699,13 +787,14 @@ std::unique_ptr<HostDos> MakeHostDos(int argc, char** argv, std::string* error,
 void HostDos::SetCause(FailureCause cause, int error) {
   cause_ = cause;
   error_ = error;
+  detail_.clear();
 }
 
 uint16_t HostDos::Failed(const char* name, const std::string& hostPath, uint16_t status) {
   if (status == kOk) return status;
   // A name that became no host path failed in the resolution itself.
   if (hostPath.empty()) SetCause(FailureCause::kNoHostPath);
-  failures_.Remember(name, hostPath, cause_, error_);
+  failures_.Remember(name, hostPath, cause_, error_, detail_);
   SetCause(FailureCause::kHostError);
   return status;
 }

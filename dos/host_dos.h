@@ -100,6 +100,8 @@ class HostDos : public DosServices {
   void HoldBreaks() override;
   void ReleaseBreaks() override;
   Refusal TakeRefusal() override;
+  bool IsSpecialFile(Handle handle) override;
+  bool OthersMayPlace(const char* name, char* reason, size_t capacity) override;
 
  private:
   // Keeps why a call on `name` (a leaf, for a call in an open directory)
@@ -110,12 +112,12 @@ class HostDos : public DosServices {
   // says otherwise.
   void SetCause(FailureCause cause, int error = 0);
 
-  uint16_t OpenHost(const std::string& hostPath, int flags, int permissions, uint8_t access,
-                    ShareLock lock, Handle* handle);
+  uint16_t OpenHost(const char* dosName, const std::string& hostPath, int flags, int permissions,
+                    uint8_t access, ShareLock lock, Handle* handle);
   /// Puts the open `descriptor` into the lowest free handle, checked and
   /// locked as an open of a file by name; closes it on failure.
-  uint16_t TakeDescriptor(int descriptor, int flags, uint8_t access, ShareLock lock,
-                          Handle* handle);
+  uint16_t TakeDescriptor(int descriptor, int flags, uint8_t access, ShareLock lock, Handle* handle,
+                          bool asItIs = false);
   /// The descriptor of an open directory, -1 for one not held.
   int DirectoryDescriptor(Directory directory) const;
   uint16_t Truncate(const HandleSlot& slot);
@@ -127,6 +129,8 @@ class HostDos : public DosServices {
   HostFailures failures_;
   FailureCause cause_ = FailureCause::kHostError;
   int error_ = 0;
+  // The reason of kRefusedLink.
+  std::string detail_;
   ReadAheadBuffer readAhead_;
   ConventionalMemory memory_;
   int directories_[kDirectoryCount] = {-1, -1};

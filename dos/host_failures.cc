@@ -34,7 +34,7 @@ std::string DriveHint(const std::string& dosName, FailureCause cause, int error,
   return "drive " + letter + ": is " + Quoted(drives.Root(drive)) + " in DOSDRIVES";
 }
 
-std::string CauseText(FailureCause cause, int error) {
+std::string CauseText(FailureCause cause, int error, const std::string& detail) {
   switch (cause) {
     case FailureCause::kHostError:
       return std::strerror(error);
@@ -48,6 +48,10 @@ std::string CauseText(FailureCause cause, int error) {
       return "too many open files";
     case FailureCause::kNoHostPath:
       return "no host path";
+    case FailureCause::kNotAFile:
+      return "a device or socket, not a file";
+    case FailureCause::kRefusedLink:
+      return detail;
   }
   return {};
 }
@@ -55,12 +59,13 @@ std::string CauseText(FailureCause cause, int error) {
 }  // namespace
 
 void HostFailures::Remember(const char* dosName, const std::string& hostPath, FailureCause cause,
-                            int error) {
+                            int error, const std::string& detail) {
   Failure& failure = kept_[next_ % kKept];
   failure.dosName = dosName;
   failure.hostPath = hostPath;
   failure.cause = cause;
   failure.error = error;
+  failure.detail = detail;
   ++next_;
 }
 
@@ -68,7 +73,7 @@ std::string HostFailures::Reason(const char* dosName, const DriveMap& drives) co
   for (size_t back = 1; back <= kKept && back <= next_; ++back) {
     const Failure& failure = kept_[(next_ - back) % kKept];
     if (failure.dosName != dosName) continue;
-    std::string reason = CauseText(failure.cause, failure.error);
+    std::string reason = CauseText(failure.cause, failure.error, failure.detail);
     const std::string hint = DriveHint(failure.dosName, failure.cause, failure.error, drives);
     if (!hint.empty()) reason += "; " + hint;
     return reason;

@@ -19,13 +19,17 @@ enum class FailureCause : unsigned char {
   kReadOnly,        // a read-only file asked for writing
   kHandleTable,     // no free handle
   kNoHostPath,      // the name stands for no host path
+  kNotAFile,        // a device or socket where a file must be read
+  kRefusedLink,     // a link not followed; the detail says why
 };
 
 class HostFailures {
  public:
   /// Keeps the failure of a call given `dosName`, which became `hostPath`
-  /// (empty when it became none); `error` is the errno of kHostError.
-  void Remember(const char* dosName, const std::string& hostPath, FailureCause cause, int error);
+  /// (empty when it became none); `error` is the errno of kHostError,
+  /// `detail` the reason of kRefusedLink.
+  void Remember(const char* dosName, const std::string& hostPath, FailureCause cause, int error,
+                const std::string& detail = {});
 
   /// The cause of the last failure kept for `dosName`, in the host's
   /// words, with a hint where one fits; empty when none is kept.
@@ -37,6 +41,7 @@ class HostFailures {
     std::string hostPath;
     FailureCause cause = FailureCause::kHostError;
     int error = 0;
+    std::string detail;
   };
   // The last few, newest at `next_ - 1`: a failed step on one file is
   // told after the steps that undo a run, which may fail on others.

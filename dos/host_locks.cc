@@ -9,14 +9,16 @@
 namespace dos {
 namespace {
 
+constexpr off_t kKeeperLength = static_cast<off_t>(kKeeperLockLength);
+
 // A whole-file record lock of the kind `lock` asks for: from byte 0 to
-// the end, however far the file grows.
+// the end, however far the file grows (a keeper's to its own end).
 struct flock WholeFile(ShareLock lock) {
   struct flock range = {};
-  range.l_type = lock == ShareLock::kExclusive ? F_WRLCK : F_RDLCK;
+  range.l_type = lock == ShareLock::kShared ? F_RDLCK : F_WRLCK;
   range.l_whence = SEEK_SET;
   range.l_start = 0;
-  range.l_len = 0;
+  range.l_len = lock == ShareLock::kKeeper ? kKeeperLength : 0;
   return range;
 }
 
@@ -55,13 +57,21 @@ bool TakeRecordLock(int descriptor, ShareLock lock) {
 
 }  // namespace
 
+bool KeeperHoldsLock(int descriptor) {
+  struct flock range = WholeFile(ShareLock::kExclusive);
+  if (fcntl(descriptor, F_OFD_GETLK, &range) != 0) return false;
+  // A write lock: one that only a program that may write the list can
+  // take, so that a reader cannot make runs wait for ever.
+  return range.l_type == F_WRLCK && range.l_start == 0 && range.l_len == kKeeperLength;
+}
+
 ShareLock ShareLockOf(uint8_t sharing) {
   return sharing == kDenyAll ? ShareLock::kExclusive : ShareLock::kShared;
 }
 
 bool TakeShareLock(int descriptor, ShareLock lock) {
   if (lock == ShareLock::kNone) return true;
-  const int operation = lock == ShareLock::kExclusive ? LOCK_EX : LOCK_SH;
+  const int operation = lock == ShareLock::kShared ? LOCK_SH : LOCK_EX;
   const bool flockFree = flock(descriptor, operation | LOCK_NB) == 0 || errno != EWOULDBLOCK;
   return flockFree && TakeRecordLock(descriptor, lock);
 }

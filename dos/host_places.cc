@@ -4,15 +4,18 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <linux/fs.h>
 #include <linux/openat2.h>
 #include <sys/random.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <deque>
 
+#include "dos/host_attributes.h"
 #include "dos/host_status.h"
 
 namespace dos {
@@ -45,21 +48,59 @@ void MoveTo(int* directory, int next) {
   *directory = next;
 }
 
+// "the symbolic link "PATH", of user NAME, ": the start of every reason a
+// link is refused for.
+std::string LinkOfUser(const std::string& path, const std::string& user) {
+  return "the symbolic link \"" + path + "\", of user " + user + ", ";
+}
+
+std::string NameOfOwner(uid_t uid) {
+  return UserOf(uid).name;
+}
+
 // Whether the link `name` of `directory` may be followed; its target in
-// `*target` when it may.
-uint16_t ReadFollowableLink(int directory, const std::string& name, const struct stat& link,
-                            std::string* target, Refusal* refusal) {
+// `*target` when it may. A link of another user is noted in `*place`.
+uint16_t ReadFollowableLink(int directory, const std::string& name, const std::string& path,
+                            const struct stat& link, std::string* target, HostPlace* place,
+                            Refusal* refusal) {
   struct stat holder;
   if (fstat(directory, &holder) != 0) return kPathNotFound;
   if (!LinkMayBeFollowed(holder, link, geteuid())) {
     *refusal = Refusal::kProtectedLink;
+    place->refusal = LinkOfUser(path, NameOfOwner(link.st_uid)) +
+                     "lies in a sticky, world-writable directory and belongs to neither this "
+                     "user nor the directory's owner: it is not followed";
     return kAccessDenied;
   }
   char text[4096];
   ssize_t length = readlinkat(directory, name.c_str(), text, sizeof text - 1);
   if (length <= 0) return kPathNotFound;
   target->assign(text, static_cast<size_t>(length));
+  if (link.st_uid != geteuid() && link.st_uid != 0) {
+    const bool known =
+        std::any_of(place->foreignLinks.begin(), place->foreignLinks.end(),
+                    [&](const ForeignLink& l) { return l.owner.uid == link.st_uid; });
+    if (!known) place->foreignLinks.push_back(ForeignLink{UserOf(link.st_uid), path});
+  }
   return kOk;
+}
+
+// Whether the owners of the foreign links met so far may look up a name
+// in `directory`, as the rest of the way needs.
+uint16_t CheckPassage(int directory, const std::string& path, HostPlace* place, Refusal* refusal) {
+  for (const ForeignLink& link : place->foreignLinks) {
+    if (UserMayOpen(link.owner, directory, kMaySearch)) continue;
+    *refusal = Refusal::kProtectedLink;
+    place->refusal = LinkOfUser(link.path, link.owner.name) + "leads through \"" + path +
+                     "\", which that user may not pass: it is not followed";
+    return kAccessDenied;
+  }
+  return kOk;
+}
+
+// The path of `component` in the directory of path `at`, for the reasons.
+std::string Below(const std::string& at, const std::string& component) {
+  return at == "/" ? "/" + component : at + "/" + component;
 }
 
 char RandomLetter(uint8_t byte) {
@@ -135,18 +176,28 @@ uint16_t ResolveHostPlace(const std::string& hostPath, bool followLast, HostPlac
   int directory =
       open(hostPath[0] == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (directory < 0) return kPathNotFound;
+  // The directory's path as the walk took it, for the reasons alone.
+  std::string at = hostPath[0] == '/' ? "/" : ".";
   int links = 0;
   while (!rest.empty()) {
     std::string component = rest.front();
     rest.pop_front();
     const bool last = rest.empty();
+    uint16_t passed = CheckPassage(directory, at, place, refusal);
+    if (passed != kOk) {
+      close(directory);
+      return passed;
+    }
     struct stat status;
     const bool exists = fstatat(directory, component.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
     if (exists && S_ISLNK(status.st_mode) && (!last || followLast)) {
       std::string target;
       uint16_t read = kPathNotFound;
       if (++links <= kMaxLinks) {
-        read = ReadFollowableLink(directory, component, status, &target, refusal);
+        read = ReadFollowableLink(directory, component, Below(at, component), status, &target,
+                                  place, refusal);
+      } else {
+        errno = ELOOP;
       }
       if (read != kOk) {
         close(directory);
@@ -154,7 +205,10 @@ uint16_t ResolveHostPlace(const std::string& hostPath, bool followLast, HostPlac
       }
       std::deque<std::string> steps = ComponentsOf(target);
       rest.insert(rest.begin(), steps.begin(), steps.end());
-      if (target[0] == '/') MoveTo(&directory, open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+      if (target[0] == '/') {
+        MoveTo(&directory, open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        at = "/";
+      }
       if (directory < 0) return kPathNotFound;
       if (rest.empty()) {  // a link to the root
         close(directory);
@@ -174,9 +228,38 @@ uint16_t ResolveHostPlace(const std::string& hostPath, bool followLast, HostPlac
       return kPathNotFound;
     }
     MoveTo(&directory, next);
+    at = Below(at, component);
   }
   close(directory);
   return kPathNotFound;
+}
+
+bool ForeignLinksMayOpen(HostPlace* place, int descriptor, unsigned wanted) {
+  for (const ForeignLink& link : place->foreignLinks) {
+    if (UserMayOpen(link.owner, descriptor, wanted)) continue;
+    place->refusal = LinkOfUser(link.path, link.owner.name) + "leads to a file that user may not " +
+                     (wanted == kMayRead ? "read" : "write") + ": it is not followed";
+    return false;
+  }
+  return true;
+}
+
+bool ForeignLinksMayWriteAt(HostPlace* place) {
+  if (place->foreignLinks.empty()) return true;
+  int file = openat(place->directory, place->leaf.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (file >= 0) {
+    const bool may = ForeignLinksMayOpen(place, file, kMayWrite);
+    close(file);
+    return may;
+  }
+  for (const ForeignLink& link : place->foreignLinks) {
+    if (UserMayOpen(link.owner, place->directory, kMayWrite | kMaySearch)) continue;
+    place->refusal = LinkOfUser(link.path, link.owner.name) +
+                     "leads into a directory where that user may not make a file: it is not "
+                     "followed";
+    return false;
+  }
+  return true;
 }
 
 int OpenWithoutLinks(const std::string& hostPath, int flags, mode_t permissions) {
@@ -228,8 +311,13 @@ int CreateTemporaryFile(int directory, const struct timespec& runStart, std::str
   return -1;
 }
 
+// The old list's attributes are read from the open file the caller holds
+// locked where it is the one at the name, else from the file at the name
+// opened without following it.
 uint16_t ReplaceInPlace(int directory, int descriptor, const std::string& from,
-                        const std::string& to, mode_t fileMask) {
+                        const std::string& to, mode_t fileMask, int replacedDescriptor,
+                        bool* nameTaken) {
+  *nameTaken = false;
   struct stat source;
   if (fstat(descriptor, &source) != 0) return kAccessDenied;
   struct stat replaced;
@@ -241,18 +329,85 @@ uint16_t ReplaceInPlace(int directory, int descriptor, const std::string& from,
       if (source.st_uid != replaced.st_uid || source.st_gid != replaced.st_gid) {
         (void)!fchown(descriptor, replaced.st_uid, replaced.st_gid);  // only where allowed
       }
+      struct stat held;
+      const bool holds = replacedDescriptor >= 0 && fstat(replacedDescriptor, &held) == 0 &&
+                         held.st_dev == replaced.st_dev && held.st_ino == replaced.st_ino;
+      const int old =
+          holds ? replacedDescriptor : OpenInPlace(directory, to, O_RDONLY | O_NONBLOCK, 0);
+      struct stat opened;
+      if (old >= 0 && fstat(old, &opened) == 0 && opened.st_dev == replaced.st_dev &&
+          opened.st_ino == replaced.st_ino) {
+        mode = CopyAttributes(old, descriptor, mode);
+      }
+      if (old >= 0 && !holds) close(old);
     }
   }
-  // A change of owner may clear the set-id bits, so the mode is set after it.
+  // A change of owner may clear the set-id bits, so the mode is set after
+  // it; and after the ACL, whose mask it sets to the old list's.
   if (fchmod(descriptor, mode) != 0) return StatusOfHostError(errno, HostRequest::kName, {});
   if (fsync(descriptor) != 0 && errno != EINVAL) {
     if (errno == EIO) return kWriteFault;
     return StatusOfHostError(errno, HostRequest::kName, {});
   }
-  if (renameat(directory, from.c_str(), directory, to.c_str()) == 0) return kOk;
-  // A list mounted in its place can be written but not replaced.
-  if (errno == EBUSY) return kAccessDenied;
-  return StatusOfHostError(errno, HostRequest::kRename, {});
+  // The name the run made must still hold its file, and the list's name
+  // hold it after the rename: one that holds another file (a link another
+  // user put in the place of either) is left as it is and not followed.
+  if (!PlaceHoldsFile(directory, from, descriptor)) {
+    *nameTaken = true;
+    return kAccessDenied;
+  }
+  // Where the caller found no list, the name is taken only while it is
+  // free: a list made meanwhile is the caller's to lock first (status 80).
+  const bool renamed =
+      replacedDescriptor < 0 &&
+      syscall(SYS_renameat2, directory, from.c_str(), directory, to.c_str(), RENAME_NOREPLACE) == 0;
+  if (!renamed && replacedDescriptor < 0 && errno == EEXIST) return kFileExists;
+  if (!renamed && renameat(directory, from.c_str(), directory, to.c_str()) != 0) {
+    // A list mounted in its place can be written but not replaced.
+    if (errno == EBUSY) return kAccessDenied;
+    return StatusOfHostError(errno, HostRequest::kRename, {});
+  }
+  if (!PlaceHoldsFile(directory, to, descriptor)) {
+    *nameTaken = true;
+    return kAccessDenied;
+  }
+  return kOk;
+}
+
+// The holding directory counts whether sticky or not: others may make a
+// file in it. One above it counts unless it is sticky and the directory
+// below it on the way is the super-user's or this user's, which the
+// sticky bit keeps others from moving away and putting their own in its
+// place.
+bool SharedPlace(const std::string& hostPath, std::string* why) {
+  const size_t slash = hostPath.rfind('/');
+  const std::string holder = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : hostPath.substr(0, slash);
+  char* real = realpath(holder.c_str(), nullptr);
+  if (real == nullptr) return false;
+  std::string directory = real;
+  free(real);
+  bool holding = true;
+  uid_t below = 0;
+  for (;;) {
+    struct stat status;
+    if (stat(directory.c_str(), &status) != 0) return false;
+    const bool writable = (status.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    const bool guarded =
+        !holding && (status.st_mode & S_ISVTX) != 0 && (below == 0 || below == geteuid());
+    if (writable && !guarded) {
+      *why = "\"" + directory + "\" may be written by " +
+             ((status.st_mode & S_IWOTH) != 0 ? "every user" : "its group") +
+             ", and this run has the super-user's rights: a file planted there is not taken";
+      return true;
+    }
+    if (directory == "/") return false;
+    holding = false;
+    below = status.st_uid;
+    const size_t up = directory.rfind('/');
+    directory = up == 0 ? "/" : directory.substr(0, up);
+  }
 }
 
 bool PlaceHoldsFile(int directory, const std::string& leaf, int descriptor) {

@@ -1,7 +1,9 @@
 // Files kept in a directory that other users share, on the host: a name
 // is walked once, component by component, into an open directory and a
 // last component, every symbolic link on the way followed only where the
-// kernel's protected_symlinks rule would follow it; later steps work on
+// kernel's protected_symlinks rule would follow it, and a link of another
+// user (neither this one nor the super-user) only on a way that user could
+// go himself (host_rights); later steps work on
 // that directory and on open files (openat with O_NOFOLLOW, fstat,
 // fchown, fchmod, renameat), so a name swapped for a link meanwhile
 // leads nowhere else.
@@ -13,8 +15,10 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "dos/dos_services.h"
+#include "dos/host_rights.h"
 
 namespace dos {
 
@@ -23,19 +27,42 @@ namespace dos {
 /// belongs to the directory's owner.
 bool LinkMayBeFollowed(const struct stat& directory, const struct stat& link, uid_t follower);
 
+/// A symbolic link of another user on the way to a file, and its owner.
+struct ForeignLink {
+  HostUser owner;
+  std::string path;
+};
+
 /// An open directory and the name of a file in it.
 struct HostPlace {
   int directory = -1;
   std::string leaf;
+  /// The links of other users the way took: the file at the leaf is
+  /// theirs to reach only as they could reach it themselves.
+  std::vector<ForeignLink> foreignLinks;
+  /// Why a link was not followed, in the operator's words.
+  std::string refusal;
 };
 
 /// Walks `hostPath` (absolute, or relative to the current directory) into
 /// `*place`, the directory open for the *at calls (the caller closes it).
 /// Every link on the way is followed, the last one too when
-/// `followLast`, where LinkMayBeFollowed allows; a refused link gives
-/// status 5 and kProtectedLink in `*refusal`. The leaf need not exist.
+/// `followLast`, where LinkMayBeFollowed allows, and after a link of
+/// another user only through directories that user may pass; a refused
+/// link gives status 5, kProtectedLink in `*refusal` and the reason in
+/// place->refusal. The leaf need not exist.
 [[nodiscard]] uint16_t ResolveHostPlace(const std::string& hostPath, bool followLast,
                                         HostPlace* place, Refusal* refusal);
+
+/// Whether the owner of every foreign link of `place` may have `wanted`
+/// (kMayRead, kMayWrite) on the open file `descriptor`; the reason in
+/// place->refusal when one may not.
+bool ForeignLinksMayOpen(HostPlace* place, int descriptor, unsigned wanted);
+
+/// Whether the owner of every foreign link of `place` may write the file
+/// at its leaf, or, where there is none, make one in its directory; the
+/// reason in place->refusal when one may not.
+bool ForeignLinksMayWriteAt(HostPlace* place);
 
 /// Opens `hostPath` only when no symbolic link lies on the way (-1 with
 /// errno ELOOP when one does, ENOSYS where the host cannot tell).
@@ -57,12 +84,21 @@ int CreateTemporaryFile(int directory, const struct timespec& runStart, std::str
 /// Whether `name` has the form of CreateTemporaryFile's names.
 bool IsTemporaryName(const std::string& name);
 
-/// Gives the open file `descriptor` the owner (where the host lets us)
-/// and permission bits of the regular file `to` of `directory`, or, where
-/// there is none, those of a new file under `fileMask`; writes it through
-/// to the disk and renames `from` over `to`. The descriptor stays open.
+/// Gives the open file `descriptor` the owner (where the host lets us),
+/// permission bits, extended attributes and ACL of the regular file `to`
+/// of `directory` (read from `replacedDescriptor`, the open old list, -1
+/// for none), or, where there is none, the bits of a new file under
+/// `fileMask`; writes it through to the disk and renames `from` over
+/// `to`. The descriptor stays open. Status 5 and `*nameTaken` when `from`
+/// no longer holds the file before the rename, or `to` does not hold it
+/// after: the names are then left as they are.
 [[nodiscard]] uint16_t ReplaceInPlace(int directory, int descriptor, const std::string& from,
-                                      const std::string& to, mode_t fileMask);
+                                      const std::string& to, mode_t fileMask,
+                                      int replacedDescriptor, bool* nameTaken);
+
+/// Whether the directory holding `hostPath`, or one above it, may be
+/// written by a group or by every user; the reason in `*why`.
+bool SharedPlace(const std::string& hostPath, std::string* why);
 
 /// Whether `leaf` of `directory`, not followed, is the open file.
 bool PlaceHoldsFile(int directory, const std::string& leaf, int descriptor);

@@ -96,5 +96,51 @@ TEST(HostLocksTest, AWriteOnlyOpenStillSeesAWriteLock) {
   close(other);
 }
 
+// A run that keeps a list holds a lock the next run can tell from another
+// program's: the keeper's stands in the way as an exclusive one does, and
+// only it is seen as a keeper's.
+TEST(HostLocksTest, AKeepersLockIsToldFromAnotherPrograms) {
+  TempTree tree;
+  ASSERT_FALSE(tree.Root().empty());
+  ASSERT_TRUE(tree.WriteFile("list.lst", "OLD\r\n"));
+  const std::string path = tree.Path("list.lst");
+  const struct {
+    const char* name;
+    ShareLock held;
+    bool keeper;
+  } cases[] = {{"another run's", ShareLock::kKeeper, true},
+               {"another program's", ShareLock::kExclusive, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int holder = open(path.c_str(), O_RDWR);
+    ASSERT_GE(holder, 0);
+    ASSERT_TRUE(TakeShareLock(holder, c.held));
+    const int ours = open(path.c_str(), O_RDWR);
+    ASSERT_GE(ours, 0);
+    EXPECT_FALSE(TakeShareLock(ours, ShareLock::kKeeper));
+    EXPECT_FALSE(TakeShareLock(ours, ShareLock::kShared));
+    EXPECT_EQ(KeeperHoldsLock(ours), c.keeper);
+    close(holder);
+    EXPECT_FALSE(KeeperHoldsLock(ours));
+    EXPECT_TRUE(TakeShareLock(ours, ShareLock::kKeeper));
+    close(ours);
+  }
+  // A reader's lock of the keeper's length is no keeper's: only one who
+  // may write the list makes runs wait beyond the sharing retry.
+  const int reader = open(path.c_str(), O_RDONLY);
+  ASSERT_GE(reader, 0);
+  struct flock range = {};
+  range.l_type = F_RDLCK;
+  range.l_whence = SEEK_SET;
+  range.l_len = static_cast<off_t>(kKeeperLockLength);
+  ASSERT_EQ(fcntl(reader, F_OFD_SETLK, &range), 0);
+  const int ours = open(path.c_str(), O_RDWR);
+  ASSERT_GE(ours, 0);
+  EXPECT_FALSE(TakeShareLock(ours, ShareLock::kKeeper));
+  EXPECT_FALSE(KeeperHoldsLock(ours));
+  close(ours);
+  close(reader);
+}
+
 }  // namespace
 }  // namespace dos

@@ -444,15 +444,15 @@ TEST_F(ArwalkTest, TelegardWithoutConfigGivesReportWithoutSearching) {
   EXPECT_FALSE(Exists(tree_.Path(kListName)));
 }
 
-// The list goes to a device that is always full: the 32 KiB text buffer
-// overflows and its write fails.
+// The list goes to a device that is always full (named with --output=, as
+// a device must be): the 32 KiB text buffer overflows and its write fails.
 TEST_F(ArwalkTest, FullDiskIsRuntimeError101) {
   if (!Exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   std::vector<Area> areas(200, Area{"A", std::string(200, 'D')});
   MakeBoard(areas);
   ASSERT_EQ(symlink("/dev/full", tree_.Path(kListName).c_str()), 0);
 
-  RunResult result = Run({kListName});
+  RunResult result = Run({std::string("--output=") + kListName});
 
   EXPECT_EQ(result.exitCode, 101);
   EXPECT_THAT(result.standardOutput, MatchesRegex(RuntimeErrorPattern("101")));

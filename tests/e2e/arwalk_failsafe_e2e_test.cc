@@ -457,8 +457,9 @@ TEST_F(FailSafeTest, AListThatMayNotBeReplacedIsCopiedOverIt) {
   EXPECT_EQ(after.st_uid, before.st_uid);
 }
 
-// The reader of a FIFO takes a little and goes: the next write fails, and
-// the run ends with a disk write error instead of waiting for ever.
+// The reader of a FIFO (named with --output=, as a FIFO must be) takes a
+// little and goes: the next write fails, and the run ends with a disk
+// write error instead of waiting for ever.
 TEST_F(FailSafeTest, AFifoWhoseReaderGoesEndsWith101) {
   const std::string head = FindProgram("head");
   if (head.empty()) GTEST_SKIP() << "head is not installed";
@@ -469,7 +470,7 @@ TEST_F(FailSafeTest, AFifoWhoseReaderGoesEndsWith101) {
     SCOPED_TRACE(append ? "/A" : "no /A");
     BackgroundProcess reader({head, "-c", "100", fifo});
     ASSERT_TRUE(reader.Started());
-    ProgramRun run = ArwalkIn(tree_, "big", {"areas.fifo"});
+    ProgramRun run = ArwalkIn(tree_, "big", {"--output=areas.fifo"});
     if (append) run.arguments.push_back("/A");
     RunResult result = RunProgram(run);
     EXPECT_FALSE(result.timedOut);
@@ -488,7 +489,7 @@ TEST_F(FailSafeTest, AWriteToAStalledFifoGivesWayToSigterm) {
   ASSERT_GE(reader, 0);
   const int capacity = fcntl(reader, F_GETPIPE_SZ);
   ASSERT_GT(capacity, 0);
-  ProgramRun run = ArwalkIn(tree_, "big", {"areas.fifo"});
+  ProgramRun run = ArwalkIn(tree_, "big", {"--output=areas.fifo"});
   run.signalWhen = [reader, capacity] {
     int waiting = 0;
     return ioctl(reader, FIONREAD, &waiting) == 0 && waiting >= capacity;

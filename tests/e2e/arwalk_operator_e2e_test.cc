@@ -209,7 +209,7 @@ TEST_F(OperatorTest, FailuresAreFollowedByWhatToFix) {
   if (Exists("/dev/full")) {
     MakeAreas(std::vector<Area>(200, Area{"A", std::string(200, 'D')}));
     ASSERT_EQ(symlink("/dev/full", tree_.Path("full.lst").c_str()), 0);
-    RunResult full = Run({"full.lst"});
+    RunResult full = Run({"--output=full.lst"});
     EXPECT_EQ(full.exitCode, 101);
     EXPECT_THAT(DiagnosticLines(full.standardError),
                 ElementsAre("arwalk: \"full.lst\" is \"" + root +
