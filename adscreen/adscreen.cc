@@ -399,13 +399,12 @@ void PaintArtRow(uint16_t row) {
 }
 
 // The canvas from the cursor, as the markup's rows are painted. Rows that
-// would scroll away above the screen before the prompt are not painted:
-// the screen ends as it would have had they been.
+// would scroll away whatever comes after them (more than the screen holds)
+// are not painted: the screen ends as it would have had they been.
 void PaintArtRows() {
   const uint8_t start = console::TextAttr();
   (void)console::WhereY();  // the screen's size is known once it is used
-  const uint16_t screenRows = console::CurrentScreen().rows;
-  const uint16_t above = screenRows > 1 ? screenRows - 1 : 1;
+  const uint16_t above = console::CurrentScreen().rows;
   const uint16_t first = artCanvas.rows > above ? artCanvas.rows - above : 0;
   console::SetBrightBackgrounds(artCanvas.ice);
   for (uint16_t row = first; row < artCanvas.rows; ++row) PaintArtRow(row);

@@ -312,7 +312,7 @@ TEST_F(AdvertisementFileTest, AnsFileReadBackIsTheModelAndItsSauceRecordIsExact)
       {"the built-in rows", "", "Damson Alley BBS", "Sysop", "Valley Boards"},
       {"a file with a full row and bright and blinking colours",
        "`1Fbright`07\n" + std::string(80, '=') + "\n`9Cblink`87grey`0Ablink off`07\n\nend",
-       std::string(40, 'T'), "caf\xC3\xA9", ""},
+       std::string(35, 'T'), "caf\xC3\xA9", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -324,6 +324,7 @@ TEST_F(AdvertisementFileTest, AnsFileReadBackIsTheModelAndItsSauceRecordIsExact)
     settings.title.Assign(c.title.data(), c.title.size());
     settings.author.Assign(c.author.data(), c.author.size());
     settings.group.Assign(c.group.data(), c.group.size());
+    settings.textEncoding = console::GlyphEncoding::kUtf8;  // the fields come as UTF-8
     ASSERT_EQ(Run(settings, false), 0);
     const console::Screen& model = console::CurrentScreen();
     const std::string ans = dos.StandardOutput();
