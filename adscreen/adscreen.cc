@@ -470,6 +470,7 @@ void ReportUnmappable(const AdFileFault& fault) {
 }
 
 [[noreturn]] void CheckFile() {
+  unmappableFound = 0;
   OpenTheFile(&ReportUnmappable);
   uint32_t findings = unmappableFound;
   if (adFile.kind == AdKind::kArt) {
