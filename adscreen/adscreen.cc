@@ -539,6 +539,12 @@ rt::String255 SauceText(const rt::String255& given, size_t size, const char* opt
   if (!settings->fileName.Empty()) OpenTheFile();
   if (ArtFile()) {
     ReadTheArt();
+    if (artCanvas.dropped > 0) {
+      rt::String255 text = rt::MakeCounted("the art passes the ");
+      AppendNumber(text, artCanvas.MostRows());
+      text.Append(rt::MakeCounted(" rows this build holds for --ans"));
+      EndWithMessage(text);
+    }
     const SauceFieldsGiven given{settings->titleGiven, settings->authorGiven,
                                  settings->groupGiven};
     WriteArtAnsFile(artCanvas, artSauce, fields, given);

@@ -44,27 +44,57 @@ void Reach(ArtReader& reader, uint16_t row) {
   if (row + 1u > reader.canvas->rows) reader.canvas->rows = static_cast<uint16_t>(row + 1u);
 }
 
+uint16_t RowLimit(const ArtReader& reader) {
+  return kArtKeepsLastRows ? kArtRowLimit : reader.canvas->MostRows();
+}
+
+// A canvas that keeps the art's last rows moves up by `count` rows.
+void ScrollCanvas(ArtCanvas& canvas, uint32_t count) {
+  const uint32_t most = canvas.MostRows();
+  const uint32_t kept = count < most ? most - count : 0;
+  const uint32_t width = canvas.width;
+  for (uint32_t i = 0; i < kept * width; ++i) canvas.cells[i] = canvas.cells[i + count * width];
+  for (uint32_t i = kept * width; i < most * width; ++i)
+    canvas.cells[i] = console::Cell{' ', kBlankAttribute};
+  canvas.dropped = static_cast<uint16_t>(canvas.dropped + count);
+  canvas.rows = static_cast<uint16_t>(canvas.rows > count ? canvas.rows - count : 0);
+}
+
+// The canvas row that holds the reader's row, scrolling a canvas that
+// keeps the last rows when the row lies below it; false when the row is
+// not held: gone above such a canvas, or below one that holds every row.
+bool HeldRow(ArtReader& reader, uint16_t* held) {
+  ArtCanvas& canvas = *reader.canvas;
+  if (reader.row < canvas.dropped) return false;
+  uint32_t at = reader.row - canvas.dropped;
+  if (at >= canvas.MostRows()) {
+    if (!kArtKeepsLastRows) return false;
+    ScrollCanvas(canvas, at - canvas.MostRows() + 1);
+    at = canvas.MostRows() - 1u;
+  }
+  *held = static_cast<uint16_t>(at);
+  return true;
+}
+
 void NextRow(ArtReader& reader) {
   reader.column = 0;
-  if (reader.row + 1u < reader.canvas->MostRows()) {
-    ++reader.row;
-  } else {
-    // Below the last row the canvas holds: noted when a glyph comes there.
-    reader.row = reader.canvas->MostRows();
-  }
+  // Past the last row a cursor reaches, the cursor stays below it; a glyph
+  // that comes there is noted.
+  if (reader.row < RowLimit(reader)) ++reader.row;
 }
 
 void PutGlyph(ArtReader& reader, uint8_t character) {
   ArtCanvas& canvas = *reader.canvas;
-  if (reader.row >= canvas.MostRows()) {
+  uint16_t held = 0;
+  if (HeldRow(reader, &held)) {
+    // NUL is a blank cell in the current colours.
+    canvas.At(held, reader.column) =
+        console::Cell{character == 0 ? static_cast<uint8_t>(' ') : character, ArtAttribute(reader)};
+    Reach(reader, held);
+  } else if (reader.row >= canvas.dropped) {
     if (!reader.tooTall) Report(reader, ArtStumble::kTooTall);
     reader.tooTall = true;
-    return;
   }
-  // NUL is a blank cell in the current colours.
-  canvas.At(reader.row, reader.column) =
-      console::Cell{character == 0 ? static_cast<uint8_t>(' ') : character, ArtAttribute(reader)};
-  Reach(reader, reader.row);
   if (++reader.column == canvas.width) NextRow(reader);
 }
 
@@ -183,23 +213,25 @@ void MoveToRow(ArtReader& reader, int32_t row) {
     Report(reader, ArtStumble::kMovePastScreen, 0);
     row = 0;
   }
-  const int32_t most = reader.canvas->MostRows();
+  const int32_t most = RowLimit(reader);
   reader.row = static_cast<uint16_t>(row > most ? most : row);
 }
 
 void EraseToRowEnd(ArtReader& reader) {
   ArtCanvas& canvas = *reader.canvas;
-  if (reader.row >= canvas.MostRows()) return;
+  uint16_t held = 0;
+  if (!HeldRow(reader, &held)) return;
   const console::Cell blank{' ', ArtAttribute(reader)};
   for (uint16_t column = reader.column; column < canvas.width; ++column)
-    canvas.At(reader.row, column) = blank;
-  Reach(reader, reader.row);
+    canvas.At(held, column) = blank;
+  Reach(reader, held);
 }
 
 void ClearCanvas(ArtReader& reader) {
   ArtCanvas& canvas = *reader.canvas;
   for (uint32_t i = 0; i < kMaxArtCells; ++i) canvas.cells[i] = console::Cell{' ', kBlankAttribute};
   canvas.rows = 0;
+  canvas.dropped = 0;
   reader.row = reader.column = 0;
 }
 

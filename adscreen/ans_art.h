@@ -17,10 +17,17 @@ namespace adscreen {
 /// columns, 627 of 255. Wider or taller art is refused.
 inline constexpr uint16_t kMaxArtWidth = 255;
 #ifdef AREAWALK_REAL_MODE
+/// On DOS the data segment holds one screen of the art: the reading keeps
+/// its last rows, as a screen it scrolled up on, so that art of any height
+/// is read from the file as it comes, never held whole.
 inline constexpr uint32_t kMaxArtCells = uint32_t{80} * 25;
+inline constexpr bool kArtKeepsLastRows = true;
 #else
 inline constexpr uint32_t kMaxArtCells = uint32_t{80} * 2000;
+inline constexpr bool kArtKeepsLastRows = false;
 #endif
+/// The last row a cursor can reach on a canvas that keeps its last rows.
+inline constexpr uint16_t kArtRowLimit = 60000;
 /// The width of art that says nothing of its own.
 inline constexpr uint16_t kArtDefaultWidth = 80;
 
@@ -45,10 +52,12 @@ struct SauceInfo {
 SauceInfo ReadSauce(AdFile& file);
 
 /// The art's cells: `width` to a row, `rows` rows reached (the last row a
-/// glyph or an erase touched, plus one).
+/// glyph or an erase touched, plus one). Where the canvas keeps the art's
+/// last rows, its first `dropped` rows have gone above it.
 struct ArtCanvas {
   uint16_t width = kArtDefaultWidth;
   uint16_t rows = 0;
+  uint16_t dropped = 0;
   /// With iCE colours the blink bit of a cell means a bright background.
   bool ice = false;
   console::Cell cells[kMaxArtCells];
