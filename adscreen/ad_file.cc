@@ -177,8 +177,8 @@ bool ReadPipeIntoMemory(AdFile& file, AdFileFault* fault) {
   file.size = 0;
   for (;;) {
     const uint32_t room = kMaxPipedBytes - file.size;
-    const uint16_t want = static_cast<uint16_t>(room < kPipeChunk ? (room == 0 ? 1 : room)
-                                                                  : kPipeChunk);
+    const uint16_t want = static_cast<uint16_t>(room < kPipeChunk ? room : kPipeChunk);
+    // With the memory full, one byte more tells whether the pipe is done.
     uint8_t spill = 0;
     uint16_t done = 0;
     const uint16_t status =
@@ -292,7 +292,12 @@ bool OpenAdFile(const rt::String255& name, AdFile& file, AdFileFault* fault, Rea
     if (!readable) fault->status = file.status;
   }
   if (readable && file.kind == AdKind::kMarkup) {
-    readable = ScanEncoding(file, fault, unmappable);
+    readable = ScanEncoding(file, fault, nullptr);
+    // A UTF-8 file with characters code page 437 lacks, for a caller that
+    // hears of each: only now is it known that the file is UTF-8, so a
+    // pass of its own reports them.
+    const bool report = !readable && unmappable != nullptr && fault->status == 0;
+    if (report && RewindAdFile(file)) readable = ScanEncoding(file, fault, unmappable);
     if (readable) {
       readable = RewindAdFile(file);
       if (!readable) fault->status = file.status;

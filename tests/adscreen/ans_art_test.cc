@@ -237,6 +237,15 @@ TEST_F(AnsArtRunTest, CheckOfMarkupReportsEveryProblem) {
             "AD.TXT:2:4: a backquote that starts no colour code is shown as text\n");
 }
 
+// A file that is not UTF-8 as a whole is code page 437, where every byte
+// is a character: what would have been UTF-8 for a character the code page
+// lacks is no finding.
+TEST_F(AnsArtRunTest, CheckOfCodePage437MarkupFindsNoMissingCharacter) {
+  dos_.AddFile("AD.TXT", "\xE2\x82\xAC euro-like bytes\r\n\xDB\xDB blocks\r\n");
+  EXPECT_EQ(Run(Settings(RunMode::kCheck, "AD.TXT")), 0);
+  EXPECT_EQ(dos_.StandardOutput(), "");
+}
+
 // --read= forces either reading: art read as markup shows its escapes as
 // glyphs, markup read as art takes no backquote as a code.
 TEST_F(AnsArtRunTest, ReadOptionForcesTheReading) {
