@@ -18,6 +18,7 @@
 #include "tests/adscreen/screen_fixture.h"
 #include "tests/common/art_files.h"
 #include "tests/common/run_to_halt.h"
+#include "tests/common/splitmix64.h"
 
 namespace {
 
@@ -138,6 +139,52 @@ TEST(AnsArtReadingTest, EachSequenceAndRuleLeavesItsCells) {
     EXPECT_EQ(canvas->rows, c.rows);
     ExpectCells(*canvas, c.cells);
   }
+}
+
+// Bytes of every kind, sequences cut off, huge parameters, widths from 1
+// to 255: the reading keeps its cursor on the canvas and its rows within
+// what the canvas holds (the sanitizer builds watch every cell it
+// touches). The generator's own check: enough of its inputs reach rows
+// and leave sequences skipped that the cases are not all alike.
+TEST(AnsArtReadingTest, AnyBytesKeepTheCursorAndRowsOnTheCanvas) {
+  areawalk_test::SplitMix64 random(23);
+  const std::string pieces[] = {"\x1b[",  "\x1b", ";",    "m",     "H", "A", "B", "C", "D", "s",
+                                "u",      "J",    "K",    "2",     "7", "9", "?", "\r", "\n",
+                                "\t",     "\x1a", "65535", "99999", "x", "\xdb"};
+  const auto canvas = std::make_unique<ArtCanvas>();
+  int reachedRows = 0;
+  int skipped = 0;
+  for (int round = 0; round < 3000; ++round) {
+    const uint16_t width = static_cast<uint16_t>(1 + random.Next() % 255);
+    std::string bytes;
+    const int count = static_cast<int>(random.Next() % 120);
+    for (int i = 0; i < count; ++i) {
+      if (random.Next() % 4 == 0) {
+        bytes += static_cast<char>(random.Next() % 256);
+      } else {
+        bytes += pieces[random.Next() % (sizeof pieces / sizeof pieces[0])];
+      }
+    }
+    adscreen::ArtReader reader;
+    static int stumbles = 0;
+    stumbles = 0;
+    reader.stumble = [](const adscreen::ArtStumbleReport& report) {
+      ++stumbles;
+      ASSERT_LE(report.length, adscreen::kMaxSequence);
+    };
+    adscreen::StartArt(reader, *canvas, width, false, true);
+    for (char byte : bytes) {
+      adscreen::FeedArt(reader, static_cast<uint8_t>(byte));
+      ASSERT_LT(reader.column, width) << "round " << round;
+      ASSERT_LE(reader.row, canvas->MostRows()) << "round " << round;
+    }
+    adscreen::EndArt(reader);
+    ASSERT_LE(canvas->rows, canvas->MostRows()) << "round " << round;
+    reachedRows += canvas->rows > 1;
+    skipped += stumbles > 0;
+  }
+  EXPECT_GT(reachedRows, 300);
+  EXPECT_GT(skipped, 300);
 }
 
 class AnsArtRunTest : public adscreen_test::ScreenTest {
