@@ -477,7 +477,6 @@ void ReportUnmappable(const AdFileFault& fault) {
     ArtRead read = ArtRead::kDone;
     findings += CheckArt(adFile, artCanvas, settings->fileName, &read);
     if (read == ArtRead::kReadFailed) EndWithStatus(adFile.status);
-    if (read == ArtRead::kTooWide) ReadTheArt();  // says why and ends
   } else {
     RowSource rows{&adFile, 0};
     findings += CheckRows(rows, settings->fileName);

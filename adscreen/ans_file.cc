@@ -6,7 +6,8 @@
 // would leave a blank row); every other row ends with CR LF, its trailing
 // blanks in 07 left out. The colours are sent as the classic .ANS files
 // send them: 1 for a bright foreground, 5 for the blink bit, 30-37 and
-// 40-47, and 0 first when brightness or blink goes off.
+// 40-47, and 0 first when brightness or blink goes off. ANSI art is
+// written the same way from its canvas, at the art's width.
 
 #include "adscreen/ans_file.h"
 
@@ -185,10 +186,8 @@ bool WriteAnsFile(void (*paint)(), const SauceFields& fields) {
   return true;
 }
 
-}  // namespace adscreen
-
-namespace adscreen {
-
+// Art is written from its own canvas, which is held whole, at its own
+// width; its record is the original's where it had one.
 void WriteArtAnsFile(const ArtCanvas& canvas, const SauceInfo& sauce, const SauceFields& fields,
                      const SauceFieldsGiven& given) {
   writtenBytes = 0;

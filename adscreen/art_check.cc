@@ -150,6 +150,14 @@ uint32_t CheckArt(AdFile& file, ArtCanvas& canvas, const rt::String255& name, Ar
   CheckSauce(sauce);
   SauceInfo again;
   *read = ReadArt(file, canvas, &again, &ReportStumble);
+  if (*read == ArtRead::kTooWide) {
+    rt::String255 message = rt::MakeCounted("the art is ");
+    AppendNumber(message, sauce.width);
+    message.Append(rt::MakeCounted(" columns wide; adscreen shows art up to "));
+    AppendNumber(message, kMaxArtWidth);
+    message.Append(rt::MakeCounted(" columns"));
+    ReportSauce(message);
+  }
   return findings;
 }
 

@@ -224,6 +224,8 @@ TEST_F(AnsArtRunTest, CheckReportsEachSauceFaultAndStumble) {
   zeros.zeroPadded = true;
   Sauce wide;
   wide.width = 132;
+  Sauce tooWide;
+  tooWide.width = 300;
   const std::string prefix = "ART.ANS: SAUCE: ";
   const Case cases[] = {
       {"clean art", WithSauce(art), ""},
@@ -258,6 +260,10 @@ TEST_F(AnsArtRunTest, CheckReportsEachSauceFaultAndStumble) {
        "ART.ANS:1:1: the cursor move ESC[A goes past the screen and stops at its edge\n"
        "ART.ANS:1:4: the cursor move ESC[5D goes past the screen and stops at its edge\n"
        "ART.ANS:1:8: the cursor move ESC[99C goes past the screen and stops at its edge\n"},
+      {"art wider than adscreen shows", WithSauce(art, tooWide),
+       prefix + "the art is 300 columns wide: an 80-column screen shows its rows cut at column "
+                "80 (art falls apart when wrapped)\n" +
+           prefix + "the art is 300 columns wide; adscreen shows art up to 255 columns\n"},
       {"an SGR the PC has no colour for", "\x1b[31;90mx",
        "ART.ANS:1:1: SGR 90 in ESC[31;90m means nothing to a PC screen and is passed over\n"},
   };
