@@ -268,7 +268,8 @@ INSTANTIATE_TEST_SUITE_P(Widths, AdscreenArtPaneTest,
                          });
 
 // A pipe is read once, into memory: what comes through <(...) or
-// /dev/stdin is exported as the file is; more than 1 MiB is refused.
+// /dev/stdin is painted and exported as the file is; more than 1 MiB is
+// refused.
 TEST(AdscreenArtPipeTest, APipeGivesWhatTheFileGivesAndTooMuchIsRefused) {
   dos::TempTree tree;
   const std::vector<test_support::ArtFile> art = AllArt();
@@ -278,6 +279,17 @@ TEST(AdscreenArtPipeTest, APipeGivesWhatTheFileGivesAndTooMuchIsRefused) {
     SCOPED_TRACE(file);
     const RunResult direct = Adscreen({"--ans", tree.Path(file)});
     ASSERT_EQ(direct.exitCode, 0) << direct.standardError;
+    // Painted without a terminal: the rows as text on standard error.
+    const RunResult painted = Adscreen({tree.Path(file)});
+    ASSERT_EQ(painted.exitCode, 0);
+    ProgramRun paintedFromPipe;
+    paintedFromPipe.program = "/bin/bash";
+    paintedFromPipe.arguments = {
+        "-c", Quoted(ADSCREEN_PATH) + " <(cat " + Quoted(tree.Path(file)) + ")"};
+    const RunResult fromPipe = RunProgram(paintedFromPipe);
+    EXPECT_EQ(fromPipe.exitCode, 0);
+    EXPECT_GT(painted.standardError.size(), 20u);
+    EXPECT_TRUE(fromPipe.standardError == painted.standardError) << fromPipe.standardError;
     ProgramRun piped;
     piped.program = "/bin/bash";
     for (const std::string& form :
