@@ -156,7 +156,7 @@ const std::vector<DosCase>& Cases() {
        .files = {{"AD.TXT", "fine`07\r\n`4e lower\r\n" + std::string(90, 'w') + "\r\n"}}},
       {.folder = "ADBREAK", .advertisement = true, .ctrlC = true},
       // ANSI art: iCE colours in mode 3; art taller than the screen, whose
-      // last rows DOS keeps as it reads; the same cut at 40 columns.
+      // last rows DOS keeps as it reads; in mode 7; cut at 40 columns.
       {.folder = "ADANS",
        .advertisement = true,
        .arguments = {"ART.ANS"},
@@ -166,6 +166,11 @@ const std::vector<DosCase>& Cases() {
        .advertisement = true,
        .arguments = {"ART.ANS"},
        .files = {{"ART.ANS", ShippedArt("nail/n-silove.ans")}}},
+      {.folder = "ADANSMON",
+       .advertisement = true,
+       .videoMode = "7",
+       .arguments = {"ART.ANS"},
+       .files = {{"ART.ANS", ShippedArt("cleaner/cl!-al05.ans")}}},
       {.folder = "ADANS40",
        .advertisement = true,
        .videoMode = "1",
