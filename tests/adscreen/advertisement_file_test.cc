@@ -392,6 +392,11 @@ TEST(AdscreenCommandLineParseTest, WordsGiveTheSettingsOrAMessage) {
       {{"--cp437", "--utf8"}, "one of --cp437 and --utf8 at most", RunMode::kPaint, ""},
       {{"--colour"}, "unknown option (see adscreen --help)", RunMode::kPaint, ""},
       {{""}, "the file name is empty", RunMode::kPaint, ""},
+      {{"--read=ans", "AD.ANS"}, nullptr, RunMode::kPaint, "AD.ANS"},
+      {{"--check", "--read=markup", "AD.TXT"}, nullptr, RunMode::kCheck, "AD.TXT"},
+      {{"--read=ans"}, "--read= goes with a file", RunMode::kPaint, ""},
+      {{"--read=ansi", "A"}, "--read= takes ans or markup", RunMode::kPaint, ""},
+      {{"--read=ans", "--read=ans", "A"}, "--read= given twice", RunMode::kPaint, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::vector<std::string>(c.words.begin(), c.words.end())));
