@@ -10,6 +10,10 @@
 // between cells. The panel beside it (rows 4 to 9, columns 36 to 78) is a
 // red box in two frames holding the board's name and number. Rows 5 to 9
 // are written in two pieces, the second starting with a code.
+//
+// A file replaces the rows: markup is written as they are; ANSI art is
+// read onto a canvas of its own width and painted from it, each row cut at
+// the screen's width. Then the same prompt and key.
 
 #include "adscreen/adscreen.h"
 
@@ -270,10 +274,12 @@ uint8_t lastKey = 0;
 AdFile adFile;
 const RunSettings* settings = nullptr;
 
-// ANSI art is read whole onto its canvas before it is painted or written.
+// ANSI art is read onto its canvas before it is painted or written (whole
+// on a host; its last rows in the DOS build).
 ArtCanvas artCanvas;
 SauceInfo artSauce;
 
+// A row of art narrower than the screen ends in the art's own blank.
 constexpr uint8_t kArtLineEndAttribute = 0x07;
 
 // "U+" and four hexadecimal digits at least, as Unicode writes code points.
@@ -285,6 +291,7 @@ void AppendCodePoint(rt::String255& message, uint32_t codePoint) {
   for (; shift >= 0; shift -= 4) message.Append(kHex[(codePoint >> shift) & 0x0F]);
 }
 
+// "NAME: " and `text`, and the end of the run with 1.
 [[noreturn]] void EndWithMessage(const rt::String255& text) {
   rt::String255 message = settings->fileName;
   message.Append(": ", 2);
