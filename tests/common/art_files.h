@@ -69,7 +69,9 @@ struct ArtFile {
   std::string bytes;
   /// ansilove reads it as adscreen does: its picture of the original and
   /// of adscreen's export are compared, with -S, and without it when
-  /// `plainToo` (art 80 columns wide, which ansilove draws without -S).
+  /// `plainToo` (all but the art wider than 80 columns, which ansilove
+  /// draws at 80 without -S, the original's rows wrapped otherwise than
+  /// the export's).
   bool ansiloveReadsIt;
   bool plainToo;
 };
@@ -140,7 +142,7 @@ inline std::vector<ArtFile> OwnArtFiles() {
       {"width-40.ans",
        WithSauce(Repeated("#", 40) + "next row\r\n" + Repeated("=", 40) + "\r\nafter a blank row\r\n",
                  forty),
-       true, false},
+       true, true},
       {"width-132.ans",
        WithSauce(Repeated("0123456789", 13) + "ab" + "\x1b[1;33mon the second row\x1b[0m\r\n" +
                      "\x1b[120Cfar right\r\n",
