@@ -280,7 +280,7 @@ bool OpenAdFile(const rt::String255& name, AdFile& file, AdFileFault* fault, Rea
   file.open = true;
   bool device = false;
   bool readable = rt::Dos().IsDevice(file.handle, &device) == 0;
-  if (readable && device) readable = ReadPipeIntoMemory(file, fault);
+  if (readable && device && kPipesReadIntoMemory) readable = ReadPipeIntoMemory(file, fault);
   StartReading(file);
   bool escapeBracket = false;
   readable = readable && ScanKind(file, &escapeBracket, fault);

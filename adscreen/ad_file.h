@@ -19,8 +19,11 @@ inline constexpr uint16_t kAdFileBuffer = 512;
 /// The most a pipe or FIFO may bring: it is read once, into memory, since
 /// it cannot be read a second time.
 #ifdef AREAWALK_REAL_MODE
-inline constexpr uint32_t kMaxPipedBytes = 1;  // DOS has no pipe to read
+// DOS has no pipe: a device given as the file is read as before.
+inline constexpr bool kPipesReadIntoMemory = false;
+inline constexpr uint32_t kMaxPipedBytes = 1;
 #else
+inline constexpr bool kPipesReadIntoMemory = true;
 inline constexpr uint32_t kMaxPipedBytes = uint32_t{1} << 20;
 #endif
 
