@@ -16,10 +16,35 @@ namespace adscreen {
 
 inline constexpr uint16_t kAdFileBuffer = 512;
 
+/// The most a pipe or FIFO may bring: it is read once, into memory, since
+/// it cannot be read a second time.
+#ifdef AREAWALK_REAL_MODE
+// DOS has no pipe: a device given as the file is read as before.
+inline constexpr bool kPipesReadIntoMemory = false;
+inline constexpr uint32_t kMaxPipedBytes = 1;
+#else
+inline constexpr bool kPipesReadIntoMemory = true;
+inline constexpr uint32_t kMaxPipedBytes = uint32_t{1} << 20;
+#endif
+
+/// The size of a SAUCE record, which ends a file that has one.
+inline constexpr size_t kSauceSize = 128;
+
+/// What the file holds: the colour markup, or ANSI art.
+enum class AdKind : uint8_t { kMarkup, kArt };
+
 struct AdFile {
   dos::Handle handle = 0;
   bool open = false;
   bool utf8 = false;
+  AdKind kind = AdKind::kMarkup;
+  /// The file's bytes, all of them, and its last 128 (when it has that many).
+  uint32_t size = 0;
+  bool hasTail = false;
+  uint8_t tail[kSauceSize] = {};
+  /// A pipe or FIFO is read from memory, where it was read once.
+  bool inMemory = false;
+  uint32_t memoryAt = 0;
   uint8_t buffer[kAdFileBuffer] = {};
   uint16_t position = 0;
   uint16_t end = 0;
@@ -32,16 +57,42 @@ struct AdFile {
 /// `column` (counted from 1, in characters).
 struct AdFileFault {
   uint16_t status = 0;
+  /// A pipe that brought more than kMaxPipedBytes.
+  bool tooLarge = false;
   uint32_t codePoint = 0;
   uint32_t line = 0;
   uint32_t column = 0;
 };
 
-/// Opens `name` read-only and reads it once through to tell its encoding;
-/// leaves it ready for the first line. False with `*fault` when it cannot
-/// be read or holds a character code page 437 does not have; the file is
-/// then closed.
-bool OpenAdFile(const rt::String255& name, AdFile& file, AdFileFault* fault);
+/// How the file is to be read: as its bytes say, or as an option forces.
+enum class ReadAs : uint8_t { kBytesSay, kMarkup, kArt };
+
+/// Where a character code page 437 lacks was found, for --check, which
+/// reports each one and goes on.
+using UnmappableReport = void (*)(const AdFileFault& fault);
+
+/// Opens `name` read-only and reads it through to tell what it holds: ANSI
+/// art when it has an ESC [ sequence or ends in a SAUCE record (or when
+/// `readAs` says so), markup otherwise; for markup a second pass tells its
+/// encoding. A pipe or FIFO is read once into memory. Leaves the file
+/// ready for its first line or byte. False with `*fault` when it cannot be
+/// read, a pipe brings too much, or markup holds a character code page 437
+/// does not have (unless `unmappable` is given: it hears of each such
+/// character, and the file stays readable, the character read as '?');
+/// the file is then closed.
+bool OpenAdFile(const rt::String255& name, AdFile& file, AdFileFault* fault,
+                ReadAs readAs = ReadAs::kBytesSay, UnmappableReport unmappable = nullptr);
+
+/// The file's next byte as it stands, a character 26 included; false at
+/// its end or when a read failed (`file.status` then says why).
+bool ReadAdByte(AdFile& file, uint8_t* byte);
+
+/// Puts the file back at its first byte.
+bool RewindAdFile(AdFile& file);
+
+/// Reads `count` bytes at `offset` into `to`, then leaves the file at its
+/// first byte; false when they cannot all be read.
+bool ReadAdBytesAt(AdFile& file, uint32_t offset, uint8_t* to, uint16_t count);
 
 /// The next line as code-page-437 characters, cut to 255; `*fullLength` is
 /// the number of characters the whole line held. False at the end of the

@@ -10,11 +10,17 @@
 // between cells. The panel beside it (rows 4 to 9, columns 36 to 78) is a
 // red box in two frames holding the board's name and number. Rows 5 to 9
 // are written in two pieces, the second starting with a code.
+//
+// A file replaces the rows: markup is written as they are; ANSI art is
+// read onto a canvas of its own width and painted from it, each row cut at
+// the screen's width. Then the same prompt and key.
 
 #include "adscreen/adscreen.h"
 
 #include "adscreen/ad_file.h"
+#include "adscreen/ans_art.h"
 #include "adscreen/ans_file.h"
+#include "adscreen/art_check.h"
 #include "adscreen/colour_writer.h"
 #include "adscreen/markup_check.h"
 #include "adscreen/rows.h"
@@ -268,33 +274,90 @@ uint8_t lastKey = 0;
 AdFile adFile;
 const RunSettings* settings = nullptr;
 
-// A message that names the file and why it cannot be shown, and the end
-// of the run with 1.
-[[noreturn]] void EndWithFileFault(const AdFileFault& fault) {
+// ANSI art is read onto its canvas before it is painted or written (whole
+// on a host; its last rows in the DOS build).
+ArtCanvas artCanvas;
+SauceInfo artSauce;
+
+// A row of art narrower than the screen ends in the art's own blank.
+constexpr uint8_t kArtLineEndAttribute = 0x07;
+
+// "U+" and four hexadecimal digits at least, as Unicode writes code points.
+void AppendCodePoint(rt::String255& message, uint32_t codePoint) {
+  constexpr char kHex[] = "0123456789ABCDEF";
+  message.Append(rt::MakeCounted("U+"));
+  int shift = 12;
+  while (shift < 28 && (codePoint >> (shift + 4)) != 0) shift += 4;
+  for (; shift >= 0; shift -= 4) message.Append(kHex[(codePoint >> shift) & 0x0F]);
+}
+
+// "NAME: " and `text`, and the end of the run with 1.
+[[noreturn]] void EndWithMessage(const rt::String255& text) {
   rt::String255 message = settings->fileName;
-  if (fault.status != 0) {
-    message.Append(": ", 2);
-    message.Append(rt::MakeCounted(StatusText(fault.status)));
-  } else {
-    message.Append(':');
-    AppendNumber(message, fault.line);
-    message.Append(':');
-    AppendNumber(message, fault.column);
-    message.Append(rt::MakeCounted(": U+"));
-    constexpr char kHex[] = "0123456789ABCDEF";
-    // Four hexadecimal digits at least, as Unicode writes code points.
-    int shift = 12;
-    while (shift < 28 && (fault.codePoint >> (shift + 4)) != 0) shift += 4;
-    for (; shift >= 0; shift -= 4) message.Append(kHex[(fault.codePoint >> shift) & 0x0F]);
-    message.Append(rt::MakeCounted(" is not in code page 437"));
-  }
+  message.Append(": ", 2);
+  message.Append(text.Data(), text.Length());
   WriteError(message);
   rt::Halt(1);
 }
 
-void OpenTheFile() {
+// A message that names the file and why it cannot be shown, and the end
+// of the run with 1.
+[[noreturn]] void EndWithFileFault(const AdFileFault& fault) {
+  if (fault.tooLarge) {
+    rt::String255 text = rt::MakeCounted("more than ");
+    AppendNumber(text, kMaxPipedBytes);
+    text.Append(rt::MakeCounted(" bytes come through the pipe: too many to show"));
+    EndWithMessage(text);
+  }
+  if (fault.status != 0) EndWithMessage(rt::MakeCounted(StatusText(fault.status)));
+  rt::String255 message = settings->fileName;
+  message.Append(':');
+  AppendNumber(message, fault.line);
+  message.Append(':');
+  AppendNumber(message, fault.column);
+  message.Append(": ", 2);
+  AppendCodePoint(message, fault.codePoint);
+  message.Append(rt::MakeCounted(" is not in code page 437"));
+  WriteError(message);
+  rt::Halt(1);
+}
+
+[[noreturn]] void EndWithStatus(uint16_t status) {
   AdFileFault fault;
-  if (!OpenAdFile(settings->fileName, adFile, &fault)) EndWithFileFault(fault);
+  fault.status = status;
+  EndWithFileFault(fault);
+}
+
+void OpenTheFile(UnmappableReport unmappable = nullptr) {
+  AdFileFault fault;
+  if (!OpenAdFile(settings->fileName, adFile, &fault, settings->readAs, unmappable))
+    EndWithFileFault(fault);
+}
+
+bool ArtFile() {
+  return settings != nullptr && !settings->fileName.Empty() && adFile.kind == AdKind::kArt;
+}
+
+// The art onto its canvas, for painting or writing: art wider or taller
+// than the canvas holds is refused.
+void ReadTheArt() {
+  const ArtRead read = ReadArt(adFile, artCanvas, &artSauce, nullptr);
+  if (read == ArtRead::kReadFailed) EndWithStatus(adFile.status);
+  CloseAdFile(adFile);
+  if (read == ArtRead::kTooWide) {
+    rt::String255 text = rt::MakeCounted("the art is ");
+    AppendNumber(text, artSauce.width);
+    text.Append(rt::MakeCounted(" columns wide; adscreen shows art up to "));
+    AppendNumber(text, kMaxArtWidth);
+    text.Append(rt::MakeCounted(" columns"));
+    EndWithMessage(text);
+  }
+  if (read == ArtRead::kTooTall) {
+    rt::String255 text = rt::MakeCounted("the art passes the ");
+    AppendNumber(text, artCanvas.MostRows());
+    text.Append(rt::MakeCounted(" rows adscreen holds at its width"));
+    EndWithMessage(text);
+  }
 }
 
 void PaintBuiltInRows() {
@@ -313,13 +376,54 @@ void PaintFileRows() {
   rt::String255 line;
   uint32_t fullLength = 0;
   while (ReadAdLine(adFile, &line, &fullLength)) WriteCodedLine(line);
-  if (adFile.status != 0) EndWithFileFault(AdFileFault{adFile.status, 0, 0, 0});
+  if (adFile.status != 0) EndWithStatus(adFile.status);
   CloseAdFile(adFile);
+}
+
+// One row of the canvas, cut at the screen's width (never wrapped), in
+// runs of one attribute; a row narrower than the screen ends with a line
+// end, one as wide has moved to the next row by itself.
+void PaintArtRow(uint16_t row) {
+  const console::Screen& screen = console::CurrentScreen();
+  const uint16_t shown = artCanvas.width < screen.columns ? artCanvas.width : screen.columns;
+  const bool lineEnd = shown < screen.columns;
+  char run[kMaxArtWidth];
+  size_t runLength = 0;
+  for (uint16_t column = 0; column < shown; ++column) {
+    const console::Cell& cell = artCanvas.At(row, column);
+    if (runLength > 0 && cell.attribute != console::TextAttr()) {
+      console::WriteGlyphs(run, runLength);
+      runLength = 0;
+    }
+    console::SetTextAttr(cell.attribute);
+    run[runLength++] = static_cast<char>(cell.character);
+  }
+  if (runLength > 0) console::WriteGlyphs(run, runLength);
+  if (lineEnd) {
+    console::SetTextAttr(kArtLineEndAttribute);
+    console::WriteLineEnd();
+  }
+}
+
+// The canvas from the cursor, as the markup's rows are painted. Rows that
+// would scroll away whatever comes after them (more than the screen holds)
+// are not painted: the screen ends as it would have had they been.
+void PaintArtRows() {
+  const uint8_t start = console::TextAttr();
+  (void)console::WhereY();  // the screen's size is known once it is used
+  const uint16_t above = console::CurrentScreen().rows;
+  const uint16_t first = artCanvas.rows > above ? artCanvas.rows - above : 0;
+  console::SetBrightBackgrounds(artCanvas.ice);
+  for (uint16_t row = first; row < artCanvas.rows; ++row) PaintArtRow(row);
+  console::SetBrightBackgrounds(false);
+  console::SetTextAttr(start);
 }
 
 void PaintRows() {
   if (settings == nullptr || settings->fileName.Empty()) {
     PaintBuiltInRows();
+  } else if (ArtFile()) {
+    PaintArtRows();
   } else {
     PaintFileRows();
   }
@@ -355,39 +459,103 @@ void PaintRows() {
   EndWithOutput(0);
 }
 
+// --check of markup reports each character code page 437 lacks and goes on.
+uint32_t unmappableFound = 0;
+
+void ReportUnmappable(const AdFileFault& fault) {
+  rt::String255 text = settings->fileName;
+  text.Append(':');
+  AppendNumber(text, fault.line);
+  text.Append(':');
+  AppendNumber(text, fault.column);
+  text.Append(": ", 2);
+  AppendCodePoint(text, fault.codePoint);
+  text.Append(rt::MakeCounted(" is not in code page 437: it is shown as ?"));
+  PutOutputString(text);
+  PutOutputText("\n");
+  ++unmappableFound;
+}
+
 [[noreturn]] void CheckFile() {
-  OpenTheFile();
-  RowSource rows{&adFile, 0};
-  const uint32_t findings = CheckRows(rows, settings->fileName);
-  if (adFile.status != 0) EndWithFileFault(AdFileFault{adFile.status, 0, 0, 0});
+  unmappableFound = 0;
+  OpenTheFile(&ReportUnmappable);
+  uint32_t findings = unmappableFound;
+  if (adFile.kind == AdKind::kArt) {
+    ArtRead read = ArtRead::kDone;
+    findings += CheckArt(adFile, artCanvas, settings->fileName, &read);
+    if (read == ArtRead::kReadFailed) EndWithStatus(adFile.status);
+  } else {
+    RowSource rows{&adFile, 0};
+    findings += CheckRows(rows, settings->fileName);
+    if (adFile.status != 0) EndWithStatus(adFile.status);
+  }
   CloseAdFile(adFile);
   EndWithOutput(findings == 0 ? 0 : 1);
 }
 
-// A SAUCE field from the command line: UTF-8 mapped back to code page 437
-// where it is valid UTF-8 with characters beyond ASCII, as a file's text.
-rt::String255 SauceText(const rt::String255& given) {
+[[noreturn]] void RefuseField(const char* option, const rt::String255& why) {
+  rt::String255 message = rt::MakeCounted(option);
+  message.Append(' ');
+  message.Append(why.Data(), why.Length());
+  WriteError(message);
+  rt::Halt(1);
+}
+
+// A SAUCE field from the command line as code page 437: from UTF-8 where
+// the run's text is UTF-8, as the bytes stand otherwise. Printable
+// characters only, and no more than the field holds: a viewer would act on
+// a control byte, and a value cut short says something else.
+rt::String255 SauceText(const rt::String255& given, size_t size, const char* option) {
+  const bool utf8 = settings->textEncoding == console::GlyphEncoding::kUtf8;
   rt::String255 mapped;
-  bool beyondAscii = false;
   for (size_t at = 0; at < given.Length();) {
-    uint32_t codePoint = 0;
-    const size_t length = DecodeUtf8(given.Data() + at, given.Length() - at, &codePoint);
-    uint8_t byte = 0;
-    if (length == 0 || !console::Cp437Of(codePoint, &byte)) return given;
-    beyondAscii = beyondAscii || codePoint >= 0x80;
+    uint8_t byte = static_cast<uint8_t>(given[at]);
+    size_t length = 1;
+    if (utf8) {
+      uint32_t codePoint = 0;
+      length = DecodeUtf8(given.Data() + at, given.Length() - at, &codePoint);
+      if (length == 0) RefuseField(option, rt::MakeCounted("is not valid UTF-8"));
+      if (!console::Cp437Of(codePoint, &byte)) {
+        rt::String255 why = rt::MakeCounted("holds ");
+        AppendCodePoint(why, codePoint);
+        why.Append(rt::MakeCounted(", which code page 437 lacks"));
+        RefuseField(option, why);
+      }
+    }
+    if (byte < 0x20 || byte == 0x7F)
+      RefuseField(option, rt::MakeCounted("holds a control character"));
     mapped.Append(static_cast<char>(byte));
     at += length;
   }
-  return beyondAscii ? mapped : given;
+  if (mapped.Length() > size) {
+    rt::String255 why = rt::MakeCounted("is longer than the ");
+    AppendNumber(why, static_cast<uint32_t>(size));
+    why.Append(rt::MakeCounted(" characters of its field"));
+    RefuseField(option, why);
+  }
+  return mapped;
 }
 
 [[noreturn]] void WriteAns() {
-  if (!settings->fileName.Empty()) OpenTheFile();
   SauceFields fields;
-  fields.title = SauceText(settings->title);
-  fields.author = SauceText(settings->author);
-  fields.group = SauceText(settings->group);
+  fields.title = SauceText(settings->title, kSauceTitle, "--title=");
+  fields.author = SauceText(settings->author, kSauceAuthor, "--author=");
+  fields.group = SauceText(settings->group, kSauceGroup, "--group=");
   fields.date = rt::Dos().Today();
+  if (!settings->fileName.Empty()) OpenTheFile();
+  if (ArtFile()) {
+    ReadTheArt();
+    if (artCanvas.dropped > 0) {
+      rt::String255 text = rt::MakeCounted("the art passes the ");
+      AppendNumber(text, artCanvas.MostRows());
+      text.Append(rt::MakeCounted(" rows this build holds for --ans"));
+      EndWithMessage(text);
+    }
+    const SauceFieldsGiven given{settings->titleGiven, settings->authorGiven,
+                                 settings->groupGiven};
+    WriteArtAnsFile(artCanvas, artSauce, fields, given);
+    EndWithOutput(0);
+  }
   if (!WriteAnsFile(&PaintRows, fields)) {
     rt::String255 message =
         settings->fileName.Empty() ? rt::MakeCounted("the advertisement") : settings->fileName;
@@ -429,6 +597,7 @@ void RunAdscreen(const RunSettings& runSettings) {
       break;
   }
   if (!runSettings.fileName.Empty()) OpenTheFile();
+  if (ArtFile()) ReadTheArt();
   PaintAndWait();
 }
 

@@ -17,11 +17,13 @@ inline constexpr uint32_t kPoolSize = 1024;
 /// code 0. Ctrl-C ends it with "^C" and 255.
 [[noreturn]] void RunAdscreen();
 
-/// Runs as `settings` say: paints the advertisement file's rows instead
-/// of the built-in ones (then the same prompt and key), or checks the
-/// file, prints the built-in rows as markup, or writes the .ANS file. A
-/// file that cannot be read, or holds a character code page 437 lacks,
-/// ends the run with a message and 1 before the screen is used.
+/// Runs as `settings` say: paints the advertisement file's rows, or the
+/// ANSI art it holds, instead of the built-in rows (then the same prompt
+/// and key), or checks the file, prints the built-in rows as markup, or
+/// writes the .ANS file. A file that cannot be read, markup that holds a
+/// character code page 437 lacks, art larger than its canvas, or a SAUCE
+/// field that is not printable code page 437 ends the run with a message
+/// and 1 before the screen is used.
 [[noreturn]] void RunAdscreen(const RunSettings& settings);
 
 }  // namespace adscreen

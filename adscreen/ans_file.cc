@@ -6,7 +6,8 @@
 // would leave a blank row); every other row ends with CR LF, its trailing
 // blanks in 07 left out. The colours are sent as the classic .ANS files
 // send them: 1 for a bright foreground, 5 for the blink bit, 30-37 and
-// 40-47, and 0 first when brightness or blink goes off.
+// 40-47, and 0 first when brightness or blink goes off. ANSI art is
+// written the same way from its canvas, at the art's width.
 
 #include "adscreen/ans_file.h"
 
@@ -98,22 +99,35 @@ uint16_t PaintedRows(const console::Screen& screen) {
   return rows;
 }
 
-void WriteCells(const console::Screen& screen, uint16_t rows) {
+// What a cell is written as. Art keeps its glyphs, which come from bytes
+// a viewer draws too; a control byte painted from markup would act in a
+// viewer, so it is stood in for.
+char GlyphOf(const console::Cell& cell, bool keepControls) {
+  if (keepControls) return static_cast<char>(cell.character);
+  return (cell.character < 0x20 || cell.character == 0x7F) ? console::kControlStandIn
+                                                           : static_cast<char>(cell.character);
+}
+
+// The cells of `rows` rows, `width` to a row, from `cells` (a screen model
+// or an art canvas). A row that ends in blanks in 07 gets a line end after
+// its last other cell; a row that fills the width gets none, since the
+// viewer wraps there. The last row keeps at least one cell, so that a
+// viewer reaches it.
+template <typename Cells>
+void WriteCells(const Cells& cells, uint16_t width, uint16_t rows, bool art) {
   uint8_t shown = kAnsStartAttribute;
-  for (uint8_t row = 0; row < rows; ++row) {
-    uint8_t width = screen.columns;
-    while (width > 0 && IsTrailingBlank(screen.At(row, width - 1))) --width;
-    for (uint8_t column = 0; column < width; ++column) {
-      const console::Cell& cell = screen.At(row, column);
+  for (uint16_t row = 0; row < rows; ++row) {
+    uint16_t used = width;
+    while (used > 0 && IsTrailingBlank(cells.At(row, used - 1))) --used;
+    if (art && used == 0 && row + 1 == rows) used = 1;
+    for (uint16_t column = 0; column < used; ++column) {
+      const console::Cell& cell = cells.At(row, column);
       ShowAttribute(shown, cell.attribute);
       shown = cell.attribute;
-      // A control byte would act in a viewer; it is stood in for.
-      const char glyph = (cell.character < 0x20 || cell.character == 0x7F)
-                             ? console::kControlStandIn
-                             : static_cast<char>(cell.character);
+      const char glyph = GlyphOf(cell, art);
       Put(&glyph, 1);
     }
-    if (width < screen.columns) Put("\r\n", 2);
+    if (used < width) Put("\r\n", 2);
   }
   ShowAttribute(shown, kAnsStartAttribute);
 }
@@ -163,13 +177,35 @@ bool WriteAnsFile(void (*paint)(), const SauceFields& fields) {
   if (canvas.Scrolled()) return false;
   const uint16_t rows = PaintedRows(screen);
   writtenBytes = 0;
-  WriteCells(screen, rows);
+  WriteCells(screen, screen.columns, rows, false);
   const uint32_t size = writtenBytes;
   Put(&kEndOfFile, 1);
   uint8_t record[kSauceSize];
   MakeSauceRecord(fields, size, rows, record);
   Put(reinterpret_cast<const char*>(record), kSauceSize);
   return true;
+}
+
+// Art is written from its own canvas, which is held whole, at its own
+// width; its record is the original's where it had one.
+void WriteArtAnsFile(const ArtCanvas& canvas, const SauceInfo& sauce, const SauceFields& fields,
+                     const SauceFieldsGiven& given) {
+  writtenBytes = 0;
+  WriteCells(canvas, canvas.width, canvas.rows, true);
+  const uint32_t size = writtenBytes;
+  Put(&kEndOfFile, 1);
+  uint8_t record[kSauceSize];
+  if (!sauce.present) {
+    MakeSauceRecord(fields, size, canvas.rows, record);
+  } else {
+    for (size_t i = 0; i < kSauceSize; ++i) record[i] = sauce.record[i];
+    if (given.title) PutField(record + 7, fields.title, kSauceTitle);
+    if (given.author) PutField(record + 42, fields.author, kSauceAuthor);
+    if (given.group) PutField(record + 62, fields.group, kSauceGroup);
+    PutLittleEndian(record + 90, size, 4);
+    record[104] = 0;  // the comment block is not carried over
+  }
+  Put(reinterpret_cast<const char*>(record), kSauceSize);
 }
 
 }  // namespace adscreen

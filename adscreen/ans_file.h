@@ -6,12 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "adscreen/ad_file.h"
+#include "adscreen/ans_art.h"
 #include "dos/dos_services.h"
 #include "rt/counted_string.h"
 
 namespace adscreen {
 
-inline constexpr size_t kSauceSize = 128;
 inline constexpr size_t kSauceTitle = 35;
 inline constexpr size_t kSauceAuthor = 20;
 inline constexpr size_t kSauceGroup = 20;
@@ -30,6 +31,21 @@ struct SauceFields {
 /// output as an .ANS file with its SAUCE record. False, with nothing
 /// written, when the rows do not fit the model's height.
 bool WriteAnsFile(void (*paint)(), const SauceFields& fields);
+
+/// Which fields the command line gave, which replace the original's.
+struct SauceFieldsGiven {
+  bool title = false;
+  bool author = false;
+  bool group = false;
+};
+
+/// Writes the art's cells on standard output as an .ANS file: the cells as
+/// they are painted, SGR on change, CR LF after a row that does not fill
+/// the width, a Ctrl-Z, and the art's own SAUCE record with the fields the
+/// command line gave and the new file size (its comment block is not
+/// carried over); art that had none gets one as the built-in one has.
+void WriteArtAnsFile(const ArtCanvas& canvas, const SauceInfo& sauce, const SauceFields& fields,
+                     const SauceFieldsGiven& given);
 
 /// The SAUCE record (version 00) of an .ANS file of `fileSize` bytes
 /// before its Ctrl-Z, `rows` rows of 80 columns, into `record`.

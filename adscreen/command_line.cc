@@ -49,6 +49,7 @@ const char* ParseCommandLine(int count, const char* const* words, RunSettings* s
   bool authorGiven = false;
   bool groupGiven = false;
   bool fieldGiven = false;
+  bool readGiven = false;
   for (int i = 0; i < count; ++i) {
     const char* word = words[i];
     const char* value = nullptr;
@@ -65,6 +66,16 @@ const char* ParseCommandLine(int count, const char* const* words, RunSettings* s
       if (glyphsGiven) return "one of --cp437 and --utf8 at most";
       glyphsGiven = true;
       settings->glyphs = Equal(word, "--cp437") ? GlyphChoice::kCp437 : GlyphChoice::kUtf8;
+    } else if ((value = ValueAfter(word, "--read=")) != nullptr) {
+      if (readGiven) return "--read= given twice";
+      readGiven = true;
+      if (Equal(value, "ans")) {
+        settings->readAs = ReadAs::kArt;
+      } else if (Equal(value, "markup")) {
+        settings->readAs = ReadAs::kMarkup;
+      } else {
+        return "--read= takes ans or markup";
+      }
     } else if ((value = ValueAfter(word, "--title=")) != nullptr) {
       if (!TakeField(value, &settings->title, &titleGiven)) return "--title= given twice";
       fieldGiven = true;
@@ -87,6 +98,10 @@ const char* ParseCommandLine(int count, const char* const* words, RunSettings* s
   }
   if (settings->mode == RunMode::kCheck && !fileGiven) return "--check needs a file";
   if (settings->mode == RunMode::kMarkup && fileGiven) return "--markup takes no file";
+  if (readGiven && !fileGiven) return "--read= goes with a file";
+  settings->titleGiven = titleGiven;
+  settings->authorGiven = authorGiven;
+  settings->groupGiven = groupGiven;
   if (fieldGiven && settings->mode != RunMode::kAns)
     return "--title=, --author= and --group= go with --ans";
   return nullptr;

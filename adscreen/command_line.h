@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "adscreen/ad_file.h"
 #include "console/cp437.h"
 #include "rt/counted_string.h"
 
@@ -24,6 +25,11 @@ struct RunSettings {
   rt::String255 title;
   rt::String255 author;
   rt::String255 group;
+  bool titleGiven = false;
+  bool authorGiven = false;
+  bool groupGiven = false;
+  /// --read=ans or --read=markup: how FILE is read, whatever its bytes say.
+  ReadAs readAs = ReadAs::kBytesSay;
   GlyphChoice glyphs = GlyphChoice::kLocale;
   /// How text for the user (the --markup file) is encoded: the entry point
   /// sets it from `glyphs` and the locale.

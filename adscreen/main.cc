@@ -19,18 +19,19 @@
 namespace {
 
 constexpr char kUsage[] =
-    "Usage: adscreen [--cp437 | --utf8] [FILE]\n"
-    "       adscreen --check FILE\n"
+    "Usage: adscreen [--cp437 | --utf8] [--read=ans | --read=markup] [FILE]\n"
+    "       adscreen --check [--read=ans | --read=markup] FILE\n"
     "       adscreen --markup [--cp437 | --utf8]\n"
     "       adscreen --ans [--title=TEXT] [--author=TEXT] [--group=TEXT] [FILE]\n"
     "       adscreen --help | --version\n"
     "Paints the board's advertisement (or the one in FILE, one row a line in\n"
-    "the colour markup) on the terminal below the cursor and waits for one\n"
-    "key. --check reports what in FILE would surprise its author, --markup\n"
-    "prints the built-in advertisement as such a file, --ans writes it (or\n"
-    "FILE) as an .ANS file with a SAUCE record. Exit status: 0 after the\n"
-    "key, 1 when FILE cannot be shown or --check finds something, 255 after\n"
-    "Ctrl-C.\n";
+    "the colour markup, or ANSI art: an .ANS, read as such when it holds\n"
+    "ESC [ or ends in a SAUCE record) on the terminal below the cursor and\n"
+    "waits for one key. --check reports what in FILE would surprise its\n"
+    "author, --markup prints the built-in advertisement as such a file, --ans\n"
+    "writes it (or FILE) as an .ANS file with a SAUCE record. Exit status: 0\n"
+    "after the key, 1 when FILE cannot be shown or --check finds something,\n"
+    "255 after Ctrl-C.\n";
 
 // True when the program only answered an option and is to end.
 bool AnsweredOption(int argc, char** argv) {

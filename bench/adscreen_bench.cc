@@ -21,6 +21,13 @@
 //   Start/adscreen            adscreen: start to "Press Any Key" drawn, on
 //                             a terminal that answers the cursor query
 //   Start/adscreen_silent     the same on a terminal that never answers
+//   Bytes/art                 the largest shipped ANSI art (bs-alove.ans,
+//                             59 rows) painted as Bytes/top paints the
+//                             advertisement, with the same counters
+//   Start/adscreen_art        adscreen bs-alove.ans: start to "Press Any
+//                             Key" drawn, on a terminal that answers
+//   Start/cat_art             cat bs-alove.ans on a pseudo-terminal: start
+//                             to end, the floor of showing the same file
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -29,6 +36,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <thread>
@@ -57,10 +65,30 @@ long MicrosecondsNow() {
   return static_cast<long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
 }
 
-// Runs the advertisement to its halt over the fake DOS.
-void Advertise() {
+// The largest piece of ANSI art the tests ship.
+const std::string kArtPath = std::string(SOURCE_DIR) + "/tests/data/ansilove/burps/bs-alove.ans";
+
+std::string ArtBytes() {
+  std::string bytes;
+  if (FILE* file = std::fopen(kArtPath.c_str(), "rb")) {
+    char chunk[4096];
+    size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, got);
+    std::fclose(file);
+  }
+  return bytes;
+}
+
+// Runs the advertisement (or the art `art` holds, when not empty) to its
+// halt over the fake DOS.
+void Advertise(dos::FakeDos& dos, const std::string& art) {
+  adscreen::RunSettings settings;
+  if (!art.empty()) {
+    dos.AddFile("ART.ANS", art);
+    settings.fileName = rt::MakeCounted("ART.ANS");
+  }
   try {
-    adscreen::RunAdscreen();
+    adscreen::RunAdscreen(settings);
   } catch (const dos::FakeExit&) {
   }
 }
@@ -134,12 +162,12 @@ struct Minimum {
   size_t glyphBytes = 0;
 };
 
-Minimum LeastBytes() {
+Minimum LeastBytes(const std::string& art) {
   dos::FakeDos dos;
   rt::StartRunTime(dos, 1024);
   RecordingOutput recording;
   console::StartConsole(recording);
-  Advertise();
+  Advertise(dos, art);
   Minimum least;
   bool first = true;
   uint8_t shown = 0;
@@ -163,7 +191,7 @@ Minimum LeastBytes() {
 // Paints the advertisement through the terminal output: keys and the
 // cursor report come from a pseudo-terminal that answers the query with
 // `reply`, the drawing goes into a pipe.
-std::string PaintThroughTheTerminal(const std::string& reply) {
+std::string PaintThroughTheTerminal(const std::string& reply, const std::string& art) {
   test_support::PseudoTerminal pair;
   if (!pair.Open() || !pair.SetSize(25, 80)) return "";
   const int master = pair.Master();
@@ -191,7 +219,7 @@ std::string PaintThroughTheTerminal(const std::string& reply) {
     (void)!write(master, reply.data(), reply.size());
     (void)!write(master, "x", 1);
   });
-  Advertise();
+  Advertise(dos, art);
   user.join();
   close(drawing[1]);
   char chunk[4096];
@@ -212,10 +240,15 @@ size_t SgrCount(const std::string& text) {
   return count;
 }
 
-void Bytes(benchmark::State& state, const std::string& reply) {
-  const Minimum least = LeastBytes();
+void Bytes(benchmark::State& state, const std::string& reply, bool art) {
+  const std::string file = art ? ArtBytes() : "";
+  if (art && file.empty()) {
+    state.SkipWithError("the shipped art cannot be read");
+    return;
+  }
+  const Minimum least = LeastBytes(file);
   std::string drawn;
-  for (auto _ : state) drawn = PaintThroughTheTerminal(reply);
+  for (auto _ : state) drawn = PaintThroughTheTerminal(reply, file);
   const size_t query = drawn.find(kQuery);
   if (query != std::string::npos) drawn.erase(query, sizeof kQuery - 1);
   drawn.erase(drawn.size() - 4);  // the reset at the end: "ESC [ 0 m"
@@ -234,10 +267,11 @@ void Bytes(benchmark::State& state, const std::string& reply) {
 // Starts `program` as a shell would start a job on a terminal: a session
 // of its own with the pseudo-terminal as its controlling terminal. Returns
 // its process id and the master side in `*master`.
-pid_t StartOnTerminal(const char* program, int* master) {
+pid_t StartOnTerminal(const char* program, int* master, const char* argument = nullptr) {
   std::string slaveName;
   if (!test_support::OpenPseudoTerminal(master, &slaveName)) return -1;
-  return test_support::StartOnTerminal(slaveName, program);
+  if (!test_support::SetTerminalSize(*master, 25, 80)) return -1;
+  return test_support::StartOnTerminal(slaveName, program, argument);
 }
 
 // Reads the master side until `text` has been drawn (answering the cursor
@@ -272,11 +306,11 @@ void StartTrue(benchmark::State& state) {
   }
 }
 
-void StartAdscreen(benchmark::State& state, bool answer) {
+void StartAdscreen(benchmark::State& state, bool answer, const char* file) {
   for (auto _ : state) {
     const long start = MicrosecondsNow();
     int master = -1;
-    const pid_t child = StartOnTerminal(ADSCREEN_PATH, &master);
+    const pid_t child = StartOnTerminal(ADSCREEN_PATH, &master, file);
     const bool prompted = ReadUntil(master, kPrompt, answer);
     state.SetIterationTime(static_cast<double>(MicrosecondsNow() - start) / 1e6);
     (void)!write(master, "x", 1);
@@ -291,22 +325,43 @@ void StartAdscreen(benchmark::State& state, bool answer) {
   }
 }
 
-BENCHMARK_CAPTURE(Bytes, top, std::string("\x1b[1;1R"))
+// cat of the art to its end: the floor of sending the file to a terminal.
+void StartCat(benchmark::State& state) {
+  for (auto _ : state) {
+    const long start = MicrosecondsNow();
+    int master = -1;
+    const pid_t child = StartOnTerminal("/bin/cat", &master, kArtPath.c_str());
+    ReadUntil(master, "", false);
+    waitpid(child, nullptr, 0);
+    state.SetIterationTime(static_cast<double>(MicrosecondsNow() - start) / 1e6);
+    close(master);
+  }
+}
+
+BENCHMARK_CAPTURE(Bytes, top, std::string("\x1b[1;1R"), false)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Bytes, bottom, std::string("\x1b[25;1R"))
+BENCHMARK_CAPTURE(Bytes, bottom, std::string("\x1b[25;1R"), false)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Bytes, art, std::string("\x1b[1;1R"), true)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(StartTrue)->Name("Start/true")->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(StartAdscreen, answering, true)
+BENCHMARK_CAPTURE(StartAdscreen, answering, true, nullptr)
     ->Name("Start/adscreen")
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(StartAdscreen, silent, false)
+BENCHMARK_CAPTURE(StartAdscreen, silent, false, nullptr)
     ->Name("Start/adscreen_silent")
     ->UseManualTime()
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(StartAdscreen, art, true, kArtPath.c_str())
+    ->Name("Start/adscreen_art")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(StartCat)->Name("Start/cat_art")->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

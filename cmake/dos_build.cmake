@@ -47,8 +47,9 @@ areawalk_dos_program(ADSCREEN ${adscreen_sources} ${root}/adscreen/dos/main.cc)
 
 # The DOSBox cases' helpers: SCRDUMP.COM keeps the text screen in a file,
 # STUFFKEY.COM puts a key into the BIOS keyboard buffer, VMODE.COM sets a
-# video mode, FILLATTR.COM clears the screen in an attribute.
-foreach(tool SCRDUMP STUFFKEY VMODE FILLATTR)
+# video mode, FILLATTR.COM clears the screen in an attribute, BLINKBIT.COM
+# keeps whether attribute bit 7 blinks.
+foreach(tool SCRDUMP STUFFKEY VMODE FILLATTR BLINKBIT)
   string(TOLOWER ${tool} source)
   add_custom_command(
     OUTPUT ${CMAKE_BINARY_DIR}/${tool}.COM

@@ -79,10 +79,16 @@ void PutByte(uint8_t byte) {
   }
 }
 
-void PutBytes(const char* bytes, size_t count) {
+void PutBytes(const char* bytes, size_t count, bool glyphsOnly = false) {
   Activate();
   if (currentOutput != nullptr) currentOutput->FollowSize(screenModel);
-  for (size_t i = 0; i < count; ++i) PutByte(static_cast<uint8_t>(bytes[i]));
+  for (size_t i = 0; i < count; ++i) {
+    if (glyphsOnly) {
+      PutGlyph(static_cast<uint8_t>(bytes[i]));
+    } else {
+      PutByte(static_cast<uint8_t>(bytes[i]));
+    }
+  }
   if (currentOutput != nullptr) currentOutput->Flush();
 }
 
@@ -106,6 +112,7 @@ void StartConsole(ConsoleOutput& output) {
   screenModel.columns = kColumns;
   screenModel.cursorRow = 0;
   screenModel.cursorColumn = 0;
+  screenModel.brightBackgrounds = false;
   output.Begin(screenModel);
   ClampScreen(screenModel);
   screenModel.attribute =
@@ -129,6 +136,15 @@ void SetTextAttr(uint8_t attribute) {
 void WriteBytes(const char* bytes, size_t count) {
   PutBytes(bytes, count);
   rt::PollBreak();
+}
+
+void WriteGlyphs(const char* bytes, size_t count) {
+  PutBytes(bytes, count, true);
+  rt::PollBreak();
+}
+
+void SetBrightBackgrounds(bool bright) {
+  screenModel.brightBackgrounds = bright;
 }
 
 void WriteText(const char* text) {

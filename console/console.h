@@ -33,6 +33,15 @@ void SetTextAttr(uint8_t attribute);
 /// once the bytes are shown.
 void WriteBytes(const char* bytes, size_t count);
 void WriteText(const char* text);  // NUL-terminated constant
+/// Writes the bytes at the cursor in the current attribute, each one a
+/// glyph, none acting (art holds glyphs in every code but the few it acts
+/// on itself). Ctrl-Break is checked once the bytes are shown.
+void WriteGlyphs(const char* bytes, size_t count);
+
+/// The video BIOS's intensity toggle: with it set, the blink bit of an
+/// attribute written from now on means a bright background (iCE colours);
+/// cleared (at start), the cells blink.
+void SetBrightBackgrounds(bool bright);
 /// Writes CR LF.
 void WriteLineEnd();
 

@@ -38,6 +38,8 @@ struct Screen {
   uint8_t cursorRow = 0;                // counted from 0
   uint8_t cursorColumn = 0;             // counted from 0
   uint8_t attribute = kStartAttribute;  // the current text attribute
+  /// The blink bit of the cells written now means a bright background.
+  bool brightBackgrounds = false;
   Cell cells[kMaxCells];
 
   const Cell& At(uint8_t row, uint8_t column) const {

@@ -182,12 +182,16 @@ void TerminalOutput::PutNumber(unsigned number) {
 // One SGR sequence, sent only when the attribute differs from what the
 // terminal shows, and holding only the parts that differ; the first, and
 // the first after a stop, sets every part from a reset.
-void TerminalOutput::ShowAttribute(uint8_t attribute) {
-  if (textOnly_ || (attributeKnown_ && shownAttribute_ == attribute)) return;
-  const bool full = !attributeKnown_;
+// With bright backgrounds (iCE colours) the blink bit is background
+// intensity, SGR 100-107, and nothing blinks.
+void TerminalOutput::ShowAttribute(uint8_t attribute, bool brightBackgrounds) {
+  if (textOnly_) return;
+  if (attributeKnown_ && shownAttribute_ == attribute && shownBright_ == brightBackgrounds) return;
+  const bool full = !attributeKnown_ || shownBright_ != brightBackgrounds;
   const uint8_t changed = full ? 0xFF : attribute ^ shownAttribute_;
   const uint8_t foreground = attribute & 0x0F;
   const uint8_t background = (attribute >> 4) & 0x07;
+  const bool blink = (attribute & 0x80) != 0;
   PutText(full ? "\x1b[0" : "\x1b[");
   bool first = !full;
   auto part = [&](unsigned number) {
@@ -197,12 +201,16 @@ void TerminalOutput::ShowAttribute(uint8_t attribute) {
   };
   if ((changed & 0x0F) != 0)
     part((foreground < 8 ? 30u : 90u) + kAnsiColourOfPc[foreground & 0x07]);
-  if ((changed & 0x70) != 0) part(40u + kAnsiColourOfPc[background]);
-  const bool blink = (attribute & 0x80) != 0;
-  if ((changed & 0x80) != 0 && (blink || !full)) part(blink ? 5u : 25u);
+  if (brightBackgrounds) {
+    if ((changed & 0xF0) != 0) part((blink ? 100u : 40u) + kAnsiColourOfPc[background]);
+  } else {
+    if ((changed & 0x70) != 0) part(40u + kAnsiColourOfPc[background]);
+    if ((changed & 0x80) != 0 && (blink || !full)) part(blink ? 5u : 25u);
+  }
   PutText("m");
   attributeKnown_ = true;
   shownAttribute_ = attribute;
+  shownBright_ = brightBackgrounds;
 }
 
 void TerminalOutput::MoveCursorAbsolute(uint8_t row, uint8_t column) {
@@ -251,7 +259,7 @@ void TerminalOutput::CellWritten(const Screen& screen, uint8_t row, uint8_t colu
   ForgetWhatIsShownAfterAStop();
   const Cell& cell = screen.At(row, column);
   MoveCursor(row, column);
-  ShowAttribute(cell.attribute);
+  ShowAttribute(cell.attribute, screen.brightBackgrounds);
   char glyph[kMaxGlyphUtf8];
   Put(glyph, EncodeGlyph(cell.character, glyphs_, glyph));
   ++column_;
@@ -278,7 +286,7 @@ void TerminalOutput::ScrolledUp(const Screen& screen, uint8_t attribute) {
   }
   if (!positionKnown_ || row_ != bottom) MoveCursorAbsolute(bottom, 0);
   PutText("\r\n");
-  ShowAttribute(attribute);
+  ShowAttribute(attribute, screen.brightBackgrounds);
   static const char kBlanks[] = "                                ";
   for (size_t left = screen.columns; left > 0;) {
     const size_t count = left < sizeof kBlanks - 1 ? left : sizeof kBlanks - 1;

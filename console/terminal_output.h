@@ -54,7 +54,7 @@ class TerminalOutput final : public ConsoleOutput {
   void Put(const char* bytes, size_t count);
   void PutText(const char* text);
   void PutNumber(unsigned number);
-  void ShowAttribute(uint8_t attribute);
+  void ShowAttribute(uint8_t attribute, bool brightBackgrounds);
   void MoveCursor(uint8_t row, uint8_t column);
   void MoveCursorAbsolute(uint8_t row, uint8_t column);
   void MoveCursorAsText(uint8_t row, uint8_t column);
@@ -74,6 +74,7 @@ class TerminalOutput final : public ConsoleOutput {
   size_t buffered_ = 0;
   bool attributeKnown_ = false;
   uint8_t shownAttribute_ = 0;
+  bool shownBright_ = false;
   bool positionKnown_ = false;
   uint8_t shownRows_ = kDefaultRows;  // the terminal's size as last asked
   uint8_t shownColumns_ = kColumns;

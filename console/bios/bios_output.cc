@@ -12,6 +12,8 @@ constexpr uint16_t kBiosData = 0x0040;
 constexpr uint16_t kColumnsOffset = 0x4A;    // word: columns of the mode
 constexpr uint16_t kPageStartOffset = 0x4E;  // word: the shown page's offset
 constexpr uint16_t kRowsOffset = 0x84;       // byte: rows - 1 (EGA and later)
+constexpr uint16_t kModeControlOffset = 0x65;  // byte: the mode control register
+constexpr uint8_t kBlinkEnabled = 0x20;         // its bit: attribute bit 7 blinks
 constexpr uint8_t kMonochromeMode = 7;
 constexpr uint8_t kColourTextMode = 3;
 
@@ -36,6 +38,14 @@ VideoState ReadVideoState() {
 void SetVideoMode(uint8_t mode) {
   uint16_t ax = mode;
   asm volatile(AREAWALK_VIDEO_INT : "+a"(ax) : : "bx", "cx", "dx", "si", "di", "memory", "cc");
+}
+
+// INT 10h AX=1003h: BL=1, attribute bit 7 blinks; BL=0, it brightens the
+// background.
+void SetBlink(bool blink) {
+  uint16_t ax = 0x1003;
+  uint16_t bx = blink ? 1 : 0;
+  asm volatile(AREAWALK_VIDEO_INT : "+a"(ax), "+b"(bx) : : "cx", "dx", "si", "di", "memory", "cc");
 }
 
 bool IsKeptMode(uint8_t mode) {
@@ -118,7 +128,15 @@ void BiosOutput::PutCell(const Screen& screen, uint8_t row, uint8_t column) {
                 static_cast<uint16_t>(cell.character | (cell.attribute << 8)));
 }
 
+void BiosOutput::TakeBrightBackgrounds(const Screen& screen) {
+  if (!screen.brightBackgrounds || intensitySet_) return;
+  blinkBefore_ = (dos::PeekByte(kBiosData, kModeControlOffset) & kBlinkEnabled) != 0;
+  SetBlink(false);
+  intensitySet_ = true;
+}
+
 void BiosOutput::CellWritten(const Screen& screen, uint8_t row, uint8_t column) {
+  TakeBrightBackgrounds(screen);
   PutCell(screen, row, column);
 }
 
@@ -160,6 +178,8 @@ void BiosOutput::DiscardKeys() {
 
 void BiosOutput::End() {
   Flush();
+  if (intensitySet_) SetBlink(blinkBefore_);
+  intensitySet_ = false;
 }
 
 ConsoleOutput& BiosScreen() {

@@ -312,7 +312,7 @@ TEST_F(AdvertisementFileTest, AnsFileReadBackIsTheModelAndItsSauceRecordIsExact)
       {"the built-in rows", "", "Damson Alley BBS", "Sysop", "Valley Boards"},
       {"a file with a full row and bright and blinking colours",
        "`1Fbright`07\n" + std::string(80, '=') + "\n`9Cblink`87grey`0Ablink off`07\n\nend",
-       std::string(40, 'T'), "caf\xC3\xA9", ""},
+       std::string(35, 'T'), "caf\xC3\xA9", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -324,6 +324,7 @@ TEST_F(AdvertisementFileTest, AnsFileReadBackIsTheModelAndItsSauceRecordIsExact)
     settings.title.Assign(c.title.data(), c.title.size());
     settings.author.Assign(c.author.data(), c.author.size());
     settings.group.Assign(c.group.data(), c.group.size());
+    settings.textEncoding = console::GlyphEncoding::kUtf8;  // the fields come as UTF-8
     ASSERT_EQ(Run(settings, false), 0);
     const console::Screen& model = console::CurrentScreen();
     const std::string ans = dos.StandardOutput();
@@ -391,6 +392,11 @@ TEST(AdscreenCommandLineParseTest, WordsGiveTheSettingsOrAMessage) {
       {{"--cp437", "--utf8"}, "one of --cp437 and --utf8 at most", RunMode::kPaint, ""},
       {{"--colour"}, "unknown option (see adscreen --help)", RunMode::kPaint, ""},
       {{""}, "the file name is empty", RunMode::kPaint, ""},
+      {{"--read=ans", "AD.ANS"}, nullptr, RunMode::kPaint, "AD.ANS"},
+      {{"--check", "--read=markup", "AD.TXT"}, nullptr, RunMode::kCheck, "AD.TXT"},
+      {{"--read=ans"}, "--read= goes with a file", RunMode::kPaint, ""},
+      {{"--read=ansi", "A"}, "--read= takes ans or markup", RunMode::kPaint, ""},
+      {{"--read=ans", "--read=ans", "A"}, "--read= given twice", RunMode::kPaint, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::vector<std::string>(c.words.begin(), c.words.end())));

@@ -47,12 +47,14 @@ inline bool SetTerminalSize(int master, unsigned short rows, unsigned short colu
   return ioctl(master, TIOCSWINSZ, &size) == 0;
 }
 
-/// In a child process: runs `program` with the terminal `slave` as its
-/// standard input, output and error and PATH alone in its environment.
-/// Never returns; exit code 127 when the program cannot be run.
-[[noreturn]] inline void ExecOnTerminal(int slave, const char* program) {
+/// In a child process: runs `program` (with `argument`, when given) with
+/// the terminal `slave` as its standard input, output and error and PATH
+/// alone in its environment. Never returns; exit code 127 when the program
+/// cannot be run.
+[[noreturn]] inline void ExecOnTerminal(int slave, const char* program,
+                                        const char* argument = nullptr) {
   for (int descriptor = 0; descriptor < 3; ++descriptor) dup2(slave, descriptor);
-  char* const argv[] = {const_cast<char*>(program), nullptr};
+  char* const argv[] = {const_cast<char*>(program), const_cast<char*>(argument), nullptr};
   // A terminal that takes colours and a UTF-8 locale, as a login shell's.
   char path[] = "PATH=/usr/bin:/bin";
   char term[] = "TERM=xterm";
@@ -65,13 +67,14 @@ inline bool SetTerminalSize(int master, unsigned short rows, unsigned short colu
 /// Starts `program` in a session of its own whose controlling terminal is
 /// the slave side `slaveName`, as a login shell's job starts; its process
 /// id, or -1 when it cannot be started.
-inline pid_t StartOnTerminal(const std::string& slaveName, const char* program) {
+inline pid_t StartOnTerminal(const std::string& slaveName, const char* program,
+                             const char* argument = nullptr) {
   const pid_t child = fork();
   if (child != 0) return child;
   setsid();
   const int slave = open(slaveName.c_str(), O_RDWR);  // the session's terminal from now on
   if (slave < 0) _exit(126);
-  ExecOnTerminal(slave, program);
+  ExecOnTerminal(slave, program, argument);
 }
 
 /// A pseudo-terminal held by the test: it types on the master side what a

@@ -257,6 +257,38 @@ TEST_F(TerminalOutputTest, AFirstBlinkingAttributeIsSentInFull) {
   EXPECT_EQ(Drawn(), "\x1b[0;34;41;5mx");
 }
 
+// With the intensity toggle set (iCE colours) the blink bit is a bright
+// background, 100 to 107, and nothing blinks; the toggle's change sends the
+// colours in full, and put back, blink is blink again.
+TEST_F(TerminalOutputTest, BrightBackgroundsTakeTheBlinkBit) {
+  terminal_.SetRows(25);
+  Start("\x1b[1;1R");
+  Write("a");
+  Drawn();
+  console::SetBrightBackgrounds(true);
+  console::SetTextAttr(0xC1);
+  Write("x");
+  EXPECT_EQ(Drawn(), "\x1b[0;34;101mx");
+  console::SetTextAttr(0x41);
+  Write("y");
+  EXPECT_EQ(Drawn(), "\x1b[41my");
+  console::SetBrightBackgrounds(false);
+  console::SetTextAttr(0xC1);
+  Write("z");
+  EXPECT_EQ(Drawn(), "\x1b[0;34;41;5mz");
+}
+
+// WriteGlyphs draws every byte, the ones WriteBytes acts on too.
+TEST_F(TerminalOutputTest, WriteGlyphsActsOnNoByte) {
+  terminal_.SetRows(25);
+  Start("\x1b[1;1R");
+  Write("a");
+  Drawn();
+  console::WriteGlyphs("\r\n\x07\x08", 4);
+  EXPECT_EQ(Drawn(), "\xE2\x99\xAA\xE2\x97\x99\xE2\x80\xA2\xE2\x97\x98");
+  EXPECT_EQ(console::CurrentScreen().cursorColumn, 5);
+}
+
 TEST_F(TerminalOutputTest, DataBytesAreSentAsGlyphsNeverAsControls) {
   terminal_.SetRows(25);
   Start("\x1b[1;1R");

@@ -77,6 +77,10 @@ struct DosCase {
   bool telegard = true;
   std::vector<std::string> searchPath = {};  // folders of the case, in order
   std::vector<std::string> compared = {};    // files whose bytes must agree
+  /// Whether attribute bit 7 blinks is kept before and after the program
+  /// (BLINKBIT.COM), to be the same: a program that sets the video BIOS's
+  /// intensity toggle for iCE colours puts it back.
+  bool blinkState = false;
 };
 
 std::string DataDirectory(const DosCase& c) {
@@ -111,6 +115,14 @@ std::string OwnAdvertisement(bool utf8) {
          std::string(50, '~') + "`07" + end + "`8CNew files`07 ` daily" + end;
 }
 
+// A piece of the real ANSI art in the tests' data.
+std::string ShippedArt(const std::string& name) {
+  std::ifstream in(std::string(SOURCE_DIR) + "/tests/data/ansilove/" + name, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
 // A file of the repository's sample board.
 std::string SampleFile(const std::string& name) {
   std::ifstream in(std::string(SOURCE_DIR) + "/sample/board/" + name, std::ios::binary);
@@ -143,6 +155,29 @@ const std::vector<DosCase>& Cases() {
        .arguments = {"--check", "AD.TXT"},
        .files = {{"AD.TXT", "fine`07\r\n`4e lower\r\n" + std::string(90, 'w') + "\r\n"}}},
       {.folder = "ADBREAK", .advertisement = true, .ctrlC = true},
+      // ANSI art: iCE colours in mode 3; art taller than the screen, whose
+      // last rows DOS keeps as it reads; in mode 7; cut at 40 columns.
+      {.folder = "ADANS",
+       .advertisement = true,
+       .arguments = {"ART.ANS"},
+       .files = {{"ART.ANS", ShippedArt("burps/bs-ansilove.ans")}},
+       .blinkState = true},
+      {.folder = "ADANSTAL",
+       .advertisement = true,
+       .arguments = {"ART.ANS"},
+       .files = {{"ART.ANS", ShippedArt("nail/n-silove.ans")}}},
+      {.folder = "ADANSMON",
+       .advertisement = true,
+       .videoMode = "7",
+       .arguments = {"ART.ANS"},
+       .files = {{"ART.ANS", ShippedArt("cleaner/cl!-al05.ans")}}},
+      {.folder = "ADANS40",
+       .advertisement = true,
+       .videoMode = "1",
+       .columns = 40,
+       .arguments = {"ART.ANS"},
+       .files = {{"ART.ANS", ShippedArt("burps/bs-alove.ans")}},
+       .blinkState = true},
       {.folder = "ADCOLOUR", .advertisement = true, .startAttribute = 0x9E},
       {.folder = "COLOUR", .startAttribute = 0xC1, .arguments = {"/A"}},
       {.folder = "NONAME", .arguments = {"/A", "/O:HEADER"}, .areas = {{"A", "X"}}},
@@ -388,6 +423,7 @@ std::string CaseBatch(const DosCase& c) {
   if (!c.advertisement) {
     text += "C:\\ARWALK.EXE";
   } else {
+    if (c.blinkState) text += "C:\\BLINKBIT.COM C:\\RESULTS\\" + folder + ".BL0\r\n";
     if (c.key) text += std::string("C:\\STUFFKEY.COM") + (c.ctrlC ? " C" : "") + "\r\n";
     text += "C:\\ADSCREEN.EXE";
   }
@@ -395,6 +431,7 @@ std::string CaseBatch(const DosCase& c) {
   text += " > C:\\RESULTS\\" + folder + ".OUT\r\n";
   text += "call C:\\CODE.BAT C:\\RESULTS\\" + folder + ".COD\r\n";
   text += "C:\\SCRDUMP.COM C:\\RESULTS\\" + folder + ".SCR\r\n";
+  if (c.blinkState) text += "C:\\BLINKBIT.COM C:\\RESULTS\\" + folder + ".BL1\r\n";
   if (!c.searchPath.empty()) text += "set PATH=Z:\\\r\n";
   if (c.videoMode != nullptr) text += "C:\\VMODE.COM 3\r\n";
   return text;
@@ -426,6 +463,8 @@ struct Outcome {
   int dosCode = -1;
   std::string dosOutput;
   std::string dosScreen;
+  std::string blinkBefore;
+  std::string blinkAfter;
 };
 
 class DosboxTest : public ::testing::TestWithParam<size_t> {
@@ -447,7 +486,7 @@ class DosboxTest : public ::testing::TestWithParam<size_t> {
     WriteFileAt(root + "/dos/RUN.BAT", batch);
     WriteFileAt(root + "/dos/CODE.BAT", ExitCodeBatch());
     for (const char* program : {"ARWALK.EXE", "ADSCREEN.EXE", "SCRDUMP.COM", "STUFFKEY.COM",
-                                "VMODE.COM", "FILLATTR.COM"}) {
+                                "VMODE.COM", "FILLATTR.COM", "BLINKBIT.COM"}) {
       WriteFileAt(root + "/dos/" + program, ReadFileAt(std::string(build) + "/" + program));
     }
     for (size_t i = 0; i < Cases().size(); ++i) {
@@ -464,6 +503,8 @@ class DosboxTest : public ::testing::TestWithParam<size_t> {
       outcomes_[i].dosCode = code == "<missing>" ? -1 : std::atoi(code.c_str());
       outcomes_[i].dosOutput = ReadFileAt(results + ".OUT");
       outcomes_[i].dosScreen = ReadFileAt(results + ".SCR");
+      outcomes_[i].blinkBefore = ReadFileAt(results + ".BL0");
+      outcomes_[i].blinkAfter = ReadFileAt(results + ".BL1");
     }
   }
 
@@ -528,9 +569,20 @@ TEST_P(DosboxTest, SameOutcomeAsTheHostBuild) {
   EXPECT_EQ(e2e::DirectoryEntries(root + "/dos/" + c.folder),
             e2e::DirectoryEntries(root + "/host/" + c.folder));
 
+  if (c.blinkState) {
+    ASSERT_EQ(outcome.blinkBefore.size(), 1u);
+    EXPECT_EQ(outcome.blinkAfter, outcome.blinkBefore) << "the blink bit is not put back";
+  }
   const size_t screenBytes = 25 * c.columns * 2 + 2;
   ASSERT_EQ(outcome.memoryScreen.size(), screenBytes);
   ASSERT_EQ(outcome.dosScreen.size(), screenBytes);
+  if (std::string(c.folder).rfind("ADANS", 0) == 0) {
+    // The art itself, not a message: most of the screen is drawn on.
+    EXPECT_EQ(outcome.memory.exitCode, 0);
+    size_t drawn = 0;
+    for (size_t i = 0; i + 2 < outcome.dosScreen.size(); i += 2) drawn += outcome.dosScreen[i] != ' ';
+    EXPECT_GT(drawn, 25u * c.columns / 8) << ScreenText(outcome.dosScreen, c.columns);
+  }
   EXPECT_TRUE(outcome.dosScreen == outcome.memoryScreen)
       << "DOS screen:\n"
       << ScreenText(outcome.dosScreen, c.columns) << "in-memory screen:\n"

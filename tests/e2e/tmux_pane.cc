@@ -34,6 +34,7 @@ void ApplySgr(const std::string& parameters, Colours& colours) {
     if ((code >= 30 && code <= 37) || (code >= 90 && code <= 97)) colours.foreground = code;
     if (code == 39) colours.foreground = -1;
     if (code >= 40 && code <= 47) colours.background = code;
+    if (code >= 100 && code <= 107) colours.background = code;  // a bright background
     if (code == 49) colours.background = -1;
     if (code == 5) colours.blink = true;
     if (code == 25) colours.blink = false;

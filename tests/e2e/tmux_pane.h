@@ -20,7 +20,7 @@ size_t Columns(const std::string& text);
 struct Cell {
   std::string glyph;
   int foreground = -1;  // SGR code 30-37 or 90-97; -1 default
-  int background = -1;  // SGR code 40-47; -1 default
+  int background = -1;  // SGR code 40-47 or 100-107; -1 default
   bool blink = false;
 };
 

@@ -85,6 +85,8 @@ class Outcome:
         self.initial_sp = 0
         self.highest_address = 0
         self.screen = b""  # characters and attributes, row by row, then the cursor
+        self.blinking = True  # attribute bit 7 blinks at the end (INT 10h AX=1003h)
+        self.intensity_set = False  # it was set to brighten backgrounds at some moment
 
     def figures(self):
         return ("steps %d, lowest SP 0x%04X (%d bytes below the first), "
@@ -155,6 +157,7 @@ class Machine:
         self.uc.mem_write(BIOS_DATA + 0x4A, struct.pack("<HH", columns, columns * ROWS * 2))
         self.uc.mem_write(BIOS_DATA + 0x4E, struct.pack("<H", 0))
         self.uc.mem_write(BIOS_DATA + 0x84, bytes([ROWS - 1]))
+        self.uc.mem_write(BIOS_DATA + 0x65, bytes([0x29]))  # mode control: bit 5, blink
 
     def _set_up_environment(self, environment, program):
         block = b"".join(v.encode("latin-1") + b"\0" for v in environment) + b"\0"
@@ -426,6 +429,12 @@ class Machine:
                 return
             self._set_video_mode(mode)
             self._guard_writes()
+        elif self._reg("ax") & 0xFFFF == 0x1003:
+            control = self.uc.mem_read(BIOS_DATA + 0x65, 1)[0]
+            blink = (self._reg("bl") & 1) == 1
+            self.outcome.intensity_set |= not blink
+            control = (control | 0x20) if blink else (control & ~0x20)
+            self.uc.mem_write(BIOS_DATA + 0x65, bytes([control & 0xFF]))
         elif ah == 0x02:
             self.cursor = (self._reg("dh"), self._reg("dl"))
         elif ah == 0x03:
@@ -728,4 +737,5 @@ class Machine:
             if isinstance(entry, DosFile):
                 entry.file.close()
         self.outcome.screen = self.screen()
+        self.outcome.blinking = (self.uc.mem_read(BIOS_DATA + 0x65, 1)[0] & 0x20) != 0
         return self.outcome

@@ -52,6 +52,13 @@ def many_lines(count):
     return b"".join(b"AREA%d\r\n" % i for i in range(count))
 
 
+def shipped_art(name):
+    """A piece of the real ANSI art in the tests' data."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "ansilove", name)
+    with open(path, "rb") as f:
+        return f.read()
+
+
 def many_areas(count):
     """Areas with long directories: the table passes 64 KB, and the list
     and the header pass the program's 32 KB buffers."""
@@ -95,6 +102,12 @@ CASES = [
     dict(name="ADMODE7", program="ADSCREEN.EXE", video_mode=7),
     dict(name="ADMODE1", program="ADSCREEN.EXE", video_mode=1),
     dict(name="ADBREAK", program="ADSCREEN.EXE", keys=[CTRL_C]),
+    # ANSI art: iCE colours set the intensity toggle, put back at the end;
+    # art taller than the screen, its last rows kept as it is read.
+    dict(name="ADANS", program="ADSCREEN.EXE", arguments=["ART.ANS"],
+         files={"ART.ANS": shipped_art("burps/bs-ansilove.ans")}, intensity=True),
+    dict(name="ADANSTAL", program="ADSCREEN.EXE", arguments=["ART.ANS"], video_mode=1,
+         files={"ART.ANS": shipped_art("nail/n-silove.ans")}),
 ]
 
 # The fault programs, each with the start of what the check must say.
@@ -203,6 +216,10 @@ def check_case(case, dos_build, arwalk, memory_screen, stack_size, root):
         host_screen = f.read()
     problems += compare_screens(outcome.screen, host_screen, case.get("video_mode", 3),
                                 program == "ADSCREEN.EXE")
+    if not outcome.blinking:
+        problems.append("attribute bit 7 brightens backgrounds after the end: not put back")
+    if case.get("intensity") and not outcome.intensity_set:
+        problems.append("iCE colours without the intensity toggle set")
     return name, problems, outcome.figures()
 
 
