@@ -332,9 +332,14 @@ void PaintPrompt() {
   WriteCodedLine(prompt);
 }
 
+// The rows reach the terminal in one write, the prompt in another.
 [[noreturn]] void PaintAndWait() {
+  console::GatherWrites();
   PaintRows();
+  console::ShowGathered();
+  console::GatherWrites();
   PaintPrompt();
+  console::ShowGathered();
   lastKey = console::ReadKey();
   rt::Halt(0);
 }

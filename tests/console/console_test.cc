@@ -246,6 +246,25 @@ TEST_F(ConsoleTest, TheOutputIsActivatedAtTheFirstUse) {
   }
 }
 
+// Gathered writes change the screen as they come and reach the output in
+// one flush when shown; later writes are flushed one by one again.
+TEST_F(ConsoleTest, GatheredWritesAreShownInOneFlush) {
+  Start();
+  Write("a");
+  const size_t flushes = output_.Flushes();
+  console::GatherWrites();
+  Write("bc\r\n");
+  console::GotoXY(5, 3);
+  Write("d");
+  EXPECT_EQ(output_.Flushes(), flushes);
+  EXPECT_EQ(RowText(0), Padded("abc"));
+  EXPECT_EQ(CurrentScreen().At(2, 4).character, 'd');
+  console::ShowGathered();
+  EXPECT_EQ(output_.Flushes(), flushes + 1);
+  Write("e");
+  EXPECT_EQ(output_.Flushes(), flushes + 2);
+}
+
 TEST_F(ConsoleTest, WritesAfterCloseReachOnlyTheModel) {
   Start();
   console::CloseConsole();
