@@ -144,8 +144,8 @@ void SendDoorPaint() {
   size_t sent = 0;
   while (sent < held) {
     uint16_t done = 0;
-    const uint16_t status = rt::Dos().Write(kStandardOutput, paint + sent,
-                                            static_cast<uint16_t>(held - sent), &done);
+    const uint16_t status =
+        rt::Dos().Write(kStandardOutput, paint + sent, static_cast<uint16_t>(held - sent), &done);
     if (status != 0 || done == 0) break;
     sent += done;
   }

@@ -87,8 +87,8 @@ int main(int argc, char** argv) {
   rt::StartRunTime(services, adscreen::kPoolSize);
   if (settings.mode == adscreen::RunMode::kDoor) {
     // The caller's terminal, not the host's: /dev/tty is not opened.
-    static console::DoorConsole door(
-        STDIN_FILENO, settings.waitSeconds < 0 ? -1 : settings.waitSeconds * 1000);
+    static console::DoorConsole door(STDIN_FILENO,
+                                     settings.waitSeconds < 0 ? -1 : settings.waitSeconds * 1000);
     console::StartConsole(door);
   } else {
     console::StartConsole(console::HostOutput(glyphs));
