@@ -11,6 +11,7 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -26,6 +27,7 @@
 #include "gtest/gtest.h"
 #include "rt/runtime.h"
 #include "tests/common/ansi_screen.h"
+#include "tests/common/pseudo_terminal.h"
 #include "tests/common/run_to_halt.h"
 #include "tests/dos/temp_tree.h"
 #include "tests/e2e/program_runner.h"
@@ -340,6 +342,67 @@ TEST(AdscreenDoorTest, TheWaitEndsOnOneKeyAtTheEndOfTheInputOrAfterWait) {
     EXPECT_EQ(result.left, c.left);
     EXPECT_NE(result.output.find("Press Any Key"), std::string::npos);
   }
+}
+
+// A door whose standard input and output are a terminal (the operator
+// trying it in a shell, or a line a getty hands over) changes none of its
+// modes and asks it nothing: the key comes as the terminal's line
+// discipline gives it, here after Return, and the terminal's mode after
+// the run is the one before it.
+TEST(AdscreenDoorTest, OnATerminalNoModeIsChangedAndNothingIsAsked) {
+  int master = -1;
+  std::string slaveName;
+  ASSERT_TRUE(test_support::OpenPseudoTerminal(&master, &slaveName));
+  const int hold = open(slaveName.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(hold, 0);
+  termios before = {};
+  ASSERT_EQ(tcgetattr(hold, &before), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    setsid();
+    const int slave = open(slaveName.c_str(), O_RDWR);  // its controlling terminal
+    if (slave < 0) _exit(126);
+    for (int descriptor = 0; descriptor < 3; ++descriptor) dup2(slave, descriptor);
+    char program[] = ADSCREEN_PATH;
+    char door[] = "--door";
+    char* const argv[] = {program, door, nullptr};
+    char path[] = "PATH=/usr/bin:/bin";
+    char term[] = "TERM=xterm";
+    char* const envp[] = {path, term, nullptr};
+    execve(ADSCREEN_PATH, argv, envp);
+    _exit(127);
+  }
+  std::string shown;
+  const long start = MillisecondsNow();
+  bool keySent = false;
+  int status = -1;
+  while (MillisecondsNow() - start < kTimeLimitSeconds * 1000) {
+    pollfd ready = {master, POLLIN, 0};
+    if (poll(&ready, 1, 20) > 0) {
+      char chunk[4096];
+      const ssize_t got = read(master, chunk, sizeof chunk);
+      if (got > 0) shown.append(chunk, static_cast<size_t>(got));
+    }
+    if (!keySent && shown.find("Press Any Key") != std::string::npos) {
+      termios during = {};
+      ASSERT_EQ(tcgetattr(hold, &during), 0);
+      EXPECT_EQ(during.c_lflag, before.c_lflag);
+      EXPECT_EQ(during.c_iflag, before.c_iflag);
+      ASSERT_EQ(write(master, "k\r", 2), 2);
+      keySent = true;
+    }
+    if (waitpid(child, &status, WNOHANG) == child) break;
+  }
+  EXPECT_TRUE(keySent);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  termios after = {};
+  ASSERT_EQ(tcgetattr(hold, &after), 0);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+  EXPECT_EQ(shown.find("\x1b[6n"), std::string::npos);
+  close(hold);
+  close(master);
 }
 
 // socat on the loopback interface hands adscreen the connection itself
