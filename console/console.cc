@@ -89,6 +89,7 @@ void PutByte(uint8_t byte) {
 }
 
 void PutBytes(const char* bytes, size_t count) {
+  modelUsed = true;  // also without a console started, as after its close
   Activate();
   if (currentOutput != nullptr) currentOutput->FollowSize(screenModel);
   for (size_t i = 0; i < count; ++i) PutByte(static_cast<uint8_t>(bytes[i]));
