@@ -70,22 +70,23 @@ DoorConsole::Next DoorConsole::Peek(long deadline, uint8_t* byte) {
     *byte = peekedByte_;
     return Next::kByte;
   }
-  pollfd waiting = {fd_, POLLIN, 0};
   for (;;) {
+    pollfd waiting = {fd_, POLLIN, 0};
     const int ready = poll(&waiting, 1, LeftUntil(deadline));
-    if (ready > 0) break;
     if (ready == 0) return Next::kNone;
-    if (errno != EINTR) return Next::kNone;
-    if (dos::HostSignals::TakeBreak()) return Next::kBreak;
-  }
-  for (;;) {
+    if (ready < 0) {
+      if (errno != EINTR) return Next::kNone;
+      if (dos::HostSignals::TakeBreak()) return Next::kBreak;
+      continue;
+    }
     ssize_t got = recv(fd_, &peekedByte_, 1, MSG_PEEK | MSG_DONTWAIT);
     peekedInStream_ = got >= 0 || errno != ENOTSOCK;
     if (!peekedInStream_) got = read(fd_, &peekedByte_, 1);
     if (got == 1) break;
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0 && errno == EAGAIN) return Peek(deadline, byte);  // another reader took it
-    return Next::kNone;
+    // Interrupted, or the byte poll saw has gone to another reader of the
+    // stream: wait again.
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    return Next::kNone;  // the end of the input, or a stream that failed
   }
   peeked_ = true;
   *byte = peekedByte_;
