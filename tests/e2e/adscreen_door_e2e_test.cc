@@ -101,6 +101,8 @@ struct DoorRun {
   std::string keys;
   bool endInput = false;     // closes the input after the keys
   bool countWrites = false;  // standard output a packet socket: one packet a write
+  int signal = 0;            // sent once `signalAfterMs` have passed
+  long signalAfterMs = 0;
 };
 
 struct DoorResult {
@@ -110,6 +112,7 @@ struct DoorResult {
   std::vector<std::string> writes;  // each read of standard output: a write, on a packet socket
   long milliseconds = 0;
   std::string left;  // what the run left unread of its input
+  int signal = 0;    // the signal the run died of
 };
 
 void SetNonBlocking(int fd) {
@@ -162,6 +165,7 @@ DoorResult RunDoor(const DoorRun& run) {
   bool outputOpen = true;
   bool errorsOpen = true;
   bool ended = false;
+  bool signalled = false;
   while ((outputOpen || errorsOpen || !ended) &&
          MillisecondsNow() - start < kTimeLimitSeconds * 1000) {
     pollfd ready[2] = {{outputOpen ? output[0] : -1, POLLIN, 0},
@@ -186,11 +190,16 @@ DoorResult RunDoor(const DoorRun& run) {
         }
       }
     }
+    if (run.signal != 0 && !signalled && MillisecondsNow() - start >= run.signalAfterMs) {
+      kill(child, run.signal);
+      signalled = true;
+    }
     int status = 0;
     if (!ended && waitpid(child, &status, WNOHANG) == child) {
       ended = true;
       result.milliseconds = MillisecondsNow() - start;
       result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     }
   }
   if (!ended) {
@@ -403,6 +412,35 @@ TEST(AdscreenDoorTest, OnATerminalNoModeIsChangedAndNothingIsAsked) {
   EXPECT_EQ(shown.find("\x1b[6n"), std::string::npos);
   close(hold);
   close(master);
+}
+
+// The program's own signals while it waits for the caller: SIGINT is the
+// break (255), a request to end (SIGTERM, SIGHUP: the board or systemd
+// stopping it) ends it at once, of that signal.
+TEST(AdscreenDoorTest, TheProgramsOwnSignalsEndTheWait) {
+  struct Case {
+    const char* name;
+    int signal;
+    int exitCode;
+    int diedOf;
+  };
+  const Case cases[] = {
+      {"SIGINT", SIGINT, 255, 0},
+      {"SIGTERM", SIGTERM, -1, SIGTERM},
+      {"SIGHUP", SIGHUP, -1, SIGHUP},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DoorRun run;
+    run.arguments = {"--door"};
+    run.signal = c.signal;
+    run.signalAfterMs = 300;
+    const DoorResult result = RunDoor(run);
+    EXPECT_EQ(result.exitCode, c.exitCode);
+    EXPECT_EQ(result.signal, c.diedOf);
+    EXPECT_GE(result.milliseconds, 300);
+    EXPECT_NE(result.output.find("Press Any Key"), std::string::npos);
+  }
 }
 
 // socat on the loopback interface hands adscreen the connection itself
