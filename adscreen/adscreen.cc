@@ -22,6 +22,7 @@
 #include "adscreen/ans_file.h"
 #include "adscreen/art_check.h"
 #include "adscreen/colour_writer.h"
+#include "adscreen/door_screen.h"
 #include "adscreen/markup_check.h"
 #include "adscreen/rows.h"
 #include "adscreen/standard_streams.h"
@@ -429,11 +430,46 @@ void PaintRows() {
   }
 }
 
-[[noreturn]] void PaintAndWait() {
-  PaintRows();
+void PaintPrompt() {
   rt::String255 prompt = RepeatText(rt::MakeCounted(kIndent), kPromptIndent);
   prompt.Append(rt::MakeCounted(kPrompt));
   WriteCodedLine(prompt);
+}
+
+// The rows reach the terminal in one write, the prompt in another.
+[[noreturn]] void PaintAndWait() {
+  console::GatherWrites();
+  PaintRows();
+  console::ShowGathered();
+  console::GatherWrites();
+  PaintPrompt();
+  console::ShowGathered();
+  lastKey = console::ReadKey();
+  rt::Halt(0);
+}
+
+// --door: the rows and the prompt are painted into the model of the
+// caller's 80 x 25 screen from its top, as on a cleared PC screen (a
+// file with more rows scrolls it as the PC would); then the model is sent,
+// the advertisement in one write and the prompt row in another, and the
+// caller's key is awaited.
+[[noreturn]] void PaintForCaller() {
+  PaintRows();
+  PaintPrompt();
+  const console::Screen& screen = console::CurrentScreen();
+  // The prompt's line end left the cursor at the start of the row below it.
+  const uint8_t promptRow = static_cast<uint8_t>(screen.cursorRow - 1);
+  const CellGrid grid = GridOf(screen);
+  DoorStyle style;
+  style.glyphs = settings->glyphs == GlyphChoice::kUtf8 ? console::GlyphEncoding::kUtf8
+                                                        : console::GlyphEncoding::kCp437;
+  style.colours = settings->colours;
+  BeginDoorPaint(style);
+  PutDoorRows(grid, 0, promptRow, 0);
+  SendDoorPaint();
+  PutDoorRows(grid, promptRow, 1, promptRow);
+  PutDoorCursor(screen.cursorRow, screen.cursorColumn);
+  SendDoorPaint();
   lastKey = console::ReadKey();
   rt::Halt(0);
 }
@@ -593,11 +629,13 @@ void RunAdscreen(const RunSettings& runSettings) {
       PrintMarkup();
     case RunMode::kAns:
       WriteAns();
+    case RunMode::kDoor:
     case RunMode::kPaint:
       break;
   }
   if (!runSettings.fileName.Empty()) OpenTheFile();
   if (ArtFile()) ReadTheArt();
+  if (runSettings.mode == RunMode::kDoor) PaintForCaller();
   PaintAndWait();
 }
 

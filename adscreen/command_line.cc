@@ -39,6 +39,19 @@ bool SetMode(RunMode mode, RunSettings* settings, bool* modeGiven) {
   return true;
 }
 
+// SECONDS of --wait=: decimal digits, 0 to kLongestWaitSeconds.
+bool TakeWait(const char* value, int32_t* seconds) {
+  if (value[0] == '\0') return false;
+  int32_t number = 0;
+  for (size_t i = 0; value[i] != '\0'; ++i) {
+    if (value[i] < '0' || value[i] > '9') return false;
+    number = number * 10 + (value[i] - '0');
+    if (number > kLongestWaitSeconds) return false;
+  }
+  *seconds = number;
+  return true;
+}
+
 }  // namespace
 
 const char* ParseCommandLine(int count, const char* const* words, RunSettings* settings) {
@@ -50,6 +63,8 @@ const char* ParseCommandLine(int count, const char* const* words, RunSettings* s
   bool groupGiven = false;
   bool fieldGiven = false;
   bool readGiven = false;
+  bool doorGiven = false;
+  bool waitGiven = false;
   for (int i = 0; i < count; ++i) {
     const char* word = words[i];
     const char* value = nullptr;
@@ -62,6 +77,14 @@ const char* ParseCommandLine(int count, const char* const* words, RunSettings* s
     } else if (Equal(word, "--ans")) {
       if (!SetMode(RunMode::kAns, settings, &modeGiven))
         return "one of --check, --markup and --ans at most";
+    } else if (Equal(word, "--door")) {
+      if (doorGiven) return "--door given twice";
+      doorGiven = true;
+    } else if ((value = ValueAfter(word, "--wait=")) != nullptr) {
+      if (waitGiven) return "--wait= given twice";
+      waitGiven = true;
+      if (!TakeWait(value, &settings->waitSeconds))
+        return "--wait= takes a whole number of seconds from 0 to 86400";
     } else if (Equal(word, "--cp437") || Equal(word, "--utf8")) {
       if (glyphsGiven) return "one of --cp437 and --utf8 at most";
       glyphsGiven = true;
@@ -96,6 +119,14 @@ const char* ParseCommandLine(int count, const char* const* words, RunSettings* s
       settings->fileName.Assign(word, rt::TextLength(word));
     }
   }
+  if (doorGiven) {
+    if (modeGiven) return "--door goes with none of --check, --markup and --ans";
+    settings->mode = RunMode::kDoor;
+    // Standard input holds the caller's keys, not an advertisement.
+    if (settings->fileName == rt::MakeCounted("-"))
+      return "--door reads the caller's keys from standard input: - is no file for it";
+  }
+  if (waitGiven && !doorGiven) return "--wait= goes with --door";
   if (settings->mode == RunMode::kCheck && !fileGiven) return "--check needs a file";
   if (settings->mode == RunMode::kMarkup && fileGiven) return "--markup takes no file";
   if (readGiven && !fileGiven) return "--read= goes with a file";

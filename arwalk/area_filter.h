@@ -41,8 +41,8 @@ struct AreaFilter {
 };
 
 /// The lists of /I and /X, empty (count 0) when the option is not given.
-inline AreaFilter IncludeList;
-inline AreaFilter ExcludeList;
+inline AreaFilter IncludeList{};
+inline AreaFilter ExcludeList{};
 
 /// The module's start-up step: empties both lists.
 void StartAreaFilters();

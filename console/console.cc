@@ -16,11 +16,20 @@ constexpr uint8_t kCarriageReturn = 0x0D;
 constexpr uint8_t kBlinkBit = 0x80;
 constexpr char kBreakText[] = "^C\r\n";
 
+// The model starts as the program image has it, every cell a blank in
+// 07; only a start after the model was used clears it, and then only the
+// 80 x 25 cells an output begins on: a larger screen clears the cells it
+// grows into itself (SetScreenSize). So a run touches the pages of the
+// cells it shows, not the whole model's.
 Screen screenModel;
+bool modelUsed = false;
 ConsoleOutput* currentOutput = nullptr;
 bool outputActive = false;
 bool hasPendingScan = false;
 uint8_t pendingScan = 0;
+// Between GatherWrites and ShowGathered the writes are not flushed one by
+// one: a painting goes out in as few writes as the output's buffer takes.
+bool gathering = false;
 
 // The output takes hold of its device when the program first uses the
 // screen, and may then move the cursor to where the device has it.
@@ -80,6 +89,7 @@ void PutByte(uint8_t byte) {
 }
 
 void PutBytes(const char* bytes, size_t count, bool glyphsOnly = false) {
+  modelUsed = true;  // also without a console started, as after its close
   Activate();
   if (currentOutput != nullptr) currentOutput->FollowSize(screenModel);
   for (size_t i = 0; i < count; ++i) {
@@ -89,13 +99,14 @@ void PutBytes(const char* bytes, size_t count, bool glyphsOnly = false) {
       PutByte(static_cast<uint8_t>(bytes[i]));
     }
   }
-  if (currentOutput != nullptr) currentOutput->Flush();
+  if (currentOutput != nullptr && !gathering) currentOutput->Flush();
 }
 
 // Ctrl-Break: the keyboard buffer is emptied, "^C" and a line end are
 // written in the current attribute, and the program ends with 255.
 void WriteBreakAndHalt() {
   hasPendingScan = false;
+  gathering = false;
   if (currentOutput != nullptr) currentOutput->DiscardKeys();
   PutBytes(kBreakText, sizeof(kBreakText) - 1);
   rt::Halt(rt::kBreakExitCode);
@@ -107,9 +118,11 @@ void StartConsole(ConsoleOutput& output) {
   currentOutput = &output;
   outputActive = false;
   hasPendingScan = false;
-  FillScreen(screenModel, kStartAttribute);
+  gathering = false;
   screenModel.rows = kDefaultRows;
   screenModel.columns = kColumns;
+  if (modelUsed) ClearScreen(screenModel, kStartAttribute);
+  modelUsed = true;
   screenModel.cursorRow = 0;
   screenModel.cursorColumn = 0;
   screenModel.brightBackgrounds = false;
@@ -161,6 +174,15 @@ void GotoXY(uint8_t column, uint8_t row) {
   screenModel.cursorColumn = column - 1;
   screenModel.cursorRow = row - 1;
   NotifyCursorMoved();
+  if (currentOutput != nullptr && !gathering) currentOutput->Flush();
+}
+
+void GatherWrites() {
+  gathering = true;
+}
+
+void ShowGathered() {
+  gathering = false;
   if (currentOutput != nullptr) currentOutput->Flush();
 }
 

@@ -12,8 +12,9 @@
 
 namespace console {
 
-/// Starts the console over `output`: the screen model is cleared, the
-/// output sets its height and cursor, the window is the whole screen, the
+/// Starts the console over `output`: the model is an 80 x 25 screen of
+/// blanks in 07 (only the cells of that screen are cleared, and only when
+/// the model was used before), the output sets its size and cursor, the window is the whole screen, the
 /// current attribute becomes that of the cell under the cursor with the
 /// blink bit cleared (07 on a host terminal), and Ctrl-Break checking is
 /// on. Registers the console's closing and its Ctrl-Break handler with the
@@ -44,6 +45,14 @@ void WriteGlyphs(const char* bytes, size_t count);
 void SetBrightBackgrounds(bool bright);
 /// Writes CR LF.
 void WriteLineEnd();
+
+/// From GatherWrites to ShowGathered the writes and cursor moves are
+/// shown together, in as few writes to the device as its output's buffer
+/// allows, instead of each as it is made; what they put on the screen, and
+/// the break after each write, are the same. A key read, the break and the
+/// console's closing show what was gathered.
+void GatherWrites();
+void ShowGathered();
 
 /// Moves the cursor to a column and row counted from 1; a position off the
 /// screen is ignored.

@@ -60,7 +60,13 @@ GlyphEncoding ChosenGlyphEncoding(GlyphChoice choice) {
   return GlyphEncoding::kCp437;  // the C locale
 }
 
+bool ColoursRefused() {
+  const char* refusal = getenv("NO_COLOR");
+  return refusal != nullptr && refusal[0] != '\0';
+}
+
 bool TerminalTakesNoColour() {
+  if (ColoursRefused()) return true;
   const char* term = getenv("TERM");
   if (term == nullptr || term[0] == '\0') return true;
   for (const char* name : kColourlessTerminals) {

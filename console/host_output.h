@@ -16,8 +16,13 @@ enum class GlyphChoice : uint8_t { kLocale, kUtf8, kCp437 };
 /// otherwise, for `choice` kLocale; else the encoding chosen.
 GlyphEncoding ChosenGlyphEncoding(GlyphChoice choice);
 
+/// True when the user has refused colours: NO_COLOR is set and not empty,
+/// as no-color.org has it (an empty NO_COLOR counts as unset).
+bool ColoursRefused();
+
 /// True when the terminal that TERM names takes no escape sequences: TERM
-/// unset, empty, "dumb", or a name of one that has no colours.
+/// unset, empty, "dumb", or a name of one that has no colours; or when
+/// colours are refused, which gets the terminal text alone as "dumb" does.
 bool TerminalTakesNoColour();
 
 /// The host's output: the controlling terminal when one can be opened and

@@ -16,9 +16,16 @@ void PlainOutput::Begin(Screen& screen) {
   buffered_ = 0;
 }
 
+// Printable ASCII is itself in either encoding: the usual glyph goes
+// straight into the buffer.
 void PlainOutput::CellWritten(const Screen& screen, uint8_t row, uint8_t column) {
+  const uint8_t character = screen.At(row, column).character;
+  if (character >= 0x20 && character < 0x7F && buffered_ < kBufferSize) {
+    buffer_[buffered_++] = static_cast<char>(character);
+    return;
+  }
   char glyph[kMaxGlyphUtf8];
-  Put(glyph, EncodeGlyph(screen.At(row, column).character, glyphs_, glyph));
+  Put(glyph, EncodeGlyph(character, glyphs_, glyph));
 }
 
 // A move down (LF, the wrap after the last column, GotoXY to a lower row)

@@ -12,6 +12,12 @@ void FillScreen(Screen& screen, uint8_t attribute) {
   for (Cell& cell : screen.cells) cell = Cell{' ', attribute};
 }
 
+void ClearScreen(Screen& screen, uint8_t attribute) {
+  ClampScreen(screen);
+  const size_t count = size_t{screen.rows} * screen.columns;
+  for (size_t cell = 0; cell < count; ++cell) screen.cells[cell] = Cell{' ', attribute};
+}
+
 void ClearRow(Screen& screen, uint8_t row, uint8_t attribute) {
   if (row >= screen.rows) return;
   for (uint8_t column = 0; column < screen.columns; ++column) {

@@ -54,6 +54,10 @@ uint8_t MostRows(uint8_t columns);
 /// Sets every cell the model can hold to a blank in `attribute`.
 void FillScreen(Screen& screen, uint8_t attribute);
 
+/// Sets the cells of the screen (its rows and columns) to blanks in
+/// `attribute`; the cells beyond it are left as they are.
+void ClearScreen(Screen& screen, uint8_t attribute);
+
 /// Sets the cells of one row to blanks in `attribute`.
 void ClearRow(Screen& screen, uint8_t row, uint8_t attribute);
 

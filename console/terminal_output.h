@@ -48,7 +48,9 @@ class TerminalOutput final : public ConsoleOutput {
   const KeyReader& Keys() const { return keys_; }
 
  private:
-  static constexpr size_t kBufferSize = 4096;
+  // Room for a whole advertisement painted from the bottom row, where
+  // every line end also paints a new row blank.
+  static constexpr size_t kBufferSize = 16384;
 
   void TerminalSize(uint8_t* rows, uint8_t* columns) const;
   void Put(const char* bytes, size_t count);

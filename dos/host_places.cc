@@ -345,7 +345,11 @@ uint16_t ReplaceInPlace(int directory, int descriptor, const std::string& from,
   // A change of owner may clear the set-id bits, so the mode is set after
   // it; and after the ACL, whose mask it sets to the old list's.
   if (fchmod(descriptor, mode) != 0) return StatusOfHostError(errno, HostRequest::kName, {});
-  if (fsync(descriptor) != 0 && errno != EINVAL) {
+  // The new file's data reach the disk before the name points at it, so
+  // that a crash leaves the old list or the whole new one. A list of no
+  // bytes has no data to wait for (its size and the rename are the file
+  // system's own records, kept in order), and the flush is skipped.
+  if (source.st_size > 0 && fsync(descriptor) != 0 && errno != EINVAL) {
     if (errno == EIO) return kWriteFault;
     return StatusOfHostError(errno, HostRequest::kName, {});
   }

@@ -46,6 +46,11 @@ extern "C" [[noreturn]] void DosMain() {
     adscreen::WriteError(rt::MakeCounted(problem));
     rt::Halt(1);
   }
+  // A caller on standard input and output is the host's way in.
+  if (settings.mode == adscreen::RunMode::kDoor) {
+    adscreen::WriteError(rt::MakeCounted("--door is not in ADSCREEN.EXE: it runs on the host"));
+    rt::Halt(1);
+  }
   // The PC's own characters, unless UTF-8 is asked for.
   settings.textEncoding = settings.glyphs == adscreen::GlyphChoice::kUtf8
                               ? console::GlyphEncoding::kUtf8

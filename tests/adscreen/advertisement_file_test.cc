@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "adscreen/ad_file.h"
@@ -397,6 +398,33 @@ TEST(AdscreenCommandLineParseTest, WordsGiveTheSettingsOrAMessage) {
       {{"--read=ans"}, "--read= goes with a file", RunMode::kPaint, ""},
       {{"--read=ansi", "A"}, "--read= takes ans or markup", RunMode::kPaint, ""},
       {{"--read=ans", "--read=ans", "A"}, "--read= given twice", RunMode::kPaint, ""},
+      // A caller on standard input and output: its keys come there, so no
+      // advertisement can.
+      {{"--door", "AD.TXT", "--wait=30"}, nullptr, RunMode::kDoor, "AD.TXT"},
+      {{"--utf8", "--door"}, nullptr, RunMode::kDoor, ""},
+      {{"--door", "-"},
+       "--door reads the caller's keys from standard input: - is no file for it",
+       RunMode::kDoor,
+       ""},
+      {{"--door", "--ans"},
+       "--door goes with none of --check, --markup and --ans",
+       RunMode::kDoor,
+       ""},
+      {{"--door", "--door"}, "--door given twice", RunMode::kDoor, ""},
+      {{"--wait=5"}, "--wait= goes with --door", RunMode::kPaint, ""},
+      {{"--door", "--wait=5s"},
+       "--wait= takes a whole number of seconds from 0 to 86400",
+       RunMode::kDoor,
+       ""},
+      {{"--door", "--wait=86401"},
+       "--wait= takes a whole number of seconds from 0 to 86400",
+       RunMode::kDoor,
+       ""},
+      {{"--door", "--wait="},
+       "--wait= takes a whole number of seconds from 0 to 86400",
+       RunMode::kDoor,
+       ""},
+      {{"--door", "--wait=1", "--wait=2"}, "--wait= given twice", RunMode::kDoor, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::vector<std::string>(c.words.begin(), c.words.end())));
@@ -407,6 +435,24 @@ TEST(AdscreenCommandLineParseTest, WordsGiveTheSettingsOrAMessage) {
     if (c.problem != nullptr) continue;
     EXPECT_EQ(settings.mode, c.mode);
     EXPECT_EQ(std::string(settings.fileName.Data(), settings.fileName.Length()), c.file);
+  }
+}
+
+// --wait= counts whole seconds, from 0 (the key is taken only if it is
+// there) to a day; without it the caller is waited for as long as it takes.
+TEST(AdscreenCommandLineParseTest, WaitGivesItsSecondsAndNoWaitIsForEver) {
+  const std::pair<std::vector<const char*>, int32_t> cases[] = {
+      {{"--door"}, -1},
+      {{"--door", "--wait=0"}, 0},
+      {{"--wait=007", "--door"}, 7},
+      {{"--door", "--wait=86400"}, 86400},
+  };
+  for (const auto& [words, seconds] : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::vector<std::string>(words.begin(), words.end())));
+    RunSettings settings;
+    EXPECT_EQ(adscreen::ParseCommandLine(static_cast<int>(words.size()), words.data(), &settings),
+              nullptr);
+    EXPECT_EQ(settings.waitSeconds, seconds);
   }
 }
 

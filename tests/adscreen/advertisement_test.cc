@@ -468,3 +468,16 @@ TEST_F(AdvertisementTest, CtrlCWhilePaintingStopsAtTheEndOfTheWrite) {
 }
 
 }  // namespace
+
+namespace {
+
+// The rows are shown in one piece and the prompt in another, not write by
+// write: the output is flushed once for each, once at the key read (with
+// nothing left to send) and once at the end.
+TEST_F(AdvertisementTest, TheRowsAndThePromptAreEachShownInOnePiece) {
+  Start(25, 0, 0);
+  EXPECT_EQ(Paint(), 0);
+  EXPECT_EQ(output_.Flushes(), 4u);
+}
+
+}  // namespace

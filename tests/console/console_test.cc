@@ -4,10 +4,12 @@
 #include "console/console.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 
 #include "console/memory_output.h"
+#include "console/plain_output.h"
 #include "dos/fake_dos.h"
 #include "rt/halt.h"
 #include "rt/runtime.h"
@@ -244,6 +246,46 @@ TEST_F(ConsoleTest, TheOutputIsActivatedAtTheFirstUse) {
     console::GotoXY(1, 1);
     EXPECT_EQ(output_.Activations(), 1u);
   }
+}
+
+// A start after the model was used begins on blanks again, also over an
+// output that sets no cells of its own (plain text); what was written
+// before a start, even with no console started, is cleared too.
+TEST_F(ConsoleTest, AStartAfterTheModelWasUsedBeginsOnBlanks) {
+  int ends[2] = {-1, -1};
+  ASSERT_EQ(pipe(ends), 0);
+  console::PlainOutput plain(ends[1]);
+  console::CloseConsole();
+  Write("before");
+  console::StartConsole(plain);
+  EXPECT_EQ(RowText(0), Padded(""));
+  console::SetTextAttr(0x1E);
+  Write("abc\r\n");
+  console::StartConsole(plain);
+  EXPECT_EQ(RowText(0), Padded(""));
+  EXPECT_EQ(CurrentScreen().At(0, 1).attribute, 0x07);
+  console::CloseConsole();
+  close(ends[0]);
+  close(ends[1]);
+}
+
+// Gathered writes change the screen as they come and reach the output in
+// one flush when shown; later writes are flushed one by one again.
+TEST_F(ConsoleTest, GatheredWritesAreShownInOneFlush) {
+  Start();
+  Write("a");
+  const size_t flushes = output_.Flushes();
+  console::GatherWrites();
+  Write("bc\r\n");
+  console::GotoXY(5, 3);
+  Write("d");
+  EXPECT_EQ(output_.Flushes(), flushes);
+  EXPECT_EQ(RowText(0), Padded("abc"));
+  EXPECT_EQ(CurrentScreen().At(2, 4).character, 'd');
+  console::ShowGathered();
+  EXPECT_EQ(output_.Flushes(), flushes + 1);
+  Write("e");
+  EXPECT_EQ(output_.Flushes(), flushes + 2);
 }
 
 TEST_F(ConsoleTest, WritesAfterCloseReachOnlyTheModel) {

@@ -91,7 +91,8 @@ bool Holds(const std::string& text, const std::string& part) {
 }
 
 // The glyphs as UTF-8 in a UTF-8 locale, as code page 437 otherwise, as
-// the options force either; TERM=dumb gets no escape byte at all.
+// the options force either; TERM=dumb and NO_COLOR get no escape byte at
+// all.
 TEST(AdscreenGlyphsTest, TheLocaleOrAnOptionChoosesTheBytesAndDumbGetsNoEscape) {
   const std::string fullBlock437 = "\xDB";
   const std::string fullBlockUtf8 = "\xE2\x96\x88";
@@ -109,6 +110,9 @@ TEST(AdscreenGlyphsTest, TheLocaleOrAnOptionChoosesTheBytesAndDumbGetsNoEscape) 
       {"--cp437 in a UTF-8 locale", {"--cp437"}, {"TERM=xterm", "LANG=C.UTF-8"}, false, true},
       {"--utf8 in the C locale", {"--utf8"}, {"TERM=xterm", "LANG=C"}, true, true},
       {"TERM=dumb", {}, {"TERM=dumb", "LANG=C.UTF-8"}, true, false},
+      // NO_COLOR refuses colours as no-color.org has it: set and not empty.
+      {"NO_COLOR", {}, {"TERM=xterm", "LANG=C.UTF-8", "NO_COLOR=1"}, true, false},
+      {"NO_COLOR empty", {}, {"TERM=xterm", "LANG=C.UTF-8", "NO_COLOR="}, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
