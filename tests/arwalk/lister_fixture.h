@@ -11,7 +11,7 @@
 #include "arwalk/arwalk.h"
 #include "console/console.h"
 #include "console/memory_output.h"
-#include "dos/fake_dos.h"
+#include "tests/fake_dos/fake_dos.h"
 #include "rt/runtime.h"
 #include "tests/common/run_to_halt.h"
 #include "tools/board_records.h"

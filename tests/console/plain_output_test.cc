@@ -11,7 +11,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "dos/fake_dos.h"
+#include "tests/fake_dos/fake_dos.h"
 #include "rt/runtime.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "dos/fake_dos.h"
-#include "dos/host_dos.h"
+#include "tests/fake_dos/fake_dos.h"
+#include "dos/host/host_dos.h"
 #include "tests/dos/temp_tree.h"
 
 namespace dos {

@@ -16,7 +16,7 @@
 #include "adscreen/ad_file.h"
 #include "adscreen/ans_art.h"
 #include "console/cp437.h"
-#include "dos/fake_dos.h"
+#include "tests/fake_dos/fake_dos.h"
 #include "gtest/gtest.h"
 #include "rt/counted_string.h"
 #include "rt/runtime.h"

@@ -15,7 +15,7 @@
 #include "adscreen/command_line.h"
 #include "console/console.h"
 #include "console/memory_output.h"
-#include "dos/fake_dos.h"
+#include "tests/fake_dos/fake_dos.h"
 #include "gtest/gtest.h"
 #include "rt/runtime.h"
 #include "tests/common/pseudo_terminal.h"

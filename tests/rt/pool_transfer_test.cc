@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "dos/fake_dos.h"
+#include "tests/fake_dos/fake_dos.h"
 #include "rt/io_status.h"
 #include "rt/memory_pool.h"
 #include "rt/runtime.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "dos/fake_dos.h"
+#include "tests/fake_dos/fake_dos.h"
 #include "rt/counted_string.h"
 #include "rt/halt.h"
 #include "rt/io_status.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "dos/fake_dos.h"
+#include "tests/fake_dos/fake_dos.h"
 #include "rt/io_status.h"
 #include "rt/runtime.h"
 #include "rt/text_file.h"

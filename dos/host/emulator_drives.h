@@ -14,7 +14,7 @@
 
 #include <string>
 
-#include "dos/drive_map.h"
+#include "dos/host/drive_map.h"
 
 namespace dos {
 

@@ -1,10 +1,10 @@
-#include "dos/fake_dos.h"
+#include "tests/fake_dos/fake_dos.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-#include "dos/host_image.h"
+#include "dos/host/host_image.h"
 
 namespace dos {
 namespace {

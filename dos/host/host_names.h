@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "dos/drive_map.h"
+#include "dos/host/drive_map.h"
 
 namespace dos {
 

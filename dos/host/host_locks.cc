@@ -1,4 +1,4 @@
-#include "dos/host_locks.h"
+#include "dos/host/host_locks.h"
 
 #include <errno.h>
 #include <fcntl.h>

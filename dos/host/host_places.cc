@@ -1,4 +1,4 @@
-#include "dos/host_places.h"
+#include "dos/host/host_places.h"
 
 #include <dirent.h>
 #include <errno.h>
@@ -15,8 +15,8 @@
 #include <ctime>
 #include <deque>
 
-#include "dos/host_attributes.h"
-#include "dos/host_status.h"
+#include "dos/host/host_attributes.h"
+#include "dos/host/host_status.h"
 
 namespace dos {
 namespace {

@@ -1,4 +1,4 @@
-#include "dos/host_names.h"
+#include "dos/host/host_names.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "dos/dos_name.h"
+#include "dos/host/dos_name.h"
 #include "dos/dos_services.h"
-#include "dos/host_lookup.h"
-#include "dos/host_text.h"
+#include "dos/host/host_lookup.h"
+#include "dos/host/host_text.h"
 
 namespace dos {
 namespace {

@@ -1,4 +1,4 @@
-#include "dos/host_read_ahead.h"
+#include "dos/host/host_read_ahead.h"
 
 #include <errno.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "dos/host_status.h"
+#include "dos/host/host_status.h"
 
 namespace dos {
 namespace {

@@ -1,4 +1,4 @@
-#include "dos/host_lookup.h"
+#include "dos/host/host_lookup.h"
 
 #include <dirent.h>
 #include <errno.h>

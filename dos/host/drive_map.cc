@@ -1,4 +1,4 @@
-#include "dos/drive_map.h"
+#include "dos/host/drive_map.h"
 
 #include <errno.h>
 #include <limits.h>
@@ -6,7 +6,7 @@
 #include <string.h>
 #include <sys/stat.h>
 
-#include "dos/host_text.h"
+#include "dos/host/host_text.h"
 
 namespace dos {
 namespace {

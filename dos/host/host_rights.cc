@@ -1,4 +1,4 @@
-#include "dos/host_rights.h"
+#include "dos/host/host_rights.h"
 
 #include <errno.h>
 #include <grp.h>

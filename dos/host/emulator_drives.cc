@@ -1,4 +1,4 @@
-#include "dos/emulator_drives.h"
+#include "dos/host/emulator_drives.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "dos/host_text.h"
+#include "dos/host/host_text.h"
 
 namespace dos {
 namespace {

@@ -1,6 +1,6 @@
 // Everything the handlers touch is a flag or a pointer set before they can
 // run, and they call only functions that are safe in a handler.
-#include "dos/host_signals.h"
+#include "dos/host/host_signals.h"
 
 #include <signal.h>
 #include <unistd.h>

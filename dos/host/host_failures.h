@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string>
 
-#include "dos/drive_map.h"
+#include "dos/host/drive_map.h"
 
 namespace dos {
 

@@ -1,4 +1,4 @@
-#include "dos/host_status.h"
+#include "dos/host/host_status.h"
 
 #include <errno.h>
 #include <sys/stat.h>

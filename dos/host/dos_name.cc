@@ -1,10 +1,10 @@
-#include "dos/dos_name.h"
+#include "dos/host/dos_name.h"
 
 #include <cstring>
 #include <vector>
 
 #include "dos/dos_services.h"
-#include "dos/host_lookup.h"
+#include "dos/host/host_lookup.h"
 
 namespace dos {
 namespace {

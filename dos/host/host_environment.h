@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "dos/drive_map.h"
+#include "dos/host/drive_map.h"
 
 namespace dos {
 

@@ -1,4 +1,4 @@
-#include "dos/host_dos.h"
+#include "dos/host/host_dos.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -10,11 +10,11 @@
 #include <cstring>
 #include <ctime>
 
-#include "dos/emulator_drives.h"
-#include "dos/host_image.h"
-#include "dos/host_places.h"
-#include "dos/host_process.h"
-#include "dos/host_status.h"
+#include "dos/host/emulator_drives.h"
+#include "dos/host/host_image.h"
+#include "dos/host/host_places.h"
+#include "dos/host/host_process.h"
+#include "dos/host/host_status.h"
 
 namespace dos {
 namespace {

@@ -1,4 +1,4 @@
-#include "dos/host_memory.h"
+#include "dos/host/host_memory.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
-#include "dos/host_failures.h"
+#include "dos/host/host_failures.h"
 
 #include <errno.h>
 
 #include <cstring>
 
-#include "dos/host_text.h"
+#include "dos/host/host_text.h"
 
 namespace dos {
 namespace {

@@ -14,15 +14,15 @@
 #include <vector>
 
 #include "dos/dos_services.h"
-#include "dos/drive_map.h"
-#include "dos/handle_table.h"
-#include "dos/host_environment.h"
-#include "dos/host_failures.h"
-#include "dos/host_locks.h"
-#include "dos/host_memory.h"
-#include "dos/host_names.h"
-#include "dos/host_read_ahead.h"
-#include "dos/host_signals.h"
+#include "dos/host/drive_map.h"
+#include "dos/host/handle_table.h"
+#include "dos/host/host_environment.h"
+#include "dos/host/host_failures.h"
+#include "dos/host/host_locks.h"
+#include "dos/host/host_memory.h"
+#include "dos/host/host_names.h"
+#include "dos/host/host_read_ahead.h"
+#include "dos/host/host_signals.h"
 
 namespace dos {
 

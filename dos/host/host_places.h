@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "dos/dos_services.h"
-#include "dos/host_rights.h"
+#include "dos/host/host_rights.h"
 
 namespace dos {
 

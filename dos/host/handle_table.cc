@@ -1,4 +1,4 @@
-#include "dos/handle_table.h"
+#include "dos/host/handle_table.h"
 
 namespace dos {
 namespace {

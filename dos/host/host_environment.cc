@@ -1,9 +1,9 @@
-#include "dos/host_environment.h"
+#include "dos/host/host_environment.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "dos/host_text.h"
+#include "dos/host/host_text.h"
 
 namespace dos {
 

@@ -1,4 +1,4 @@
-#include "dos/host_attributes.h"
+#include "dos/host/host_attributes.h"
 
 #include <errno.h>
 #include <sys/xattr.h>
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "dos/host_rights.h"
+#include "dos/host/host_rights.h"
 
 namespace dos {
 namespace {

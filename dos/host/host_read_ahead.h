@@ -10,7 +10,7 @@
 
 #include "dos/dos_services.h"
 #include "dos/far_buffer.h"
-#include "dos/host_memory.h"
+#include "dos/host/host_memory.h"
 
 namespace dos {
 
