@@ -23,10 +23,11 @@
 #include "dos/host/host_names.h"
 #include "dos/host/host_read_ahead.h"
 #include "dos/host/host_signals.h"
+#include "dos/host_hooks.h"
 
 namespace dos {
 
-class HostDos : public DosServices {
+class HostDos : public DosServices, public HostHooks {
  public:
   /// Services over `drives`, with the command tail made of the host
   /// arguments `arguments` (argv without the program name). The current
@@ -74,7 +75,9 @@ class HostDos : public DosServices {
   bool TakeBreak() override;
   bool EndRequested() override;
   [[noreturn]] void Terminate(uint8_t code) override;
-  bool OnHost() override { return true; }
+  HostHooks* Host() override { return this; }
+
+  // The host's own ways in.
   void WriteDiagnostic(const char* text, size_t length) override;
   uint16_t HostPath(const char* name, char* buffer, size_t capacity, bool* exists) override;
   size_t FailureReason(const char* name, char* buffer, size_t capacity) override;

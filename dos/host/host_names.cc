@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "dos/host/dos_name.h"
 #include "dos/dos_services.h"
+#include "dos/host/dos_name.h"
 #include "dos/host/host_lookup.h"
 #include "dos/host/host_text.h"
 

@@ -411,6 +411,12 @@ bool FakeDos::TakeBreak() {
   return pending;
 }
 
+uint16_t FakeDos::HostPath(const char*, char* buffer, size_t capacity, bool* exists) {
+  if (capacity > 0) buffer[0] = '\0';
+  *exists = false;
+  return kInvalidFunction;
+}
+
 void FakeDos::Terminate(uint8_t code) {
   throw FakeExit{code};
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dos/dos_services.h"
+#include "dos/host_hooks.h"
 
 namespace dos {
 
@@ -20,7 +21,7 @@ struct FakeExit {
   uint8_t code;
 };
 
-class FakeDos : public DosServices {
+class FakeDos : public DosServices, public HostHooks {
  public:
   struct OpenCall {
     std::string name;
@@ -44,8 +45,8 @@ class FakeDos : public DosServices {
   /// The results of the next opens, one each, before they touch a file.
   void ScriptOpens(const std::vector<uint16_t>& statuses);
   void SetShareInstalled(bool installed) { shareAl_ = installed ? 0xFF : 0x00; }
-  /// Plays the host's services: OnHost is true, and the lines of
-  /// diagnostics are kept (Diagnostics).
+  /// Plays the host's services: Host gives the host's ways in, and the
+  /// lines of diagnostics are kept (Diagnostics).
   void SetOnHost(bool onHost) { onHost_ = onHost; }
   /// Marks a handle as in use by a file the program does not know about.
   void SetHandleEntry(uint16_t handle, uint8_t entry) { table_[handle] = entry; }
@@ -160,9 +161,22 @@ class FakeDos : public DosServices {
     breakPending_ = breakPending_ || breakDeferred_;
     breakDeferred_ = false;
   }
-  bool OnHost() override { return onHost_; }
+  HostHooks* Host() override { return onHost_ ? this : nullptr; }
+
+  // The host's own ways in, while the fake plays the host's services:
+  // diagnostics are kept, and it has no host paths, drive map or reasons.
   void WriteDiagnostic(const char* text, size_t length) override {
     diagnostics_.append(text, length).push_back('\n');
+  }
+  uint16_t HostPath(const char* name, char* buffer, size_t capacity, bool* exists) override;
+  char UnnamedDriveOf(const char*) override { return '\0'; }
+  size_t DriveMapText(char* buffer, size_t capacity) override { return NoText(buffer, capacity); }
+  size_t DriveMapSources(char* buffer, size_t capacity) override {
+    return NoText(buffer, capacity);
+  }
+  bool ClosedAtStart(Handle) override { return false; }
+  size_t FailureReason(const char*, char* buffer, size_t capacity) override {
+    return NoText(buffer, capacity);
   }
 
  private:
@@ -177,6 +191,11 @@ class FakeDos : public DosServices {
     uint32_t position = 0;
   };
 
+  // An empty text in `buffer`, and its length.
+  static size_t NoText(char* buffer, size_t capacity) {
+    if (capacity > 0) buffer[0] = '\0';
+    return 0;
+  }
   std::string Key(const std::string& name) const;
   bool ParentExists(const std::string& key) const;
   /// 0 when a new file may be made under `key`: its directory exists and
