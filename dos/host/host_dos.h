@@ -1,9 +1,17 @@
-// The DOS services over POSIX: the file calls on DOS handles over host
-// descriptors here, the rest from the host modules, each with one
-// concern: names (host_names), the command tail and environment
+// The DOS services over POSIX, and the host's own ways in: the calls on
+// DOS handles over host descriptors here, their methods in files by
+// concern (host_dos.cc the run's own, host_dos_files.cc files and
+// handles, host_dos_names.cc names, host_dos_places.cc directories held
+// open, host_dos_hooks.cc the host's ways in), the rest from the host
+// modules, each with one concern: names (host_names, dos_name,
+// host_lookup), the drive map (drive_map, emulator_drives), the handle
+// table (handle_table), the command tail and environment
 // (host_environment), sharing locks (host_locks), the read-ahead buffer
-// (host_read_ahead), memory (host_memory), signals (host_signals), and
-// host errors as DOS statuses (host_status).
+// (host_read_ahead), memory (host_memory), signals (host_signals), places
+// and the rule for links (host_places, host_rights, host_attributes), the
+// reasons of failures (host_failures), standard handles and the terminal
+// (host_process), host errors as DOS statuses (host_status) and host text
+// (host_text).
 #pragma once
 
 #include <sys/types.h>
