@@ -35,7 +35,7 @@ function(areawalk_dos_program name)
   add_executable(${name}.ELF ${ARGN} ${start_object} $<TARGET_OBJECTS:dos_runtime>)
   set_target_properties(${name}.ELF PROPERTIES LINK_DEPENDS ${linker_script})
   target_include_directories(${name}.ELF PRIVATE ${AREAWALK_INCLUDE_ROOT})
-  target_link_libraries(${name}.ELF PRIVATE areawalk_warnings)
+  target_link_libraries(${name}.ELF PRIVATE areawalk_version areawalk_warnings)
   add_custom_command(TARGET ${name}.ELF POST_BUILD
     COMMAND ${CMAKE_OBJCOPY} -O binary $<TARGET_FILE:${name}.ELF> ${CMAKE_BINARY_DIR}/${name}.EXE
     BYPRODUCTS ${CMAKE_BINARY_DIR}/${name}.EXE

@@ -40,7 +40,7 @@ endif()
 function(areawalk_freestanding_target target)
   target_compile_options(${target} PRIVATE ${AREAWALK_FREESTANDING_FLAGS})
   target_include_directories(${target} PRIVATE ${AREAWALK_INCLUDE_ROOT})
-  target_link_libraries(${target} PRIVATE areawalk_warnings)
+  target_link_libraries(${target} PRIVATE areawalk_version areawalk_warnings)
   set_target_properties(${target} PROPERTIES AREAWALK_FREESTANDING ON
     INTERPROCEDURAL_OPTIMIZATION OFF INTERPROCEDURAL_OPTIMIZATION_RELEASE OFF
     INTERPROCEDURAL_OPTIMIZATION_RELWITHDEBINFO OFF)
