@@ -9,6 +9,7 @@
 // (host_environment), sharing locks (host_locks), the read-ahead buffer
 // (host_read_ahead), memory (host_memory), signals (host_signals), places
 // and the rule for links (host_places, host_rights, host_attributes), the
+// files made beside a list and put in its place (host_new_files), the
 // reasons of failures (host_failures), standard handles and the terminal
 // (host_process), host errors as DOS statuses (host_status) and host text
 // (host_text).

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "dos/host/host_dos_shared.h"
+#include "dos/host/host_new_files.h"
 #include "dos/host/host_places.h"
 #include "dos/host/host_status.h"
 

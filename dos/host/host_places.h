@@ -72,44 +72,11 @@ int OpenWithoutLinks(const std::string& hostPath, int flags, mode_t permissions)
 /// (-1 with errno set, ELOOP for a link).
 int OpenInPlace(int directory, const std::string& leaf, int flags, mode_t permissions);
 
-/// A new file in `directory`, mode 0600, opened for reading and writing
-/// and locked exclusively, under a fresh name of 8.3 form in `*leaf`
-/// ("AW" and six random letters or digits, extension ".$$$"). Files of
-/// that form that belong to this user, hold no lock and were last changed
-/// before `runStart` are left over from killed runs and removed first.
-/// -1, with the status in `*status`, when none can be made.
-int CreateTemporaryFile(int directory, const struct timespec& runStart, std::string* leaf,
-                        uint16_t* status);
-
-/// Whether `name` has the form of CreateTemporaryFile's names.
-bool IsTemporaryName(const std::string& name);
-
-/// Gives the open file `descriptor` the owner (where the host lets us),
-/// permission bits, extended attributes and ACL of the regular file `to`
-/// of `directory` (read from `replacedDescriptor`, the open old list, -1
-/// for none), or, where there is none, the bits of a new file under
-/// `fileMask`; writes it through to the disk and renames `from` over
-/// `to`. The descriptor stays open. Status 5 and `*nameTaken` when `from`
-/// no longer holds the file before the rename, or `to` does not hold it
-/// after: the names are then left as they are.
-[[nodiscard]] uint16_t ReplaceInPlace(int directory, int descriptor, const std::string& from,
-                                      const std::string& to, mode_t fileMask,
-                                      int replacedDescriptor, bool* nameTaken);
-
 /// Whether the directory holding `hostPath`, or one above it, may be
 /// written by a group or by every user; the reason in `*why`.
 bool SharedPlace(const std::string& hostPath, std::string* why);
 
 /// Whether `leaf` of `directory`, not followed, is the open file.
 bool PlaceHoldsFile(int directory, const std::string& leaf, int descriptor);
-
-/// An unnamed file for the program's own use under TMPDIR (or /tmp),
-/// gone when it is closed; -1 when none can be made.
-int CreateScratchFile();
-
-/// Reserves the blocks for `descriptor` to grow to `length` bytes without
-/// changing its length: status 0 when they are there, or when the file
-/// system cannot reserve; a write fault when the disk lacks the room.
-[[nodiscard]] uint16_t ReserveSpace(int descriptor, uint32_t length);
 
 }  // namespace dos
