@@ -14,10 +14,10 @@
 #include "console/console.h"
 #include "console/door_console.h"
 #include "console/host_output.h"
-#include "dos/drive_map.h"
-#include "dos/host_dos.h"
-#include "dos/host_process.h"
-#include "dos/host_signals.h"
+#include "dos/host/drive_map.h"
+#include "dos/host/host_dos.h"
+#include "dos/host/host_process.h"
+#include "dos/host/host_signals.h"
 #include "rt/runtime.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include "arwalk/diagnostics.h"
 #include "arwalk/list_check.h"
 #include "arwalk/run_state.h"
+#include "dos/host_hooks.h"
 #include "rt/io_status.h"
 #include "rt/record_file.h"
 #include "rt/text_file.h"
@@ -145,7 +146,8 @@ uint32_t OpenAreaFile(rt::RecordFile& file) {
   rt::AssignRecords(file, path.text, path.length);
   // A data directory stored on a drive that a given drive map does not
   // name is not taken from the host's root: the file is not opened.
-  const char unnamedDrive = rt::Dos().UnnamedDriveOf(path.text);
+  dos::HostHooks* host = rt::Dos().Host();
+  const char unnamedDrive = host != nullptr ? host->UnnamedDriveOf(path.text) : '\0';
   if (unnamedDrive != '\0') {
     NoteUnnamedDrive(path, unnamedDrive);
   } else {

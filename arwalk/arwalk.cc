@@ -13,6 +13,7 @@
 #include "arwalk/run_state.h"
 #include "arwalk/usage.h"
 #include "console/console.h"
+#include "dos/host_hooks.h"
 #include "rt/halt.h"
 #include "rt/io_status.h"
 #include "rt/memory_pool.h"
@@ -79,7 +80,7 @@ void AnswerHelpOrVersion() {
   for (uint32_t index = 1; index <= count; ++index) {
     ReadArgument(index);
     const bool plain = LineBufferIsOneOf(kPlainHelpWords, 2);
-    if (plain && rt::Dos().OnHost()) {
+    if (plain && rt::Dos().Host() != nullptr) {
       WritePlainUsage();
       rt::Halt(0);
     }
@@ -138,8 +139,8 @@ bool IsFileOption(char letter) {
   console::WriteBytes(LineBuffer.Data(), LineBuffer.Length());
   console::WriteText("\"!");
   console::WriteLineEnd();
-  WriteLine(rt::Dos().OnHost() ? "Type \"arwalk --help\" for the options."
-                               : "Type \"ARWALK /?\" for the options.");
+  WriteLine(rt::Dos().Host() != nullptr ? "Type \"arwalk --help\" for the options."
+                                        : "Type \"ARWALK /?\" for the options.");
   DiagnoseText("the long options are --output=FILE, --explain, --json, --check, --host-paths, "
                "--verbose, --dosbox-conf=FILE, --dosemu-conf=FILE, --help and --version; "
                "nothing was opened");
@@ -285,12 +286,13 @@ void ReportCounts() {
 // --verbose with an emulator's configuration: the drive map the run uses,
 // and where each drive came from.
 void ShowDriveMap() {
-  if (!VerboseMode || !EmulatorDrivesNamed || !DiagnosticsWanted()) return;
+  dos::HostHooks* host = rt::Dos().Host();
+  if (!VerboseMode || !EmulatorDrivesNamed || host == nullptr) return;
   DiagnosticLine line;
   BeginDiagnostic(line);
   AddText(line, "drives: ");
   char map[kDiagnosticRoom];
-  (void)rt::Dos().DriveMapText(map, sizeof map);
+  (void)host->DriveMapText(map, sizeof map);
   AddText(line, map);
   SendDiagnostic(line);
 }

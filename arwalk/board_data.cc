@@ -5,6 +5,7 @@
 #include "arwalk/report.h"
 #include "arwalk/sharing_retry.h"
 #include "console/console.h"
+#include "dos/host_hooks.h"
 #include "rt/halt.h"
 #include "rt/io_status.h"
 #include "rt/runtime.h"
@@ -162,7 +163,9 @@ rt::String255 SearchPath(const rt::String255& path, bool tell = false) {
     AddPlace(line, name);
     AddText(line, ", named by TELEGARD");
     char reason[256];
-    const size_t length = rt::Dos().FailureReason(configFile.name.text, reason, sizeof reason);
+    dos::HostHooks* host = rt::Dos().Host();
+    const size_t length =
+        host != nullptr ? host->FailureReason(configFile.name.text, reason, sizeof reason) : 0;
     if (length > 0) {
       AddText(line, ": ");
       AddEscaped(line, reason, length);

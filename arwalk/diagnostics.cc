@@ -1,6 +1,7 @@
 #include "arwalk/diagnostics.h"
 
 #include "console/cp437.h"
+#include "dos/host_hooks.h"
 #include "rt/file_name.h"
 #include "rt/halt.h"
 #include "rt/io_status.h"
@@ -35,7 +36,8 @@ constexpr char kMapHint[] = "/host/directory, as the DOS emulator mounts it)";
 
 void AddDriveSources(DiagnosticLine& line) {
   char sources[256];
-  const size_t length = rt::Dos().DriveMapSources(sources, sizeof sources);
+  dos::HostHooks* host = rt::Dos().Host();
+  const size_t length = host != nullptr ? host->DriveMapSources(sources, sizeof sources) : 0;
   if (length == 0) {
     AddText(line, "DOSDRIVES");
   } else {
@@ -142,15 +144,17 @@ bool IsControl(unsigned char c) {
   AddText(line, "\"");
   AddEscaped(line, name.text, name.length);
   AddText(line, "\"");
+  dos::HostHooks* host = rt::Dos().Host();
   char path[kHostPathRoom];
   bool exists = false;
-  if (rt::Dos().HostPath(name.text, path, sizeof path, &exists) == 0) {
+  if (host != nullptr && host->HostPath(name.text, path, sizeof path, &exists) == 0) {
     AddText(line, " is \"");
     AddEscaped(line, path, rt::TextLength(path));
     AddText(line, "\" on the host");
   }
   char reason[kReasonRoom];
-  const size_t reasonLength = rt::Dos().FailureReason(name.text, reason, sizeof reason);
+  const size_t reasonLength =
+      host != nullptr ? host->FailureReason(name.text, reason, sizeof reason) : 0;
   if (reasonLength > 0) {
     AddText(line, ": ");
     AddEscaped(line, reason, reasonLength);
@@ -214,18 +218,23 @@ void AddNumber(DiagnosticLine& line, uint32_t value) {
 }
 
 bool AddHostPath(DiagnosticLine& line, const char* dosName, bool* exists) {
+  dos::HostHooks* host = rt::Dos().Host();
+  if (host == nullptr) {
+    *exists = false;
+    return false;
+  }
   char path[kHostPathRoom];
-  if (rt::Dos().HostPath(dosName, path, sizeof path, exists) != 0) return false;
+  if (host->HostPath(dosName, path, sizeof path, exists) != 0) return false;
   AddEscaped(line, path, rt::TextLength(path));
   return true;
 }
 
 void SendDiagnostic(const DiagnosticLine& line) {
-  rt::Dos().WriteDiagnostic(line.text, line.length);
+  if (dos::HostHooks* host = rt::Dos().Host()) host->WriteDiagnostic(line.text, line.length);
 }
 
 bool DiagnosticsWanted() {
-  return rt::Dos().OnHost();
+  return rt::Dos().Host() != nullptr;
 }
 
 void DiagnoseFile(const char* dosName, size_t length, const char* reason) {
@@ -258,9 +267,12 @@ bool StoredHostDirectory(const char* directory, uint32_t areaIndex, char* path, 
                          bool* unnamed) {
   *exists = false;
   path[0] = '\0';
-  const char letter = rt::Dos().UnnamedDriveOf(directory);
+  dos::HostHooks* host = rt::Dos().Host();
+  const char letter = host != nullptr ? host->UnnamedDriveOf(directory) : '\0';
   *unnamed = letter != '\0';
-  if (!*unnamed) return rt::Dos().HostPath(directory, path, kHostPathRoom, exists) == 0;
+  if (!*unnamed) {
+    return host != nullptr && host->HostPath(directory, path, kHostPathRoom, exists) == 0;
+  }
   const int drive = letter - 'A';
   if (drive < 0 || drive >= 32 || (namedUnnamedDrives >> drive & 1u) != 0) return false;
   namedUnnamedDrives |= 1u << drive;
@@ -290,7 +302,8 @@ void WriteToStandardOutput(const char* bytes, size_t count) {
 }
 
 void RefuseClosedStandardOutput() {
-  if (!rt::Dos().ClosedAtStart(1)) return;
+  dos::HostHooks* host = rt::Dos().Host();
+  if (host == nullptr || !host->ClosedAtStart(1)) return;
   outputClosed = true;
   rt::SetIOStatus(rt::kDiskWrite);
   rt::CheckIO();

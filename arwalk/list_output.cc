@@ -5,6 +5,7 @@
 #include "arwalk/report.h"
 #include "arwalk/run_state.h"
 #include "arwalk/sharing_retry.h"
+#include "dos/host_hooks.h"
 #include "rt/halt.h"
 #include "rt/io_status.h"
 #include "rt/runtime.h"
@@ -81,16 +82,18 @@ const char* FailureMessage() {
   char reason[256];
   bool exists = false;
   char path[kHostPathRoom];
+  // Only the host has reasons of its own.
+  dos::HostHooks* host = rt::Dos().Host();
   // A link not followed is told as the walk found it, by the whole name.
   const bool linkTold =
-      why == ListRefusal::kProtectedLink &&
-      rt::Dos().FailureReason(rt::NameOf(OutputName).text, reason, sizeof reason) > 0;
+      host != nullptr && why == ListRefusal::kProtectedLink &&
+      host->FailureReason(rt::NameOf(OutputName).text, reason, sizeof reason) > 0;
   const bool told =
       linkTold ||
-      (why != ListRefusal::kProtectedLink && why != ListRefusal::kSpecialFile &&
-       state.leaf[0] != '\0' &&
-       rt::Dos().HostPath(rt::NameOf(OutputName).text, path, sizeof path, &exists) == dos::kOk &&
-       exists && rt::Dos().FailureReason(state.leaf, reason, sizeof reason) > 0);
+      (host != nullptr && why != ListRefusal::kProtectedLink &&
+       why != ListRefusal::kSpecialFile && state.leaf[0] != '\0' &&
+       host->HostPath(rt::NameOf(OutputName).text, path, sizeof path, &exists) == dos::kOk &&
+       exists && host->FailureReason(state.leaf, reason, sizeof reason) > 0);
   DiagnoseFile(OutputName.Data(), OutputName.Length(), told ? reason : ReasonOf(why));
 }
 

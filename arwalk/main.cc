@@ -10,9 +10,9 @@
 #include "arwalk/run_state.h"
 #include "console/console.h"
 #include "console/host_output.h"
-#include "dos/host_dos.h"
-#include "dos/host_process.h"
-#include "dos/host_signals.h"
+#include "dos/host/host_dos.h"
+#include "dos/host/host_process.h"
+#include "dos/host/host_signals.h"
 #include "rt/runtime.h"
 
 namespace {

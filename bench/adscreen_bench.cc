@@ -48,9 +48,9 @@
 #include "console/cp437.h"
 #include "console/screen.h"
 #include "console/terminal_output.h"
-#include "dos/fake_dos.h"
 #include "rt/runtime.h"
 #include "tests/common/pseudo_terminal.h"
+#include "tests/fake_dos/fake_dos.h"
 
 namespace {
 

@@ -13,17 +13,17 @@ add_custom_command(
   DEPENDS ${root}/dos/real/start.asm
   VERBATIM)
 
-areawalk_runtime_sources(shared_sources)
-areawalk_program_sources(arwalk arwalk_sources)
-areawalk_program_sources(adscreen adscreen_sources)
-
+# What both programs stand on, from the folders' source lists
+# (cmake/freestanding.cmake includes them): the run time and the console
+# model as the host builds them, the DOS services' portable pieces, and the
+# DOS build's own DOS services, language support and BIOS screen.
 add_library(dos_runtime OBJECT
-  ${shared_sources}
-  ${root}/dos/dos_services.cc
-  ${root}/dos/rename_aside.cc
-  ${root}/dos/real/real_dos.cc
-  ${root}/rt/real/language_support.cc
-  ${root}/console/bios/bios_output.cc)
+  ${RT_SHARED_SOURCES}
+  ${CONSOLE_SHARED_SOURCES}
+  ${DOS_SHARED_SOURCES}
+  ${DOS_REAL_SOURCES}
+  ${RT_DOS_SOURCES}
+  ${CONSOLE_DOS_SOURCES})
 target_include_directories(dos_runtime PRIVATE ${AREAWALK_INCLUDE_ROOT})
 target_link_libraries(dos_runtime PRIVATE areawalk_warnings)
 
@@ -35,15 +35,15 @@ function(areawalk_dos_program name)
   add_executable(${name}.ELF ${ARGN} ${start_object} $<TARGET_OBJECTS:dos_runtime>)
   set_target_properties(${name}.ELF PROPERTIES LINK_DEPENDS ${linker_script})
   target_include_directories(${name}.ELF PRIVATE ${AREAWALK_INCLUDE_ROOT})
-  target_link_libraries(${name}.ELF PRIVATE areawalk_warnings)
+  target_link_libraries(${name}.ELF PRIVATE areawalk_version areawalk_warnings)
   add_custom_command(TARGET ${name}.ELF POST_BUILD
     COMMAND ${CMAKE_OBJCOPY} -O binary $<TARGET_FILE:${name}.ELF> ${CMAKE_BINARY_DIR}/${name}.EXE
     BYPRODUCTS ${CMAKE_BINARY_DIR}/${name}.EXE
     VERBATIM)
 endfunction()
 
-areawalk_dos_program(ARWALK ${arwalk_sources} ${root}/arwalk/dos/main.cc)
-areawalk_dos_program(ADSCREEN ${adscreen_sources} ${root}/adscreen/dos/main.cc)
+areawalk_dos_program(ARWALK ${ARWALK_SHARED_SOURCES} ${root}/arwalk/dos/main.cc)
+areawalk_dos_program(ADSCREEN ${ADSCREEN_SHARED_SOURCES} ${root}/adscreen/dos/main.cc)
 
 # The DOSBox cases' helpers: SCRDUMP.COM keeps the text screen in a file,
 # STUFFKEY.COM puts a key into the BIOS keyboard buffer, VMODE.COM sets a

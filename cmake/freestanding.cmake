@@ -13,46 +13,25 @@ set(AREAWALK_FREESTANDING_FLAGS
     -ffreestanding -fno-exceptions -fno-rtti -fno-threadsafe-statics
     -fno-stack-protector -fno-pic -fno-asynchronous-unwind-tables)
 
-# The run time and the console's model: what both programs stand on in
-# both builds. The console's outputs for a host terminal are host code.
-# Files are picked by folder and name only, never by a pattern over the
-# whole path, which would also meet the folders above the checkout.
-function(areawalk_runtime_sources out)
-  set(root ${PROJECT_SOURCE_DIR})
-  file(GLOB rt ${root}/rt/*.cc)
-  set(console)
-  foreach(name console screen cp437)
-    list(APPEND console ${root}/console/${name}.cc)
-  endforeach()
-  set(${out} ${rt} ${console} PARENT_SCOPE)
-endfunction()
+# Each folder names its sources in its sources.cmake, one line a file
+# (<FOLDER>_SHARED_SOURCES for what both builds compile): the host
+# libraries, this check and the DOS build take them from there, so that a
+# file named once is in all three.
+foreach(folder dos rt console arwalk adscreen)
+  include(${PROJECT_SOURCE_DIR}/${folder}/sources.cmake)
+endforeach()
 
-# One program's code without its host main.cc.
-function(areawalk_program_sources program out)
-  file(GLOB sources ${PROJECT_SOURCE_DIR}/${program}/*.cc)
-  list(REMOVE_ITEM sources ${PROJECT_SOURCE_DIR}/${program}/main.cc)
-  set(${out} ${sources} PARENT_SCOPE)
-endfunction()
+# The code that both builds share: the portable pieces of the DOS
+# services, the run time, the console's model (its outputs for a host
+# terminal are host code) and both programs' code without their entry
+# points.
+set(AREAWALK_FREESTANDING_SOURCES ${DOS_SHARED_SOURCES} ${RT_SHARED_SOURCES}
+    ${CONSOLE_SHARED_SOURCES} ${ARWALK_SHARED_SOURCES} ${ADSCREEN_SHARED_SOURCES})
 
-# The code that both builds share: the run time, the console model and
-# both programs' code.
-function(areawalk_freestanding_sources out)
-  areawalk_runtime_sources(runtime)
-  areawalk_program_sources(arwalk arwalk)
-  areawalk_program_sources(adscreen adscreen)
-  set(${out} ${runtime} ${arwalk} ${adscreen} PARENT_SCOPE)
-endfunction()
-
-# The DOS build uses the list above and compiles the code its own way.
+# The DOS build uses the lists above and compiles the code its own way.
 if(AREAWALK_DOS)
   return()
 endif()
-
-areawalk_freestanding_sources(AREAWALK_FREESTANDING_SOURCES)
-# Found again at every configure: new files take part at once.
-set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-             ${PROJECT_SOURCE_DIR}/rt ${PROJECT_SOURCE_DIR}/arwalk
-             ${PROJECT_SOURCE_DIR}/adscreen ${PROJECT_SOURCE_DIR}/console)
 
 # Compiled as the DOS build compiles, never with the sanitizer options of
 # the host build (areawalk_sanitizers), which would make it need their
@@ -61,7 +40,7 @@ set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEP
 function(areawalk_freestanding_target target)
   target_compile_options(${target} PRIVATE ${AREAWALK_FREESTANDING_FLAGS})
   target_include_directories(${target} PRIVATE ${AREAWALK_INCLUDE_ROOT})
-  target_link_libraries(${target} PRIVATE areawalk_warnings)
+  target_link_libraries(${target} PRIVATE areawalk_version areawalk_warnings)
   set_target_properties(${target} PROPERTIES AREAWALK_FREESTANDING ON
     INTERPROCEDURAL_OPTIMIZATION OFF INTERPROCEDURAL_OPTIMIZATION_RELEASE OFF
     INTERPROCEDURAL_OPTIMIZATION_RELWITHDEBINFO OFF)

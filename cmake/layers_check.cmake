@@ -1,20 +1,26 @@
 cmake_minimum_required(VERSION 3.25)
 # The layers' includes point down only. Each file below a layer's folder
-# (subfolders such as dos/real or console/bios belong to theirs) may
-# include files of its own layer and of the layers below it:
-#   dos  <  rt  <  console  <  arwalk, adscreen
-# and the two programs share nothing above rt and console, so neither
-# includes the other. Fails naming every include that breaks this, and
-# prints the graph: how many includes go from each layer to each other.
+# (subfolders such as console/bios belong to theirs; dos/host and dos/real
+# are layers of their own) may include files of its own layer and of the
+# layers below it:
+#   dos  <  dos/host, dos/real  <  rt  <  console  <  arwalk, adscreen
+# The two implementations of the DOS services stand on the interface
+# alone, so neither includes the other; and the two programs share
+# nothing above rt and console, so neither includes the other. Fails
+# naming every include that breaks this, and prints the graph: how many
+# includes go from each layer to each other.
 #   cmake -DSOURCE_DIR=<top of the tree> -P layers_check.cmake
-set(layers dos rt console arwalk adscreen)
+set(layers dos dos/host dos/real rt console arwalk adscreen)
 set(rank_dos 0)
-set(rank_rt 1)
-set(rank_console 2)
-set(rank_arwalk 3)
-set(rank_adscreen 3)
+set(rank_dos/host 1)
+set(rank_dos/real 1)
+set(rank_rt 2)
+set(rank_console 3)
+set(rank_arwalk 4)
+set(rank_adscreen 4)
 
-# The layer that `path` (relative to the top) lies in, or "" outside them.
+# The layer that `path` (relative to the top) lies in, or "" outside them:
+# the deepest layer folder that holds it.
 function(layer_of path out)
   set(${out} "" PARENT_SCOPE)
   foreach(layer IN LISTS layers)
@@ -33,6 +39,11 @@ foreach(from IN LISTS layers)
   file(GLOB_RECURSE files RELATIVE ${root} ${root}/${from}/*.h ${root}/${from}/*.cc)
   list(SORT files)
   foreach(file IN LISTS files)
+    # A layer's subfolder that is a layer of its own counts there.
+    layer_of(${file} own)
+    if(NOT own STREQUAL from)
+      continue()
+    endif()
     file(STRINGS ${root}/${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
     get_filename_component(folder ${file} DIRECTORY)
     foreach(line IN LISTS lines)

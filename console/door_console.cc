@@ -21,7 +21,7 @@
 
 #include "console/key_reader.h"
 #include "console/terminal_mode.h"
-#include "dos/host_signals.h"
+#include "dos/host/host_signals.h"
 
 namespace console {
 namespace {

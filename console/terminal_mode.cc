@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "console/host_write.h"
-#include "dos/host_signals.h"
+#include "dos/host/host_signals.h"
 
 namespace console {
 namespace {

@@ -1,8 +1,10 @@
 // The DOS services both programs stand on: one interface, with a host
-// implementation over POSIX (host_dos) and a scriptable fake for tests
-// (fake_dos). Every call mirrors one DOS function; a failing call returns
-// the status the run time sees (a DOS error code, or 150 plus the
-// critical-error code after the program's critical-error handler failed it).
+// implementation over POSIX (dos/host, host_dos), DOS's own (dos/real)
+// and a scriptable fake for tests (tests/fake_dos). Every call mirrors
+// one DOS function; a failing call returns the status the run time sees
+// (a DOS error code, or 150 plus the critical-error code after the
+// program's critical-error handler failed it). The host's own ways in are
+// apart, in dos/host_hooks.h.
 #pragma once
 
 #include <cstddef>
@@ -63,7 +65,6 @@ enum Attribute : uint16_t {
   kArchive = 0x20,
 };
 
-/// Origins of a file-pointer move (int 21h/42h).
 /// A calendar date: the year in full, month and day counted from 1.
 struct Date {
   uint16_t year = 1980;
@@ -71,6 +72,7 @@ struct Date {
   uint8_t day = 1;
 };
 
+/// Origins of a file-pointer move (int 21h/42h).
 enum SeekOrigin : uint8_t { kFromStart = 0, kFromCurrent = 1, kFromEnd = 2 };
 
 /// Size of the process handle table DOS gives a new process, and the value
@@ -102,6 +104,8 @@ enum class Refusal : uint8_t {
   kHeldByKeeper,   // locked by another run that keeps the list, for its commit
   kNameTaken,      // the name held another file than the run's after the rename
 };
+
+class HostHooks;
 
 class DosServices {
  public:
@@ -243,78 +247,15 @@ class DosServices {
   /// int 21h/4Ch: ends the process with `code`.
   [[noreturn]] virtual void Terminate(uint8_t code) = 0;
 
-  // --- The host's own ways in. DOS has none of them: its console stays
-  // as it was, and each call below tells nothing there.
+  // --- The host's own ways in --------------------------------------------
 
-  /// True for services over a host system, whose operator also gets the
-  /// host's own ways in: long options, a plain usage on standard output,
-  /// diagnostics on standard error and host paths.
-  virtual bool OnHost() { return false; }
-
-  /// On the host, writes `length` bytes of `text` and a line end to
-  /// standard error, as one line of diagnostics; DOS writes nothing.
-  virtual void WriteDiagnostic(const char* text, size_t length) {
-    (void)text;
-    (void)length;
-  }
-
-  /// On the host: the host path that the DOS name `name` stands for, each
-  /// part that exists as it is named on disk (found without regard to
-  /// case), the rest as given; ASCIIZ in `buffer` of `capacity` bytes, cut
-  /// to fit. `*exists` tells whether something of the whole name exists
-  /// there. kInvalidFunction on DOS, and 3 for a name that stands for no
-  /// host path (a drive DOSDRIVES does not map).
-  [[nodiscard]] virtual uint16_t HostPath(const char* name, char* buffer, size_t capacity,
-                                          bool* exists) {
-    (void)name;
-    (void)capacity;
-    if (capacity > 0) buffer[0] = '\0';
-    *exists = false;
-    return kInvalidFunction;
-  }
-
-  /// On the host, for a directory the board stores (an area's directory,
-  /// the data directory of its configuration): the letter of the drive it
-  /// lies on (named, or the current one) when a drive map is given and
-  /// does not name that drive, the host root's letter included, so that
-  /// it stands for no host directory; '\0' when it does, when it is a
-  /// host path ("/..."), without a drive map, and on DOS.
-  virtual char UnnamedDriveOf(const char* name) {
-    (void)name;
-    return '\0';
-  }
-
-  /// On the host: the drive map in use, one line ("C=/srv/bbs (DOSDRIVES);
-  /// host root D:"), and where a drive is mapped ("DOSDRIVES", "DOSDRIVES
-  /// or dosbox.conf"); ASCIIZ, cut to fit; their length, 0 on DOS.
-  virtual size_t DriveMapText(char* buffer, size_t capacity) {
-    if (capacity > 0) buffer[0] = '\0';
-    return 0;
-  }
-  virtual size_t DriveMapSources(char* buffer, size_t capacity) {
-    if (capacity > 0) buffer[0] = '\0';
-    return 0;
-  }
-
-  /// On the host: whether standard input, output or error (`handle` 0 to
-  /// 2) was closed when the program started; such a handle writes into
-  /// nothing, and output meant for it has nowhere to go. False on DOS.
-  virtual bool ClosedAtStart(Handle handle) {
-    (void)handle;
-    return false;
-  }
-
-  /// On the host: why the last call given the name `name` failed, in the
-  /// host's words ("No such file or directory", "locked by another
-  /// program"), followed by a hint where one fits (a drive that DOSDRIVES
-  /// does not map); ASCIIZ in `buffer` of `capacity` bytes, cut to fit.
-  /// Returns its length: 0 when the last failed call was given another
-  /// name, or on DOS.
-  virtual size_t FailureReason(const char* name, char* buffer, size_t capacity) {
-    (void)name;
-    if (capacity > 0) buffer[0] = '\0';
-    return 0;
-  }
+  /// The host's own ways in (dos/host_hooks.h): diagnostics on standard
+  /// error, host paths, the drive map, the host's reasons. Null where
+  /// there are none, as on DOS, whose console stays as it was: the caller
+  /// then leaves out what they would add. Services over a host system give
+  /// them, and their operator also gets long options and a plain usage on
+  /// standard output.
+  virtual HostHooks* Host() { return nullptr; }
 
   // --- Keeping a file in a directory that others share -------------------
   // The defaults work on names, as DOS does (dos_services.cc); the host

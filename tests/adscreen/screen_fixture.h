@@ -9,9 +9,9 @@
 
 #include "console/console.h"
 #include "console/memory_output.h"
-#include "dos/fake_dos.h"
 #include "rt/counted_string.h"
 #include "rt/runtime.h"
+#include "tests/fake_dos/fake_dos.h"
 
 namespace adscreen_test {
 

@@ -11,9 +11,9 @@
 #include "arwalk/arwalk.h"
 #include "console/console.h"
 #include "console/memory_output.h"
-#include "dos/fake_dos.h"
 #include "rt/runtime.h"
 #include "tests/common/run_to_halt.h"
+#include "tests/fake_dos/fake_dos.h"
 #include "tools/board_records.h"
 
 namespace arwalk_test {

@@ -2,7 +2,7 @@
 // Terminate throws the exit code back to the test.
 #pragma once
 
-#include "dos/fake_dos.h"
+#include "tests/fake_dos/fake_dos.h"
 
 namespace test_support {
 

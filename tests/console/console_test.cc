@@ -10,10 +10,10 @@
 
 #include "console/memory_output.h"
 #include "console/plain_output.h"
-#include "dos/fake_dos.h"
 #include "rt/halt.h"
 #include "rt/runtime.h"
 #include "tests/common/run_to_halt.h"
+#include "tests/fake_dos/fake_dos.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "console/console.h"
-#include "dos/fake_dos.h"
 #include "rt/runtime.h"
+#include "tests/fake_dos/fake_dos.h"
 
 namespace {
 

@@ -15,12 +15,12 @@
 #include <thread>
 
 #include "console/console.h"
-#include "dos/fake_dos.h"
-#include "dos/host_signals.h"
+#include "dos/host/host_signals.h"
 #include "rt/halt.h"
 #include "rt/runtime.h"
 #include "tests/common/run_to_halt.h"
 #include "tests/console/pseudo_terminal.h"
+#include "tests/fake_dos/fake_dos.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "dos/fake_dos.h"
-#include "dos/host_dos.h"
+#include "dos/host/host_dos.h"
 #include "tests/dos/temp_tree.h"
+#include "tests/fake_dos/fake_dos.h"
 
 namespace dos {
 namespace {
@@ -216,6 +216,27 @@ INSTANTIATE_TEST_SUITE_P(Cases, DosContractTest,
                            return std::string(std::get<0>(info.param).name) +
                                   (std::get<1>(info.param) ? "OnTheHost" : "OnTheFake");
                          });
+
+// The host's own ways in come from the host's services, and from the
+// fake only while it plays them; a fake that does has no host paths, and
+// keeps the diagnostics it is given.
+TEST(HostHooksTest, TheHostGivesThemAndTheFakeWhileItPlaysTheHost) {
+  HostWorld host;
+  EXPECT_NE(host.Dos().Host(), nullptr);
+
+  FakeDos fake;
+  EXPECT_EQ(fake.Host(), nullptr);
+  fake.SetOnHost(true);
+  HostHooks* hooks = fake.Host();
+  ASSERT_NE(hooks, nullptr);
+  char path[16] = "x";
+  bool exists = true;
+  EXPECT_EQ(hooks->HostPath("E:\\DATA.BIN", path, sizeof path, &exists), kInvalidFunction);
+  EXPECT_EQ(std::string(path), "");
+  EXPECT_FALSE(exists);
+  hooks->WriteDiagnostic("arwalk: seen", 12);
+  EXPECT_EQ(fake.Diagnostics(), "arwalk: seen\n");
+}
 
 }  // namespace
 }  // namespace dos

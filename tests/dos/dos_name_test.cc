@@ -1,4 +1,4 @@
-#include "dos/dos_name.h"
+#include "dos/host/dos_name.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

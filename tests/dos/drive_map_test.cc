@@ -1,4 +1,4 @@
-#include "dos/drive_map.h"
+#include "dos/host/drive_map.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "dos/emulator_drives.h"
+#include "dos/host/emulator_drives.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

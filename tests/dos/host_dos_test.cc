@@ -1,4 +1,4 @@
-#include "dos/host_dos.h"
+#include "dos/host/host_dos.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

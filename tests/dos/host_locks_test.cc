@@ -1,7 +1,7 @@
 // Sharing locks over the host's two kinds of lock: a flock and a POSIX
 // record lock, either on any range of the file, held through another
 // open of it, stand in the way as a DOS sharing conflict does.
-#include "dos/host_locks.h"
+#include "dos/host/host_locks.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -1,4 +1,4 @@
-#include "dos/host_process.h"
+#include "dos/host/host_process.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Another user's rights as the kernel would judge them: permission bits,
 // groups and access ACLs, over a table of files; and the ACL attribute's
 // format read as the kernel writes it.
-#include "dos/host_rights.h"
+#include "dos/host/host_rights.h"
 
 #include <sys/stat.h>
 

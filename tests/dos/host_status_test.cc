@@ -1,6 +1,6 @@
 // The one translation of host errors into DOS statuses: the same errno
 // means different things on a name and on a handle.
-#include "dos/host_status.h"
+#include "dos/host/host_status.h"
 
 #include <gtest/gtest.h>
 

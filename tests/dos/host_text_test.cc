@@ -1,4 +1,4 @@
-#include "dos/host_text.h"
+#include "dos/host/host_text.h"
 
 #include <gtest/gtest.h>
 

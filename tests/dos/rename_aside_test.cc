@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "dos/fake_dos.h"
+#include "tests/fake_dos/fake_dos.h"
 
 namespace dos {
 namespace {

@@ -134,6 +134,7 @@ std::string SampleFile(const std::string& name) {
 const std::vector<DosCase>& Cases() {
   static const std::vector<DosCase> cases = {
       {.folder = "USAGE", .arguments = {}},
+      {.folder = "VERSION", .arguments = {"--version"}},
       {.folder = "GRAPHICS", .videoMode = "13"},
       {.folder = "ADGRAPH", .advertisement = true, .videoMode = "12"},
       {.folder = "ADVERT", .advertisement = true},

@@ -16,7 +16,6 @@
 #include "adscreen/ad_file.h"
 #include "adscreen/ans_art.h"
 #include "console/cp437.h"
-#include "dos/fake_dos.h"
 #include "gtest/gtest.h"
 #include "rt/counted_string.h"
 #include "rt/runtime.h"
@@ -24,6 +23,7 @@
 #include "tests/dos/temp_tree.h"
 #include "tests/e2e/program_runner.h"
 #include "tests/e2e/tmux_pane.h"
+#include "tests/fake_dos/fake_dos.h"
 
 namespace e2e {
 namespace {

@@ -23,7 +23,7 @@
 #include "console/console.h"
 #include "console/cp437.h"
 #include "console/memory_output.h"
-#include "dos/fake_dos.h"
+#include "tests/fake_dos/fake_dos.h"
 #include "gtest/gtest.h"
 #include "rt/runtime.h"
 #include "tests/common/ansi_screen.h"

@@ -14,13 +14,13 @@
 #include "console/console.h"
 #include "console/cp437.h"
 #include "console/memory_output.h"
-#include "dos/fake_dos.h"
 #include "gtest/gtest.h"
 #include "rt/runtime.h"
 #include "tests/common/run_to_halt.h"
 #include "tests/dos/temp_tree.h"
 #include "tests/e2e/program_runner.h"
 #include "tests/e2e/tmux_pane.h"
+#include "tests/fake_dos/fake_dos.h"
 
 namespace e2e {
 namespace {

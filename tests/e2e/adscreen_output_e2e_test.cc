@@ -15,13 +15,13 @@
 #include "adscreen/command_line.h"
 #include "console/console.h"
 #include "console/memory_output.h"
-#include "dos/fake_dos.h"
 #include "gtest/gtest.h"
 #include "rt/runtime.h"
 #include "tests/common/pseudo_terminal.h"
 #include "tests/common/run_to_halt.h"
 #include "tests/dos/temp_tree.h"
 #include "tests/e2e/program_runner.h"
+#include "tests/fake_dos/fake_dos.h"
 
 namespace e2e {
 namespace {

@@ -33,7 +33,7 @@
 #include <thread>
 #include <vector>
 
-#include "dos/host_locks.h"
+#include "dos/host/host_locks.h"
 #include "gtest/gtest.h"
 #include "tests/dos/temp_tree.h"
 #include "tests/e2e/host_files.h"

@@ -13,7 +13,7 @@
 
 #include <cerrno>
 
-#include "dos/host_text.h"
+#include "dos/host/host_text.h"
 
 namespace e2e {
 namespace {

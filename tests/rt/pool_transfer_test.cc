@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "dos/fake_dos.h"
 #include "rt/io_status.h"
 #include "rt/memory_pool.h"
 #include "rt/runtime.h"
 #include "rt/text_file.h"
+#include "tests/fake_dos/fake_dos.h"
 
 namespace {
 

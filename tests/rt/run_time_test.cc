@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "dos/fake_dos.h"
 #include "rt/counted_string.h"
 #include "rt/halt.h"
 #include "rt/io_status.h"
@@ -14,6 +13,7 @@
 #include "rt/runtime.h"
 #include "rt/text_file.h"
 #include "tests/common/run_to_halt.h"
+#include "tests/fake_dos/fake_dos.h"
 
 namespace {
 

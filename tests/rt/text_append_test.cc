@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "dos/fake_dos.h"
 #include "rt/io_status.h"
 #include "rt/runtime.h"
 #include "rt/text_file.h"
+#include "tests/fake_dos/fake_dos.h"
 
 namespace {
 

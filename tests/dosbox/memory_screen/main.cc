@@ -16,8 +16,8 @@
 #include "console/console.h"
 #include "console/console_output.h"
 #include "console/screen.h"
-#include "dos/drive_map.h"
-#include "dos/host_dos.h"
+#include "dos/host/drive_map.h"
+#include "dos/host/host_dos.h"
 #include "rt/runtime.h"
 
 namespace {
