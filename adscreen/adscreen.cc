@@ -340,9 +340,10 @@ bool ArtFile() {
 }
 
 // The art onto its canvas, for painting or writing: art wider or taller
-// than the canvas holds is refused.
-void ReadTheArt() {
-  const ArtRead read = ReadArt(adFile, artCanvas, &artSauce, nullptr);
+// than the canvas holds is refused. For writing (`rows` kWhole) the art is
+// held from its first row, and refused at the first row past the canvas.
+void ReadTheArt(ArtRows rows = ArtRows::kAsBuilt) {
+  const ArtRead read = ReadArt(adFile, artCanvas, &artSauce, nullptr, rows);
   if (read == ArtRead::kReadFailed) EndWithStatus(adFile.status);
   CloseAdFile(adFile);
   if (read == ArtRead::kTooWide) {
@@ -356,7 +357,9 @@ void ReadTheArt() {
   if (read == ArtRead::kTooTall) {
     rt::String255 text = rt::MakeCounted("the art passes the ");
     AppendNumber(text, artCanvas.MostRows());
-    text.Append(rt::MakeCounted(" rows adscreen holds at its width"));
+    // A canvas that keeps the last rows refuses only what --ans must hold.
+    text.Append(rt::MakeCounted(kArtKeepsLastRows ? " rows this build holds for --ans"
+                                                  : " rows adscreen holds at its width"));
     EndWithMessage(text);
   }
 }
@@ -572,6 +575,17 @@ rt::String255 SauceText(const rt::String255& given, size_t size, const char* opt
   return mapped;
 }
 
+// --ans of rows that an .ANS file of 80 columns cannot hold: refused at
+// the first row too many, with nothing written.
+[[noreturn]] void RefuseTooManyRows() {
+  console::CloseConsole();
+  rt::String255 message =
+      settings->fileName.Empty() ? rt::MakeCounted("the advertisement") : settings->fileName;
+  message.Append(rt::MakeCounted(": more rows than an .ANS file of this program holds"));
+  WriteError(message);
+  rt::Halt(1);
+}
+
 [[noreturn]] void WriteAns() {
   SauceFields fields;
   fields.title = SauceText(settings->title, kSauceTitle, "--title=");
@@ -580,25 +594,13 @@ rt::String255 SauceText(const rt::String255& given, size_t size, const char* opt
   fields.date = rt::Dos().Today();
   if (!settings->fileName.Empty()) OpenTheFile();
   if (ArtFile()) {
-    ReadTheArt();
-    if (artCanvas.dropped > 0) {
-      rt::String255 text = rt::MakeCounted("the art passes the ");
-      AppendNumber(text, artCanvas.MostRows());
-      text.Append(rt::MakeCounted(" rows this build holds for --ans"));
-      EndWithMessage(text);
-    }
+    ReadTheArt(ArtRows::kWhole);
     const SauceFieldsGiven given{settings->titleGiven, settings->authorGiven,
                                  settings->groupGiven};
     WriteArtAnsFile(artCanvas, artSauce, fields, given);
     EndWithOutput(0);
   }
-  if (!WriteAnsFile(&PaintRows, fields)) {
-    rt::String255 message =
-        settings->fileName.Empty() ? rt::MakeCounted("the advertisement") : settings->fileName;
-    message.Append(rt::MakeCounted(": more rows than an .ANS file of this program holds"));
-    WriteError(message);
-    rt::Halt(1);
-  }
+  if (!WriteAnsFile(&PaintRows, fields, &RefuseTooManyRows)) RefuseTooManyRows();
   EndWithOutput(0);
 }
 

@@ -13,12 +13,13 @@ highest effective address are reported.
 
 DOS and the BIOS are played here, only as far as the programs call them:
 files on one drive C: that a host folder holds, the environment and
-command tail, memory blocks, the interrupt vectors, the text screen in
-modes 1, 3 and 7 and a keyboard buffer. The video BIOS is a careless one:
+command tail, memory blocks, the interrupt vectors, the date, the text
+screen in modes 0, 1, 3 and 7 and a keyboard buffer. The video BIOS is a careless one:
 it leaves changed every register it does not return.
 """
 
 import ctypes
+import datetime
 import functools
 import os
 import struct
@@ -67,7 +68,7 @@ NOT_ENOUGH_MEMORY = 8
 INVALID_FUNCTION = 1
 FILE_EXISTS = 80
 
-VIDEO_MODES = {1: (0xB800, 40), 3: (0xB800, 80), 7: (0xB000, 80)}
+VIDEO_MODES = {0: (0xB800, 40), 1: (0xB800, 40), 3: (0xB800, 80), 7: (0xB000, 80)}
 ROWS = 25
 
 
@@ -110,10 +111,13 @@ class Machine:
     `directory` the current one on it ("\\CASE"), `environment` a list of
     "NAME=value" strings, `keys` the BIOS key words waiting; with
     `free_paragraphs` given, DOS has only that much memory beyond what the
-    .EXE file asks for at least."""
+    .EXE file asks for at least; with `free_kb` given, that many KB are
+    free for the program from the header of its memory block on, as DOS
+    tells a program's free conventional memory."""
 
     def __init__(self, program, arguments, drive, directory="", environment=(),
-                 video_mode=3, keys=(0x1C0D,), redirected_output=True, free_paragraphs=None):
+                 video_mode=3, keys=(0x1C0D,), redirected_output=True, free_paragraphs=None,
+                 free_kb=None):
         self.drive = drive
         self.directory = directory.strip("\\").upper()
         self.outcome = Outcome()
@@ -137,6 +141,8 @@ class Machine:
         self.write_hooks = []
         self.free_paragraphs = free_paragraphs
         self.memory_top = MEMORY_TOP_SEGMENT
+        if free_kb is not None:
+            self.memory_top = min(PSP_SEGMENT - 1 + free_kb * 64, MEMORY_TOP_SEGMENT)
         self._set_video_mode(video_mode)
         self._set_up_environment(environment, program)
         self._load(program, arguments)
@@ -540,6 +546,14 @@ class Machine:
     def _dos_25(self):
         vector = self._reg("al") * 4
         self.uc.mem_write(vector, struct.pack("<HH", self._reg("dx"), self._reg("ds")))
+
+    def _dos_2a(self):
+        """The date, the host's own, so that a SAUCE record's is the host build's."""
+        today = datetime.date.today()
+        self._set("cx", today.year)
+        self._set("dh", today.month)
+        self._set("dl", today.day)
+        self._set("al", today.isoweekday() % 7)
 
     def _dos_35(self):
         offset, segment = struct.unpack("<HH", self.uc.mem_read(self._reg("al") * 4, 4))
