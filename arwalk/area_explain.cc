@@ -83,7 +83,14 @@ void ExplainArea(const FileAreaRecord& record, uint32_t areaIndex) {
   char path[kHostPathRoom];
   bool exists = false;
   bool unnamed = false;
-  if (StoredHostDirectory(area.directory, areaIndex, path, &exists, &unnamed) && exists) {
+  if (!rt::Dos().OnHost()) {
+    // DOS has no host paths: the directory as stored, where DOS finds it.
+    if (rt::Dos().DirectoryExists(area.directory)) {
+      AddStoredText(line, area.directory, area.directoryLength, NamesInUtf8);
+    } else {
+      AddText(line, "-");
+    }
+  } else if (StoredHostDirectory(area.directory, areaIndex, path, &exists, &unnamed) && exists) {
     AddEscaped(line, path, rt::TextLength(path));
   } else {
     AddText(line, "-");
