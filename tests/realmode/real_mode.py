@@ -113,11 +113,13 @@ class Machine:
     `free_paragraphs` given, DOS has only that much memory beyond what the
     .EXE file asks for at least; with `free_kb` given, that many KB are
     free for the program from the header of its memory block on, as DOS
-    tells a program's free conventional memory."""
+    tells a program's free conventional memory (a program that does not
+    fit is not started). The screen starts blank in `attribute`, the cursor
+    at the start of row `cursor_row`."""
 
     def __init__(self, program, arguments, drive, directory="", environment=(),
                  video_mode=3, keys=(0x1C0D,), redirected_output=True, free_paragraphs=None,
-                 free_kb=None):
+                 free_kb=None, attribute=0x07, cursor_row=0):
         self.drive = drive
         self.directory = directory.strip("\\").upper()
         self.outcome = Outcome()
@@ -144,6 +146,10 @@ class Machine:
         if free_kb is not None:
             self.memory_top = min(PSP_SEGMENT - 1 + free_kb * 64, MEMORY_TOP_SEGMENT)
         self._set_video_mode(video_mode)
+        segment, columns = VIDEO_MODES[video_mode]
+        self.uc.mem_write(segment * 16, bytes([0x20, attribute]) * (columns * ROWS))
+        self.cursor = (cursor_row, 0)
+        self.too_big = False
         self._set_up_environment(environment, program)
         self._load(program, arguments)
         self.uc.hook_add(unicorn.UC_HOOK_CODE, self._step)
@@ -196,6 +202,7 @@ class Machine:
                 self.memory_top = (PSP_SEGMENT + 16 + (size + 15) // 16 + minimum
                                    + self.free_paragraphs)
             paragraphs = 16 + (size + 15) // 16 + max(minimum, min(maximum, 0xFFFF))
+            self.too_big = 16 + (size + 15) // 16 + minimum > self.memory_top - PSP_SEGMENT
             paragraphs = min(paragraphs, self.memory_top - PSP_SEGMENT)
             registers = {"cs": load + cs, "ip": ip, "ss": load + ss, "sp": sp}
             code = ((load + cs) * 16, (load + ss) * 16 if ss > cs else (load + cs) * 16 + 0x10000)
@@ -741,6 +748,9 @@ class Machine:
     # -- the run ---------------------------------------------------------------
 
     def run(self):
+        if self.too_big:
+            self.outcome.faults.append("the program does not fit in the memory DOS has")
+            return self.outcome
         try:
             self.uc.emu_start(self.start, 0xFFFFFFFF)
         except unicorn.UcError as error:
