@@ -29,7 +29,7 @@ endfunction()
 
 # One program's code without its host main.cc.
 function(areawalk_program_sources program out)
-  file(GLOB sources ${PROJECT_SOURCE_DIR}/${program}/*.cc)
+  file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${program}/*.cc)
   list(REMOVE_ITEM sources ${PROJECT_SOURCE_DIR}/${program}/main.cc)
   set(${out} ${sources} PARENT_SCOPE)
 endfunction()
