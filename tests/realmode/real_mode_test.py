@@ -99,9 +99,12 @@ def gone_and_there():
     return [(b"UTILS", b"C:\\EXPLAIN\\FILES\\UTILS\\"), (b"GAMES", b"C:\\EXPLAIN\\FILES\\GAMES\\"),
             (b"ROOT", b"C:\\"), (b"EMPTY", b""), (b"REL", b"FILES")]
 
-# Each case: its folder's name, the program (ARWALK.EXE unless named), its
-# arguments, the board's areas, other files of the folder, the video mode
-# and the keys waiting; a case with `expected` is not run on the host.
+# Each case: its folder's name (8 characters at most, a DOS name), the
+# program (ARWALK.EXE unless named), its arguments, the board's areas,
+# other files and directories of the folder, the video mode, the screen's
+# attribute and the cursor's row at the start, and the keys waiting; a
+# case with `expected` (exit code and the start of the output, and
+# `expected_files` beside the files laid out) is not run on the host.
 CASES = [
     # The longest first, so that the others run beside it.
     dict(name="BIG", arguments=["LIST.TXT", "/O:HEADER.TXT", "/X:EXC.LST"],
