@@ -1,15 +1,8 @@
-// The advertisement of an invented board, Damson Alley. Rows 1 to 21
-// are fixed texts in colour markup; row 22 is the prompt, indented with
-// RepeatText. Characters ahead of a row's first code take the attribute
-// the console started with; every write puts that attribute back.
-//
-// The logo (rows 2 to 10, columns 1 to 35) is the board's initials "da"
-// in italic block letters, light blue (09), the left edge of each
-// stroke shaded light grey with a right half block: in 79 on rows where
-// the edge falls in the middle of a cell, in 07 on rows where it falls
-// between cells. The panel beside it (rows 4 to 9, columns 36 to 78) is a
-// red box in two frames holding the board's name and number. Rows 5 to 9
-// are written in two pieces, the second starting with a code.
+// The advertisement of an invented board, Damson Alley (its picture in
+// advertisement_picture.cc): rows 1 to 21 in colour markup, then row 22,
+// the prompt, indented with RepeatText. Characters ahead of a row's first
+// code take the attribute the console started with; every write puts
+// that attribute back.
 //
 // A file replaces the rows: markup is written as they are; ANSI art is
 // read onto a canvas of its own width and painted from it, each row cut at
@@ -18,6 +11,7 @@
 #include "adscreen/adscreen.h"
 
 #include "adscreen/ad_file.h"
+#include "adscreen/advertisement_picture.h"
 #include "adscreen/ans_art.h"
 #include "adscreen/ans_file.h"
 #include "adscreen/art_check.h"
@@ -35,241 +29,9 @@
 namespace adscreen {
 namespace {
 
-enum PieceEnd : bool { kPiece = false, kLine = true };
-
-struct Piece {
-  PieceEnd end;  // kLine: written with WriteCodedLine; kPiece: WriteCoded at the cursor
-  const char* text;
-};
-
-constexpr Piece kAdvertisement[] = {
-    // Row 1
-    {kLine, ""},
-    // Row 2
-    {kLine,
-     "`00           "
-     "`07\xDE"
-     "`09\xDC\xDC"
-     "`07"},
-    // Row 3
-    {kLine,
-     "`09           "
-     "`79\xDE"
-     "`09\xDB\xDB\xDD"
-     "`07"},
-    // Row 4
-    {kLine,
-     "      \xDE"
-     "`09\xDB\xDB\xDC\xDC\xDB\xDB\xDB      \xDC\xDC\xDC\xDC"
-     "\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC   "
-     "`49 "
-     "`4C\xD5"
-     "`40\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
-     "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
-     "\xCD\xCD\xB8 "
-     "`07"},
-    // Row 5
-    {kPiece,
-     "      "
-     "`79\xDE"
-     "`09\xDB\xDD "
-     "`79\xDE"
-     "`09\xDB\xDB\xDD     "
-     "`79\xDE"
-     "`09\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB"
-     "`07\xDD "
-     "`47 "
-     "`4C\xB3 "
-     "`40\xD6"
-     "`4C\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"},
-    // Row 5
-    {kLine,
-     "`4C\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
-     "\xC4\xB7 "
-     "`40\xB3 "
-     "`07"},
-    // Row 6
-    {kPiece,
-     "     \xDE"
-     "`09\xDB\xDB "
-     "`07\xDE"
-     "`09\xDB\xDB\xDB              "
-     "   "
-     "`07\xDE"
-     "`09\xDB\xDB"
-     "`07\xDD "
-     "`47 "
-     "`4C\xB3 "
-     "`40\xBA      "
-     "`4EDamson Alley BBS "
-     " "},
-    // Row 6
-    {kLine,
-     "`4E           "
-     "`4C\xBA "
-     "`40\xB3 "
-     "`07"},
-    // Row 7
-    {kPiece,
-     "     "
-     "`79\xDE"
-     "`09\xDB\xDD "
-     "`79\xDE"
-     "`09\xDB\xDB\xDD      \xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF"
-     "\xDF\xDF\xDF"
-     "`07\xDE"
-     "`09\xDB\xDB"
-     "`07\xDD "
-     "`47 "
-     "`4C\xB3 "
-     "`40\xBA     "
-     "`4B(555) 555-0142  A"
-     "ll Hours"},
-    // Row 7
-    {kLine,
-     "`4C     \xBA "
-     "`40\xB3 "
-     "`07"},
-    // Row 8
-    {kPiece,
-     "    \xDE"
-     "`09\xDB\xDB "
-     "`07\xDE"
-     "`09\xDB\xDB\xDB     "
-     "`07\xDE"
-     "`09\xDB\xDB          "
-     "`07\xDE"
-     "`09\xDB\xDB"
-     "`07\xDD "
-     "`47 "
-     "`4C\xB3 "
-     "`40\xD3\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
-     "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"},
-    // Row 8
-    {kLine,
-     "`40\xC4\xC4\xC4\xC4\xC4"
-     "`4C\xBD "
-     "`40\xB3 "
-     "`07"},
-    // Row 9
-    {kPiece,
-     "`00    "
-     "`79\xDE"
-     "`09\xDB\xDD "
-     "`79\xDE"
-     "`09\xDB\xDB\xDD     "
-     "`79\xDE"
-     "`09\xDB\xDD          "
-     "`07\xDE"
-     "`09\xDB\xDB"
-     "`07\xDD "
-     "`47 "
-     "`4C\xD4\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
-     "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"},
-    // Row 9
-    {kLine,
-     "`4C\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
-     "`40\xBE "
-     "`07"},
-    // Row 10
-    {kLine,
-     "    "
-     "`09\xDF\xDF\xDF\xDF\xDF\xDF\xDF      \xDF\xDF\xDF\xDF"
-     "\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF"
-     "`07\xDE"
-     "`09\xDF"
-     "`07"},
-    // Row 11
-    {kLine,
-     "`09 "
-     "`01\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
-     "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
-     "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
-     "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
-     "`07"},
-    // Row 12
-    {kLine,
-     "      "
-     "`09\xFE"
-     "`0B Files, mail and "
-     "good company for all"
-     " of the valley, sinc"
-     "e 1989! "
-     "`09\xFE"
-     "`07"},
-    // Row 13
-    {kLine,
-     "     "
-     "`03Six nodes, 2400 t"
-     "o 33600 bps, a 486DX"
-     "2 file server and 2."
-     "1 GB online!"
-     "`07"},
-    // Row 14
-    {kLine,
-     "      "
-     "`02AlleyNet: "
-     "`0F7:55/42 \xF9 "
-     "`02LampNet: "
-     "`0F2:30/7 \xF9 "
-     "`02OwlNet: "
-     "`0F8:1/4 \xF9 "
-     "`02TeaWeb: "
-     "`0F3:5/1"
-     "`07"},
-    // Row 15
-    {kLine,
-     "   "
-     "`05Voice, after 6 pm"
-     ": "
-     "`0D(555) 555-0177 \xF9 "
-     "`05Internet: "
-     "`0Dsysop@damson-alle"
-     "y.example"
-     "`07"},
-    // Row 16
-    {kLine, ""},
-    // Row 17
-    {kLine,
-     "`08 All files are ch"
-     "ecked before they ar"
-     "e posted, but the sy"
-     "sop accepts no blame"
-     "`07"},
-    // Row 18
-    {kLine,
-     "`08 for any harm the"
-     "y may do. Uploads mu"
-     "st be your own to sh"
-     "are or free to give."
-     "`07"},
-    // Row 19
-    {kLine,
-     "`08 Be civil in the "
-     "message bases: one w"
-     "arning, then the doo"
-     "r. Handles are fine,"
-     "`07"},
-    // Row 20
-    {kLine,
-     "`08 but the sysop mu"
-     "st know your real na"
-     "me; accounts idle fo"
-     "r 90 days are gone"
-     "`07"},
-    // Row 21
-    {kLine, ""},
-
-};
-
 constexpr char kIndent[] = " ";
 constexpr int16_t kPromptIndent = 34;
 constexpr char kPrompt[] = "`87Press Any Key`07";
-constexpr size_t kPieces = sizeof kAdvertisement / sizeof kAdvertisement[0];
-
-// The key that ended the wait; kept, as the board's program kept it, and
-// not otherwise used.
-uint8_t lastKey = 0;
 
 // The advertisement file of the run, and where it came from.
 AdFile adFile;
@@ -340,9 +102,10 @@ bool ArtFile() {
 }
 
 // The art onto its canvas, for painting or writing: art wider or taller
-// than the canvas holds is refused.
-void ReadTheArt() {
-  const ArtRead read = ReadArt(adFile, artCanvas, &artSauce, nullptr);
+// than the canvas holds is refused. For writing (`rows` kWhole) the art is
+// held from its first row, and refused at the first row past the canvas.
+void ReadTheArt(ArtRows rows = ArtRows::kAsBuilt) {
+  const ArtRead read = ReadArt(adFile, artCanvas, &artSauce, nullptr, rows);
   if (read == ArtRead::kReadFailed) EndWithStatus(adFile.status);
   CloseAdFile(adFile);
   if (read == ArtRead::kTooWide) {
@@ -356,13 +119,16 @@ void ReadTheArt() {
   if (read == ArtRead::kTooTall) {
     rt::String255 text = rt::MakeCounted("the art passes the ");
     AppendNumber(text, artCanvas.MostRows());
-    text.Append(rt::MakeCounted(" rows adscreen holds at its width"));
+    // A canvas that keeps the last rows refuses only what --ans must hold.
+    text.Append(rt::MakeCounted(kArtKeepsLastRows ? " rows this build holds for --ans"
+                                                  : " rows adscreen holds at its width"));
     EndWithMessage(text);
   }
 }
 
 void PaintBuiltInRows() {
-  for (const Piece& piece : kAdvertisement) {
+  for (size_t i = 0; i < kAdvertisementPieces; ++i) {
+    const Piece& piece = kAdvertisement[i];
     const rt::String255 text = rt::MakeCounted(piece.text);
     if (piece.end == kLine) {
       WriteCodedLine(text);
@@ -444,7 +210,7 @@ void PaintPrompt() {
   console::GatherWrites();
   PaintPrompt();
   console::ShowGathered();
-  lastKey = console::ReadKey();
+  console::ReadKey();  // any key ends the wait
   rt::Halt(0);
 }
 
@@ -470,7 +236,7 @@ void PaintPrompt() {
   PutDoorRows(grid, promptRow, 1, promptRow);
   PutDoorCursor(screen.cursorRow, screen.cursorColumn);
   SendDoorPaint();
-  lastKey = console::ReadKey();
+  console::ReadKey();  // any key ends the wait
   rt::Halt(0);
 }
 
@@ -572,6 +338,17 @@ rt::String255 SauceText(const rt::String255& given, size_t size, const char* opt
   return mapped;
 }
 
+// --ans of rows that an .ANS file of 80 columns cannot hold: refused at
+// the first row too many, with nothing written.
+[[noreturn]] void RefuseTooManyRows() {
+  console::CloseConsole();
+  rt::String255 message =
+      settings->fileName.Empty() ? rt::MakeCounted("the advertisement") : settings->fileName;
+  message.Append(rt::MakeCounted(": more rows than an .ANS file of this program holds"));
+  WriteError(message);
+  rt::Halt(1);
+}
+
 [[noreturn]] void WriteAns() {
   SauceFields fields;
   fields.title = SauceText(settings->title, kSauceTitle, "--title=");
@@ -580,25 +357,13 @@ rt::String255 SauceText(const rt::String255& given, size_t size, const char* opt
   fields.date = rt::Dos().Today();
   if (!settings->fileName.Empty()) OpenTheFile();
   if (ArtFile()) {
-    ReadTheArt();
-    if (artCanvas.dropped > 0) {
-      rt::String255 text = rt::MakeCounted("the art passes the ");
-      AppendNumber(text, artCanvas.MostRows());
-      text.Append(rt::MakeCounted(" rows this build holds for --ans"));
-      EndWithMessage(text);
-    }
+    ReadTheArt(ArtRows::kWhole);
     const SauceFieldsGiven given{settings->titleGiven, settings->authorGiven,
                                  settings->groupGiven};
     WriteArtAnsFile(artCanvas, artSauce, fields, given);
     EndWithOutput(0);
   }
-  if (!WriteAnsFile(&PaintRows, fields)) {
-    rt::String255 message =
-        settings->fileName.Empty() ? rt::MakeCounted("the advertisement") : settings->fileName;
-    message.Append(rt::MakeCounted(": more rows than an .ANS file of this program holds"));
-    WriteError(message);
-    rt::Halt(1);
-  }
+  if (!WriteAnsFile(&PaintRows, fields, &RefuseTooManyRows)) RefuseTooManyRows();
   EndWithOutput(0);
 }
 
@@ -606,11 +371,11 @@ rt::String255 SauceText(const rt::String255& given, size_t size, const char* opt
 
 bool NextRow(RowSource& source, rt::String255* row, uint32_t* fullLength) {
   if (source.file != nullptr) return ReadAdLine(*source.file, row, fullLength);
-  if (source.next >= kPieces) return false;
+  if (source.next >= kAdvertisementPieces) return false;
   // A row written in pieces ends with the piece written as a line.
   row->Clear();
   *fullLength = 0;
-  while (source.next < kPieces) {
+  while (source.next < kAdvertisementPieces) {
     const Piece& piece = kAdvertisement[source.next++];
     const size_t length = rt::TextLength(piece.text);
     row->Append(piece.text, length);

@@ -45,7 +45,7 @@ void Reach(ArtReader& reader, uint16_t row) {
 }
 
 uint16_t RowLimit(const ArtReader& reader) {
-  return kArtKeepsLastRows ? kArtRowLimit : reader.canvas->MostRows();
+  return reader.keepsLastRows ? kArtRowLimit : reader.canvas->MostRows();
 }
 
 // A canvas that keeps the art's last rows moves up by `count` rows.
@@ -68,7 +68,7 @@ bool HeldRow(ArtReader& reader, uint16_t* held) {
   if (reader.row < canvas.dropped) return false;
   uint32_t at = reader.row - canvas.dropped;
   if (at >= canvas.MostRows()) {
-    if (!kArtKeepsLastRows) return false;
+    if (!reader.keepsLastRows) return false;
     ScrollCanvas(canvas, at - canvas.MostRows() + 1);
     at = canvas.MostRows() - 1u;
   }
@@ -369,15 +369,21 @@ void EndArt(ArtReader& reader) {
 }
 
 ArtRead ReadArt(AdFile& file, ArtCanvas& canvas, SauceInfo* sauce,
-                void (*stumble)(const ArtStumbleReport& report)) {
+                void (*stumble)(const ArtStumbleReport& report), ArtRows rows) {
   *sauce = ReadSauce(file);
   const uint16_t width = sauce->width == 0 ? kArtDefaultWidth : sauce->width;
   if (width > kMaxArtWidth) return ArtRead::kTooWide;
   ArtReader reader;
   reader.stumble = stumble;
   StartArt(reader, canvas, width, sauce->ice, sauce->width != 0);
+  const bool whole = rows == ArtRows::kWhole;
+  if (whole) reader.keepsLastRows = false;
   uint8_t byte = 0;
-  for (uint32_t at = 0; at < sauce->artEnd && !reader.ended && ReadAdByte(file, &byte); ++at)
+  // Art that must be held whole is refused at its first glyph too many,
+  // before the rest of the file is read.
+  for (uint32_t at = 0; at < sauce->artEnd && !reader.ended && !(whole && reader.tooTall) &&
+                        ReadAdByte(file, &byte);
+       ++at)
     FeedArt(reader, byte);
   if (file.status != 0) return ArtRead::kReadFailed;
   EndArt(reader);

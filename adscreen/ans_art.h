@@ -93,6 +93,8 @@ inline constexpr size_t kMaxSequence = 32;
 /// The reading's state: cursor, colours, the sequence being read.
 struct ArtReader {
   ArtCanvas* canvas = nullptr;
+  /// The canvas keeps the art's last rows (DOS) rather than its first.
+  bool keepsLastRows = kArtKeepsLastRows;
   bool widthGiven = false;  // by SAUCE: no column-80 report
   uint16_t row = 0;
   uint16_t column = 0;
@@ -129,6 +131,11 @@ void EndArt(ArtReader& reader);
 /// How a reading of the whole art ended.
 enum class ArtRead : uint8_t { kDone, kTooWide, kTooTall, kReadFailed };
 
+/// The rows a reading keeps: as the build's canvas does (on DOS its last
+/// rows), or the art whole from its first row, the reading ending at the
+/// first glyph below the canvas, as a file written from it must hold all.
+enum class ArtRows : uint8_t { kAsBuilt, kWhole };
+
 /// Reads the art of `file` (its SAUCE record into `*sauce` first, for the
 /// width and iCE colours) onto `canvas`, up to its Ctrl-Z or its record;
 /// `stumble`, when given, hears of each thing a viewer would stumble on.
@@ -136,7 +143,8 @@ enum class ArtRead : uint8_t { kDone, kTooWide, kTooTall, kReadFailed };
 /// kTooTall: the canvas holds the rows that fit; kReadFailed: the file's
 /// `status` says why.
 ArtRead ReadArt(AdFile& file, ArtCanvas& canvas, SauceInfo* sauce,
-                void (*stumble)(const ArtStumbleReport& report));
+                void (*stumble)(const ArtStumbleReport& report),
+                ArtRows rows = ArtRows::kAsBuilt);
 
 /// The PC attribute the reader writes in now.
 uint8_t ArtAttribute(const ArtReader& reader);

@@ -32,6 +32,7 @@ const uint8_t kAnsiColourOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 // 80 columns, the cursor at the top, every key Enter.
 class Canvas final : public console::ConsoleOutput {
  public:
+  explicit Canvas(void (*tooTall)()) : tooTall_(tooTall) {}
   void Begin(console::Screen& screen) override {
     console::SetScreenSize(screen, console::MostRows(kAnsWidth), kAnsWidth);
     screen.cursorRow = 0;
@@ -40,7 +41,10 @@ class Canvas final : public console::ConsoleOutput {
   }
   void CellWritten(const console::Screen&, uint8_t, uint8_t) override {}
   void CursorMoved(const console::Screen&) override {}
-  void ScrolledUp(const console::Screen&, uint8_t) override { scrolled_ = true; }
+  void ScrolledUp(const console::Screen&, uint8_t) override {
+    scrolled_ = true;
+    if (tooTall_ != nullptr) tooTall_();
+  }
   void Flush() override {}
   uint8_t ReadKey(uint8_t*) override { return console::kEnterKey; }
   void DiscardKeys() override {}
@@ -48,6 +52,7 @@ class Canvas final : public console::ConsoleOutput {
   bool Scrolled() const { return scrolled_; }
 
  private:
+  void (*tooTall_)() = nullptr;
   bool scrolled_ = false;
 };
 
@@ -168,8 +173,8 @@ void MakeSauceRecord(const SauceFields& fields, uint32_t fileSize, uint16_t rows
 
 // The canvas lives only while the rows are painted: the console is closed
 // before it goes, and a halt while painting closes it while it is there.
-bool WriteAnsFile(void (*paint)(), const SauceFields& fields) {
-  Canvas canvas;
+bool WriteAnsFile(void (*paint)(), const SauceFields& fields, void (*tooTall)()) {
+  Canvas canvas(tooTall);
   console::StartConsole(canvas);
   paint();
   console::CloseConsole();

@@ -29,8 +29,11 @@ struct SauceFields {
 /// Paints the advertisement's rows (without the prompt) by `paint` into
 /// a screen model 80 columns wide, then writes the cells on standard
 /// output as an .ANS file with its SAUCE record. False, with nothing
-/// written, when the rows do not fit the model's height.
-bool WriteAnsFile(void (*paint)(), const SauceFields& fields);
+/// written, when the rows do not fit the model's height; `tooTall`, when
+/// given, is called at the first row that does not fit, before the rest is
+/// painted, and is to end the run (a file of thousands of rows would
+/// otherwise scroll the whole model for each of them).
+bool WriteAnsFile(void (*paint)(), const SauceFields& fields, void (*tooTall)() = nullptr);
 
 /// Which fields the command line gave, which replace the original's.
 struct SauceFieldsGiven {

@@ -9,6 +9,7 @@ set(ADSCREEN_SHARED_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/adscreen.cc
   ${CMAKE_CURRENT_LIST_DIR}/ans_art.cc
   ${CMAKE_CURRENT_LIST_DIR}/ans_file.cc
+  ${CMAKE_CURRENT_LIST_DIR}/advertisement_picture.cc
   ${CMAKE_CURRENT_LIST_DIR}/art_check.cc
   ${CMAKE_CURRENT_LIST_DIR}/colour_writer.cc
   ${CMAKE_CURRENT_LIST_DIR}/command_line.cc

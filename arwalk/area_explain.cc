@@ -57,7 +57,7 @@ AreaDecision AddDecision(DiagnosticLine& line, const AreaFields& area, uint32_t 
 
 // A write that takes fewer bytes than it is given is a disk write error, as
 // for the list: a script must not take a cut answer for the whole one.
-void WriteLine(const DiagnosticLine& line) {
+void WriteExplainedLine(const DiagnosticLine& line) {
   const uint16_t count = static_cast<uint16_t>(line.length);
   uint16_t written = 0;
   uint16_t status = rt::Dos().Write(1, line.text, count, &written);
@@ -83,7 +83,14 @@ void ExplainArea(const FileAreaRecord& record, uint32_t areaIndex) {
   char path[kHostPathRoom];
   bool exists = false;
   bool unnamed = false;
-  if (StoredHostDirectory(area.directory, areaIndex, path, &exists, &unnamed) && exists) {
+  if (rt::Dos().Host() == nullptr) {
+    // DOS has no host paths: the directory as stored, where DOS finds it.
+    if (rt::Dos().DirectoryExists(area.directory)) {
+      AddStoredText(line, area.directory, area.directoryLength, NamesInUtf8);
+    } else {
+      AddText(line, "-");
+    }
+  } else if (StoredHostDirectory(area.directory, areaIndex, path, &exists, &unnamed) && exists) {
     AddEscaped(line, path, rt::TextLength(path));
   } else {
     AddText(line, "-");
@@ -91,7 +98,7 @@ void ExplainArea(const FileAreaRecord& record, uint32_t areaIndex) {
   // The line end is a byte of its own, so a cut line still ends.
   if (line.length == kDiagnosticRoom) --line.length;
   AddText(line, "\n");
-  WriteLine(line);
+  WriteExplainedLine(line);
 }
 
 }  // namespace

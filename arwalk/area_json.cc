@@ -183,7 +183,14 @@ void AddArea(JsonOutput& out, const FileAreaRecord& record, uint32_t areaIndex) 
   char path[kHostPathRoom];
   bool exists = false;
   bool unnamed = false;
-  if (StoredHostDirectory(directory, areaIndex, path, &exists, &unnamed) && exists) {
+  if (rt::Dos().Host() == nullptr) {
+    // DOS has no host paths: the directory as stored, where DOS finds it.
+    if (rt::Dos().DirectoryExists(directory)) {
+      AddStoredString(out, directory, directoryLength);
+    } else {
+      AddRaw(out, "null");
+    }
+  } else if (StoredHostDirectory(directory, areaIndex, path, &exists, &unnamed) && exists) {
     AddHostString(out, path, rt::TextLength(path));
   } else {
     AddRaw(out, "null");

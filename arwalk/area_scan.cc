@@ -29,8 +29,8 @@ uint16_t DirectoryLength(const rt::RecordView& record) {
 /// Writes the record's Directory and a line end in one step, straight
 /// from where the record lies.
 void WriteDirectory(const rt::RecordView& record) {
-  rt::WriteLine(OutputFile, rt::RecordBytesAt(record, kDirectoryCharacters),
-                DirectoryLength(record));
+  rt::WriteFarLine(OutputFile, rt::RecordBytesAt(record, kDirectoryCharacters),
+                   DirectoryLength(record));
 }
 
 // A directory that is not there is still written, as the drive map makes

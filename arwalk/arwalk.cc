@@ -139,8 +139,8 @@ bool IsFileOption(char letter) {
   console::WriteBytes(LineBuffer.Data(), LineBuffer.Length());
   console::WriteText("\"!");
   console::WriteLineEnd();
-  WriteLine(rt::Dos().Host() != nullptr ? "Type \"arwalk --help\" for the options."
-                                        : "Type \"ARWALK /?\" for the options.");
+  WriteConsoleLine(rt::Dos().Host() != nullptr ? "Type \"arwalk --help\" for the options."
+                                               : "Type \"ARWALK /?\" for the options.");
   DiagnoseText("the long options are --output=FILE, --explain, --json, --check, --host-paths, "
                "--verbose, --dosbox-conf=FILE, --dosemu-conf=FILE, --help and --version; "
                "nothing was opened");
@@ -372,7 +372,7 @@ void RunArwalk() {
   ParseCommandLine();
   const bool noList = ExplainMode || JsonMode || CheckMode;
   if (OutputName.Empty() && !noList) {
-    WriteLine("There was no filename specified for the list!");
+    WriteConsoleLine("There was no filename specified for the list!");
     DiagnoseText("name the list as the first word, or with --output=FILE (arwalk --help)");
     rt::Halt(kHandledFailure);
   }

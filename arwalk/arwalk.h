@@ -9,8 +9,9 @@ namespace arwalk {
 /// The size of the lister's pool, the dynamic memory it runs in.
 inline constexpr uint32_t kPoolSize = 150000;
 
-/// Runs the module start-up steps in their order (board data, exit
-/// cleanup, list keeping) over a started run time and console.
+/// Resets the run's state, then runs the six module start-up steps in
+/// their order (diagnostics, the area filters, the list check, board
+/// data, exit cleanup, list keeping) over a started run time and console.
 void StartModules();
 
 /// The main routine; it ends the program itself, always through the halt.

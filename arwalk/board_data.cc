@@ -24,13 +24,13 @@ rt::RecordFile configFile;
 void DiagnoseMissingConfig();
 
 [[noreturn]] void ReportMissingConfig() {
-  WriteLine("Unable to locate CONFIG.TG!");
-  WriteLine("");
-  WriteLine("Your CONFIG.TG file MUST be in one of these locations:");
-  WriteLine("");
-  WriteLine("    1) The directory specified by the TELEGARD environment variable");
-  WriteLine("    2) Any directory in your PATH");
-  WriteLine("    3) The current directory");
+  WriteConsoleLine("Unable to locate CONFIG.TG!");
+  WriteConsoleLine("");
+  WriteConsoleLine("Your CONFIG.TG file MUST be in one of these locations:");
+  WriteConsoleLine("");
+  WriteConsoleLine("    1) The directory specified by the TELEGARD environment variable");
+  WriteConsoleLine("    2) Any directory in your PATH");
+  WriteConsoleLine("    3) The current directory");
   DiagnoseMissingConfig();
   rt::Halt(kHandledFailure);
 }

@@ -102,7 +102,7 @@ const char* FailureMessage() {
 // path and the reason, the host's own where it has one for the list.
 [[noreturn]] void Refuse(ListRefusal why) {
   state.refusal = why;
-  WriteLine(FailureMessage());
+  WriteConsoleLine(FailureMessage());
   if (DiagnosticsWanted()) DiagnoseRefusal(why);
   rt::Halt(kHandledFailure);
 }

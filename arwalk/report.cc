@@ -6,13 +6,13 @@
 
 namespace arwalk {
 
-void WriteLine(const char* text) {
+void WriteConsoleLine(const char* text) {
   console::WriteText(text);
   console::WriteLineEnd();
 }
 
 void StopWith(const char* message) {
-  WriteLine(message);
+  WriteConsoleLine(message);
   rt::Halt(kHandledFailure);
 }
 

@@ -12,7 +12,7 @@ namespace arwalk {
 inline constexpr uint8_t kHandledFailure = 1;
 
 /// Writes `text` and a line end to the console.
-void WriteLine(const char* text);
+void WriteConsoleLine(const char* text);
 
 /// Writes `message` and a line end, then halts with kHandledFailure.
 [[noreturn]] void StopWith(const char* message);

@@ -21,8 +21,17 @@ constexpr char kBreakText[] = "^C\r\n";
 // 80 x 25 cells an output begins on: a larger screen clears the cells it
 // grows into itself (SetScreenSize). So a run touches the pages of the
 // cells it shows, not the whole model's.
+#ifdef AREAWALK_REAL_MODE
+// On DOS the model is no part of the program's image, which would carry
+// its 8 KB of blanks: it lies in the zeroed memory behind the data, and
+// the first start clears the cells it shows as any later start does.
+alignas(Screen) unsigned char modelMemory[sizeof(Screen)];
+Screen& screenModel = *reinterpret_cast<Screen*>(modelMemory);
+bool modelUsed = true;
+#else
 Screen screenModel;
 bool modelUsed = false;
+#endif
 ConsoleOutput* currentOutput = nullptr;
 bool outputActive = false;
 bool hasPendingScan = false;

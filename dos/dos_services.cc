@@ -22,7 +22,30 @@ constexpr size_t kBaseNameLength = 8;
 // ".$$$", then ".$01" to ".$99".
 constexpr int kTemporaryNames = 100;
 
+bool IsBackslash(char c) {
+  return c == '\\' || c == '/';
+}
+
 }  // namespace
+
+bool DosServices::DirectoryExists(const char* name) {
+  size_t length = Length(name);
+  if (length == 0 || length > kMaxNameLength) return false;
+  const bool drive = length >= 2 && name[1] == ':';
+  const size_t rootLength = drive ? 2 : 0;
+  if (length == rootLength || (length == rootLength + 1 && IsBackslash(name[rootLength]))) {
+    const char letter = drive ? static_cast<char>(name[0] & ~0x20) : '\0';
+    if (drive && (letter < 'A' || letter > 'Z')) return false;
+    char current[256];
+    return CurrentDirectory(drive ? static_cast<uint8_t>(letter - 'A' + 1) : 0, current) == kOk;
+  }
+  char path[kMaxNameLength + 1];
+  for (size_t i = 0; i < length; ++i) path[i] = name[i];
+  if (IsBackslash(path[length - 1])) --length;
+  path[length] = '\0';
+  uint16_t attributes = 0;
+  return GetAttributes(path, &attributes) == kOk && (attributes & kDirectory) != 0;
+}
 
 bool DosServices::NameIn(Directory directory, const char* leaf, char* name) const {
   if (directory >= kDirectoryCount || !directoryHeld_[directory]) return false;

@@ -192,6 +192,12 @@ class DosServices {
   /// int 21h/43h subfunction 00h: reads a file's attributes.
   [[nodiscard]] virtual uint16_t GetAttributes(const char* name, uint16_t* attributes) = 0;
 
+  /// Whether `name` names a directory that is there, by DOS's own calls:
+  /// its attributes (int 21h/43h) without a closing backslash, which DOS
+  /// refuses; for a root (C:\ or \ or C:), which has no entry to read,
+  /// whether its drive tells its current directory (int 21h/47h).
+  virtual bool DirectoryExists(const char* name);
+
   /// int 21h/19h: the current drive, 0 for A:.
   virtual uint8_t CurrentDrive() = 0;
 

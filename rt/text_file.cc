@@ -371,7 +371,7 @@ void WriteLineEnd(TextFile& file) {
   WriteChars(file, "\r\n", 2);
 }
 
-void WriteLine(TextFile& file, dos::FarBuffer text, uint16_t count) {
+void WriteFarLine(TextFile& file, dos::FarBuffer text, uint16_t count) {
   if (Blocked() || !RequireState(file, FileState::kOutput)) return;
   if (file.bufferSize - file.position < count + 2) {
     // No room for the whole line: it goes in pieces, the buffer written

@@ -168,7 +168,7 @@ void WriteLineEnd(TextFile& file);
 
 /// Writes `count` bytes from `text`, which may lie in a pool block (a
 /// record read in place), and CR LF: one copy into the file's buffer.
-void WriteLine(TextFile& file, dos::FarBuffer text, uint16_t count);
+void WriteFarLine(TextFile& file, dos::FarBuffer text, uint16_t count);
 
 /// Writes out what the buffer holds (when writing) and closes the handle.
 void CloseText(TextFile& file);

@@ -1,17 +1,41 @@
 // The entry point of ADSCREEN.EXE, called by the start-up code: DOS itself
-// under the run time, the console on the PC's screen, the words of the
-// command tail as the run's settings, then the run, which ends the process
-// itself.
+// under the run time, --version and --help answered on standard output,
+// the console on the PC's screen, the words of the command tail as the
+// run's settings, then the run, which ends the process itself.
 #include "adscreen/adscreen.h"
 #include "adscreen/command_line.h"
 #include "adscreen/standard_streams.h"
 #include "console/bios/bios_output.h"
 #include "console/console.h"
 #include "dos/real/real_dos.h"
+#include "rt/counted_string.h"
 #include "rt/halt.h"
 #include "rt/runtime.h"
 
+// The build gives the project's version; a build without it says so.
+#ifndef AREAWALK_VERSION
+#define AREAWALK_VERSION "unknown"
+#endif
+
 namespace {
+
+// The host's usage without what only the host has (--door, NO_COLOR), in
+// DOS's line ends.
+constexpr char kUsage[] =
+    "Usage: adscreen [--cp437 | --utf8] [--read=ans | --read=markup] [FILE]\r\n"
+    "       adscreen --check [--read=ans | --read=markup] FILE\r\n"
+    "       adscreen --markup [--cp437 | --utf8]\r\n"
+    "       adscreen --ans [--title=TEXT] [--author=TEXT] [--group=TEXT] [FILE]\r\n"
+    "       adscreen --help | --version\r\n"
+    "Paints the board's advertisement (or the one in FILE, one row a line in\r\n"
+    "the colour markup, or ANSI art: an .ANS, read as such when it holds\r\n"
+    "ESC [ or ends in a SAUCE record) on the screen below the cursor and\r\n"
+    "waits for one key. --check reports what in FILE would surprise its\r\n"
+    "author, --markup prints the built-in advertisement as such a file, --ans\r\n"
+    "writes it (or FILE) as an .ANS file with a SAUCE record.\r\n"
+    "Exit status: 0 after the key, 1 when FILE cannot be shown or --check\r\n"
+    "finds something, 255 after Ctrl-C.\r\n";
+constexpr char kVersionLine[] = "adscreen " AREAWALK_VERSION "\r\n";
 
 // A command tail holds at most 127 characters, so at most 64 words, which
 // lie one after another in one buffer, each ended by a NUL.
@@ -38,11 +62,28 @@ int ReadWords() {
   return static_cast<int>(count);
 }
 
+// --version and --help (or -h) as the first word are answered, as on the
+// host, and end the run with 0.
+void AnswerOption(int count) {
+  if (count < 1) return;
+  const rt::String255 first = rt::MakeCounted(words[0]);
+  if (first == rt::MakeCounted("--version")) {
+    adscreen::PutOutputText(kVersionLine);
+  } else if (first == rt::MakeCounted("--help") || first == rt::MakeCounted("-h")) {
+    adscreen::PutOutputText(kUsage);
+  } else {
+    return;
+  }
+  adscreen::EndWithOutput(0);
+}
+
 }  // namespace
 
 extern "C" [[noreturn]] void DosMain() {
   rt::StartRunTime(dos::StartRealDos(), adscreen::kPoolSize);
-  if (const char* problem = adscreen::ParseCommandLine(ReadWords(), words, &settings)) {
+  const int count = ReadWords();
+  AnswerOption(count);
+  if (const char* problem = adscreen::ParseCommandLine(count, words, &settings)) {
     adscreen::WriteError(rt::MakeCounted(problem));
     rt::Halt(1);
   }

@@ -142,14 +142,11 @@ class AdversaryTest : public ::testing::Test {
   /// A run of the program in `directory` on `list`, as `user`.
   static ProgramRun ArwalkRun(const std::string& directory, const std::string& list, bool append,
                               uid_t user = 0) {
-    ProgramRun run;
-    run.program = board_->Path("arwalk");
-    run.arguments = {list};
+    ProgramRun run = ArwalkInTree(board_->Path("arwalk"), directory,
+                                  DosName(board_->Path("board")), {list});
     if (append) run.arguments.push_back("/A");
-    run.directory = directory;
     run.user = user;
     run.group = user;
-    SetVariable(run.environment, "TELEGARD", DosName(board_->Path("board")));
     return run;
   }
 

@@ -75,19 +75,8 @@ class ArwalkTest : public ::testing::Test {
   /// (unless `environment` says otherwise) and the given arguments.
   RunResult Run(const std::vector<std::string>& arguments,
                 std::vector<std::string> environment = {}) {
-    ProgramRun run;
-    run.program = ARWALK_PATH;
-    run.arguments = arguments;
-    run.directory = tree_.Root();
-    SetVariable(run.environment, "TELEGARD", DosName(tree_.Path("board")));
-    for (const std::string& entry : environment) {
-      size_t equals = entry.find('=');
-      SetVariable(run.environment, entry.substr(0, equals), entry.substr(equals + 1));
-    }
-    RunResult result = RunProgram(run);
-    EXPECT_FALSE(result.timedOut);
-    EXPECT_EQ(result.signal, 0);
-    return result;
+    return RunToEnd(ArwalkInTree(ARWALK_PATH, tree_.Root(), DosName(tree_.Path("board")),
+                                 arguments, environment));
   }
 
   /// The environment of a run that must not find the board through TELEGARD:

@@ -54,12 +54,7 @@ bool MakeBoard(const dos::TempTree& tree, const std::string& where, int board, i
 
 ProgramRun ArwalkIn(const dos::TempTree& tree, const std::string& board,
                     const std::vector<std::string>& arguments) {
-  ProgramRun run;
-  run.program = ARWALK_PATH;
-  run.arguments = arguments;
-  run.directory = tree.Root();
-  SetVariable(run.environment, "TELEGARD", DosName(tree.Path(board)));
-  return run;
+  return ArwalkInTree(ARWALK_PATH, tree.Root(), DosName(tree.Path(board)), arguments);
 }
 
 std::string RuntimeError(int code) {

@@ -60,20 +60,9 @@ class OperatorTest : public ::testing::Test {
 
   RunResult Run(const std::vector<std::string>& arguments,
                 const std::vector<std::string>& environment = {}) {
-    ProgramRun run;
-    run.program = ARWALK_PATH;
-    run.arguments = arguments;
-    run.directory = tree_.Root();
-    SetVariable(run.environment, "TELEGARD", "C:\\TG");
-    SetVariable(run.environment, "DOSDRIVES", "C=" + tree_.Root());
-    for (const std::string& entry : environment) {
-      size_t equals = entry.find('=');
-      SetVariable(run.environment, entry.substr(0, equals), entry.substr(equals + 1));
-    }
-    RunResult result = RunProgram(run);
-    EXPECT_FALSE(result.timedOut);
-    EXPECT_EQ(result.signal, 0);
-    return result;
+    std::vector<std::string> variables = {"DOSDRIVES=C=" + tree_.Root()};
+    variables.insert(variables.end(), environment.begin(), environment.end());
+    return RunToEnd(ArwalkInTree(ARWALK_PATH, tree_.Root(), "C:\\TG", arguments, variables));
   }
 
   dos::TempTree tree_;

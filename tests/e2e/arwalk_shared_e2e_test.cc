@@ -148,12 +148,8 @@ class SharedPlaceTest : public ::testing::Test {
   }
 
   ProgramRun Arwalk(const std::string& directory, const std::vector<std::string>& arguments) {
-    ProgramRun run;
-    run.program = ARWALK_PATH;
-    run.arguments = arguments;
-    run.directory = tree_.Path(directory);
-    SetVariable(run.environment, "TELEGARD", DosName(tree_.Path("board")));
-    return run;
+    return ArwalkInTree(ARWALK_PATH, tree_.Path(directory), DosName(tree_.Path("board")),
+                        arguments);
   }
 
   // The root-only directory holds its two files, as they were.

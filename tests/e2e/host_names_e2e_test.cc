@@ -80,13 +80,9 @@ class HostNamesTest : public ::testing::Test {
 
   ProgramRun Arwalk(const std::vector<std::string>& arguments, const std::string& drives,
                     const std::string& directory) const {
-    ProgramRun run;
-    run.program = ARWALK_PATH;
-    run.arguments = arguments;
-    run.directory = tree_.Path(directory);
-    SetVariable(run.environment, "TELEGARD", tree_.Path("board"));
-    if (!drives.empty()) SetVariable(run.environment, "DOSDRIVES", drives);
-    return run;
+    return ArwalkInTree(ARWALK_PATH, tree_.Path(directory), tree_.Path("board"), arguments,
+                        drives.empty() ? std::vector<std::string>{}
+                                       : std::vector<std::string>{"DOSDRIVES=" + drives});
   }
 
   /// `run` through the shell: `script` runs with $1 the program and the
@@ -99,12 +95,7 @@ class HostNamesTest : public ::testing::Test {
     return run;
   }
 
-  static RunResult Finish(const ProgramRun& run) {
-    RunResult result = RunProgram(run);
-    EXPECT_FALSE(result.timedOut);
-    EXPECT_EQ(result.signal, 0);
-    return result;
-  }
+  static RunResult Finish(const ProgramRun& run) { return RunToEnd(run); }
 
   dos::TempTree tree_;
 };

@@ -14,6 +14,7 @@
 #include <cerrno>
 
 #include "dos/host/host_text.h"
+#include "gtest/gtest.h"
 
 namespace e2e {
 namespace {
@@ -198,6 +199,28 @@ void SetVariable(std::vector<std::string>& environment, const std::string& name,
     }
   }
   environment.push_back(prefix + value);
+}
+
+ProgramRun ArwalkInTree(const std::string& program, const std::string& directory,
+                        const std::string& telegard, const std::vector<std::string>& arguments,
+                        const std::vector<std::string>& environment) {
+  ProgramRun run;
+  run.program = program;
+  run.arguments = arguments;
+  run.directory = directory;
+  SetVariable(run.environment, "TELEGARD", telegard);
+  for (const std::string& entry : environment) {
+    const size_t equals = entry.find('=');
+    SetVariable(run.environment, entry.substr(0, equals), entry.substr(equals + 1));
+  }
+  return run;
+}
+
+RunResult RunToEnd(const ProgramRun& run) {
+  RunResult result = RunProgram(run);
+  EXPECT_FALSE(result.timedOut);
+  EXPECT_EQ(result.signal, 0);
+  return result;
 }
 
 BackgroundProcess::BackgroundProcess(const std::vector<std::string>& command) {

@@ -75,6 +75,18 @@ std::string FindProgram(const std::string& name);
 void SetVariable(std::vector<std::string>& environment, const std::string& name,
                  const std::string& value);
 
+/// A run of `program` (arwalk, or a copy of it) on a test's tree: in
+/// `directory`, with TELEGARD set to `telegard`, then each "NAME=value" of
+/// `environment` set in its order over the default environment ("NAME="
+/// leaves NAME empty).
+ProgramRun ArwalkInTree(const std::string& program, const std::string& directory,
+                        const std::string& telegard, const std::vector<std::string>& arguments,
+                        const std::vector<std::string>& environment = {});
+
+/// Runs `run` with RunProgram, expecting it to end by itself: neither
+/// killed at the time limit nor by a signal.
+RunResult RunToEnd(const ProgramRun& run);
+
 /// A child in its own process group, standard streams on /dev/null, that
 /// lives until Stop or the destructor ends the whole group: a holder such
 /// as `flock -x FILE sleep 30` leaves its lock with the sleep it starts.

@@ -13,12 +13,13 @@ highest effective address are reported.
 
 DOS and the BIOS are played here, only as far as the programs call them:
 files on one drive C: that a host folder holds, the environment and
-command tail, memory blocks, the interrupt vectors, the text screen in
-modes 1, 3 and 7 and a keyboard buffer. The video BIOS is a careless one:
+command tail, memory blocks, the interrupt vectors, the date, the text
+screen in modes 0, 1, 3 and 7 and a keyboard buffer. The video BIOS is a careless one:
 it leaves changed every register it does not return.
 """
 
 import ctypes
+import datetime
 import functools
 import os
 import struct
@@ -67,7 +68,7 @@ NOT_ENOUGH_MEMORY = 8
 INVALID_FUNCTION = 1
 FILE_EXISTS = 80
 
-VIDEO_MODES = {1: (0xB800, 40), 3: (0xB800, 80), 7: (0xB000, 80)}
+VIDEO_MODES = {0: (0xB800, 40), 1: (0xB800, 40), 3: (0xB800, 80), 7: (0xB000, 80)}
 ROWS = 25
 
 
@@ -110,10 +111,15 @@ class Machine:
     `directory` the current one on it ("\\CASE"), `environment` a list of
     "NAME=value" strings, `keys` the BIOS key words waiting; with
     `free_paragraphs` given, DOS has only that much memory beyond what the
-    .EXE file asks for at least."""
+    .EXE file asks for at least; with `free_kb` given, that many KB are
+    free for the program from the header of its memory block on, as DOS
+    tells a program's free conventional memory (a program that does not
+    fit is not started). The screen starts blank in `attribute`, the cursor
+    at the start of row `cursor_row`."""
 
     def __init__(self, program, arguments, drive, directory="", environment=(),
-                 video_mode=3, keys=(0x1C0D,), redirected_output=True, free_paragraphs=None):
+                 video_mode=3, keys=(0x1C0D,), redirected_output=True, free_paragraphs=None,
+                 free_kb=None, attribute=0x07, cursor_row=0):
         self.drive = drive
         self.directory = directory.strip("\\").upper()
         self.outcome = Outcome()
@@ -137,7 +143,13 @@ class Machine:
         self.write_hooks = []
         self.free_paragraphs = free_paragraphs
         self.memory_top = MEMORY_TOP_SEGMENT
+        if free_kb is not None:
+            self.memory_top = min(PSP_SEGMENT - 1 + free_kb * 64, MEMORY_TOP_SEGMENT)
         self._set_video_mode(video_mode)
+        segment, columns = VIDEO_MODES[video_mode]
+        self.uc.mem_write(segment * 16, bytes([0x20, attribute]) * (columns * ROWS))
+        self.cursor = (cursor_row, 0)
+        self.too_big = False
         self._set_up_environment(environment, program)
         self._load(program, arguments)
         self.uc.hook_add(unicorn.UC_HOOK_CODE, self._step)
@@ -190,6 +202,7 @@ class Machine:
                 self.memory_top = (PSP_SEGMENT + 16 + (size + 15) // 16 + minimum
                                    + self.free_paragraphs)
             paragraphs = 16 + (size + 15) // 16 + max(minimum, min(maximum, 0xFFFF))
+            self.too_big = 16 + (size + 15) // 16 + minimum > self.memory_top - PSP_SEGMENT
             paragraphs = min(paragraphs, self.memory_top - PSP_SEGMENT)
             registers = {"cs": load + cs, "ip": ip, "ss": load + ss, "sp": sp}
             code = ((load + cs) * 16, (load + ss) * 16 if ss > cs else (load + cs) * 16 + 0x10000)
@@ -541,6 +554,14 @@ class Machine:
         vector = self._reg("al") * 4
         self.uc.mem_write(vector, struct.pack("<HH", self._reg("dx"), self._reg("ds")))
 
+    def _dos_2a(self):
+        """The date, the host's own, so that a SAUCE record's is the host build's."""
+        today = datetime.date.today()
+        self._set("cx", today.year)
+        self._set("dh", today.month)
+        self._set("dl", today.day)
+        self._set("al", today.isoweekday() % 7)
+
     def _dos_35(self):
         offset, segment = struct.unpack("<HH", self.uc.mem_read(self._reg("al") * 4, 4))
         self._set("bx", offset)
@@ -727,6 +748,9 @@ class Machine:
     # -- the run ---------------------------------------------------------------
 
     def run(self):
+        if self.too_big:
+            self.outcome.faults.append("the program does not fit in the memory DOS has")
+            return self.outcome
         try:
             self.uc.emu_start(self.start, 0xFFFFFFFF)
         except unicorn.UcError as error:

@@ -2,7 +2,10 @@
 check (real_mode.py), each beside the host build on the same board: the
 list written, the exit code, what went to standard output and the files
 left must agree, and so must the screens, where the host build's console
-in memory paints as many columns as the video mode has. Then the check itself: each fault
+in memory paints as many columns as the video mode has. Every case runs
+with no more free conventional memory than its program may need
+(MOST_KB), and the least each program needs is measured and must stay
+within it. Then the check itself: each fault
 program (faults.asm, assembled by the DOS build) must fail on its fault,
 and the same program without one must pass.
 
@@ -67,9 +70,41 @@ def many_areas(count):
 
 FOUR = [(b"UTILS", b"D0"), (b"GAMES", b"D1"), (b"Utils", b"D2"), (b"UPLOADS", b"D3")]
 
-# Each case: its folder's name, the program (ARWALK.EXE unless named), its
-# arguments, the board's areas, other files of the folder, the video mode
-# and the keys waiting; a case with `expected` is not run on the host.
+# The most free conventional memory each program may need: every case runs
+# with this much (a run that needs more ends with run-time error 203, or
+# does not start), and the least each needs is measured and reported.
+MOST_KB = {"ARWALK.EXE": 221, "ADSCREEN.EXE": 72}
+
+
+def full_lists():
+    """An include and an exclude list of 1000 entries each, the most a list
+    loads, names and wildcards of many shapes."""
+    include = b"".join((b"AREA%d*\r\n", b"?REA%d\r\n", b"*A%d\r\n", b"#:%d\r\n")[i % 4] % i
+                       for i in range(1000))
+    exclude = b"".join((b"AREA%d9\r\n", b"AR*%d7\r\n", b"#:%d\r\n")[i % 3] % (i * 3)
+                       for i in range(1000))
+    return {"INC.LST": include, "EXC.LST": exclude}
+
+
+# A markup file: colours, a row longer than the screen, a code that is
+# none, blanks kept at the end.
+AD_MARKUP = (b"`0FDamson Alley `1E BBS `07\r\n\r\n"
+             + b"`0A" + b"long " * 20 + b"`07\r\n"
+             + b"`ZZ no colour\r\n"
+             + b"`4F red   `07   \r\n")
+
+
+def gone_and_there():
+    """Areas whose directories are there, gone, a root and empty."""
+    return [(b"UTILS", b"C:\\EXPLAIN\\FILES\\UTILS\\"), (b"GAMES", b"C:\\EXPLAIN\\FILES\\GAMES\\"),
+            (b"ROOT", b"C:\\"), (b"EMPTY", b""), (b"REL", b"FILES")]
+
+# Each case: its folder's name (8 characters at most, a DOS name), the
+# program (ARWALK.EXE unless named), its arguments, the board's areas,
+# other files and directories of the folder, the video mode, the screen's
+# attribute and the cursor's row at the start, and the keys waiting; a
+# case with `expected` (exit code and the start of the output, and
+# `expected_files` beside the files laid out) is not run on the host.
 CASES = [
     # The longest first, so that the others run beside it.
     dict(name="BIG", arguments=["LIST.TXT", "/O:HEADER.TXT", "/X:EXC.LST"],
@@ -108,6 +143,60 @@ CASES = [
          files={"ART.ANS": shipped_art("burps/bs-ansilove.ans")}, intensity=True),
     dict(name="ADANSTAL", program="ADSCREEN.EXE", arguments=["ART.ANS"], video_mode=1,
          files={"ART.ANS": shipped_art("nail/n-silove.ans")}),
+    # The board's long options and the lists at their most.
+    dict(name="AREAS20K", arguments=["LIST.TXT", "/X:EXC.LST"],
+         areas=[(b"AREA%d" % i, b"C:\\F\\%d\\" % i) for i in range(20000)],
+         files={"EXC.LST": b"AREA1*\r\n#:19999\r\n"}),
+    dict(name="LISTS1K", arguments=["LIST.TXT", "/I:INC.LST", "/X:EXC.LST"],
+         areas=[(b"AREA%d" % i, b"D%d" % i) for i in range(300)], files=full_lists()),
+    dict(name="CHECK", arguments=["--check", "/I:INC.LST", "/X:EXC.LST"], areas=FOUR,
+         files={"INC.LST": b"ut*\r\nnone\r\n#:9\r\n", "EXC.LST": b"games\r\nGAM*\r\n"}),
+    dict(name="OUTPUT", arguments=["--output=LIST.TXT", "/I:INC.LST"], areas=FOUR,
+         files={"INC.LST": b"u*\r\n"}),
+    dict(name="VERBOSE", arguments=["--verbose", "LIST.TXT", "/X:EXC.LST"], areas=FOUR,
+         files={"EXC.LST": b"games\r\nnone\r\n"}),
+    # DOS has no host paths: the list holds the directories as stored,
+    # with the option's LF line ends; --explain shows the directory as
+    # stored where DOS finds it.
+    dict(name="HOSTPATH", arguments=["--host-paths", "LIST.TXT"], areas=FOUR,
+         expected=(0, b""), expected_files={"LIST.TXT": b"D0\nD1\nD2\nD3\n"}),
+    dict(name="EXPLAIN", arguments=["--explain", "/X:EXC.LST"], areas=gone_and_there(),
+         directories=["FILES\\UTILS"], files={"EXC.LST": b"games\r\n"},
+         expected=(0, b"0\tlisted\t\tUTILS\tC:\\EXPLAIN\\FILES\\UTILS\\\tC:\\EXPLAIN\\FILES\\UTILS\\\n"
+                      b"1\texcluded\tEXC.LST:1:GAMES\tGAMES\tC:\\EXPLAIN\\FILES\\GAMES\\\t-\n"
+                      b"2\tlisted\t\tROOT\tC:\\\tC:\\\n"
+                      b"3\tlisted\t\tEMPTY\t\t-\n"
+                      b"4\tlisted\t\tREL\tFILES\tFILES\n")),
+    # The screen as it stood: another attribute, the cursor on the bottom
+    # row (the usage and the advertisement scroll it), 40 columns in mode 0.
+    dict(name="USAGEATR", attribute=0x1E),
+    dict(name="USAGELOW", cursor_row=24),
+    dict(name="USAGEM0", video_mode=0),
+    dict(name="ADATTR", program="ADSCREEN.EXE", attribute=0x1F),
+    dict(name="ADLOW", program="ADSCREEN.EXE", cursor_row=24, arguments=["AD.TXT"],
+         files={"AD.TXT": AD_MARKUP}),
+    dict(name="ADMODE0", program="ADSCREEN.EXE", video_mode=0),
+    # adscreen's files and modes.
+    dict(name="ADFILE", program="ADSCREEN.EXE", arguments=["AD.TXT"], files={"AD.TXT": AD_MARKUP}),
+    dict(name="ADCHECK", program="ADSCREEN.EXE", arguments=["--check", "AD.TXT"],
+         files={"AD.TXT": AD_MARKUP}),
+    dict(name="ADCHKANS", program="ADSCREEN.EXE", arguments=["--check", "ART.ANS"],
+         files={"ART.ANS": shipped_art("cleaner/cl!-al02.ans")}),
+    dict(name="ADMARKUP", program="ADSCREEN.EXE", arguments=["--markup"]),
+    dict(name="ADANSOUT", program="ADSCREEN.EXE", arguments=["--ans", "--title=Damson"]),
+    dict(name="ADANSFIL", program="ADSCREEN.EXE", arguments=["--ans", "AD.TXT"],
+         files={"AD.TXT": AD_MARKUP}),
+    dict(name="ADANSART", program="ADSCREEN.EXE", arguments=["--ans", "ART.ANS"],
+         files={"ART.ANS": shipped_art("burps/bs-ansilove.ans")}),
+    # Art taller than one screen: the DOS build holds one screen of it for
+    # --ans, and refuses it at the first row past it.
+    dict(name="ADANSTLL", program="ADSCREEN.EXE", arguments=["--ans", "ART.ANS"],
+         files={"ART.ANS": shipped_art("nail/n-silove.ans")},
+         expected=(1, b"adscreen: ART.ANS: the art passes the 25 rows this build holds for --ans\n")),
+    dict(name="ADHELP", program="ADSCREEN.EXE", arguments=["--help"],
+         expected=(0, b"Usage: adscreen [--cp437 | --utf8] [--read=ans | --read=markup] [FILE]\r\n")),
+    dict(name="ADVERSN", program="ADSCREEN.EXE", arguments=["--version"],
+         expected=(0, b"adscreen ")),
 ]
 
 # The fault programs, each with the start of what the check must say.
@@ -124,6 +213,8 @@ FAULTS = [
 def lay_out(case, drive):
     folder = os.path.join(drive, case["name"])
     os.makedirs(os.path.join(folder, "BOARD", "DATA"))
+    for directory in case.get("directories", []):
+        os.makedirs(os.path.join(folder, *directory.split("\\")))
     data = "C:\\%s\\BOARD\\DATA\\" % case["name"]
     with open(os.path.join(folder, "BOARD", "CONFIG.TG"), "wb") as f:
         f.write(config_record(data.encode()))
@@ -149,6 +240,10 @@ def mask_location(text):
     return re.sub(rb" at [0-9A-F]{4}:[0-9A-F]{4}\.", b" at ....:....", text)
 
 
+# adscreen's modes that write text and paint nothing.
+OUTPUT_MODES = {"--check", "--markup", "--ans", "--help", "--version"}
+
+
 def run_on_host(case, drive, program, screen=None):
     environment = {"PATH": "/usr/bin:/bin", "DOSDRIVES": "C=" + drive,
                    "TELEGARD": "C:\\%s\\BOARD" % case["name"]}
@@ -158,6 +253,8 @@ def run_on_host(case, drive, program, screen=None):
         environment["AREAWALK_SCREEN_KEY"] = "3"
     if screen:
         environment["AREAWALK_SCREEN"] = screen
+        environment["AREAWALK_SCREEN_ATTRIBUTE"] = str(case.get("attribute", 0x07))
+        environment["AREAWALK_SCREEN_ROW"] = str(case.get("cursor_row", 0))
         columns = real_mode.VIDEO_MODES[case.get("video_mode", 3)][1]
         if columns != 80:
             environment["AREAWALK_SCREEN_COLUMNS"] = str(columns)
@@ -177,7 +274,9 @@ def check_case(case, dos_build, arwalk, memory_screen, stack_size, root):
         os.path.join(dos_build, program), case.get("arguments", []), drives["dos"],
         "\\" + name, ["TELEGARD=C:\\%s\\BOARD" % name],
         video_mode=case.get("video_mode", 3), keys=case.get("keys", [ENTER]),
-        free_paragraphs=case.get("free_paragraphs"))
+        free_paragraphs=case.get("free_paragraphs"),
+        free_kb=None if "free_paragraphs" in case else MOST_KB[program],
+        attribute=case.get("attribute", 0x07), cursor_row=case.get("cursor_row", 0))
     outcome = machine.run()
     problems = list(outcome.faults)
     used = outcome.initial_sp - outcome.lowest_sp
@@ -188,16 +287,23 @@ def check_case(case, dos_build, arwalk, memory_screen, stack_size, root):
         if outcome.exit_code != code or not bytes(outcome.output).startswith(output):
             problems.append("exit code %s and output %r, not %d and %r"
                             % (outcome.exit_code, bytes(outcome.output), code, output))
-        if files_of(os.path.join(drives["dos"], name)) != files_of(os.path.join(drives["host"], name)):
-            problems.append("the files are not as they were")
+        expected_files = files_of(os.path.join(drives["host"], name))
+        expected_files.update(case.get("expected_files", {}))
+        if files_of(os.path.join(drives["dos"], name)) != expected_files:
+            problems.append("the files are not as they were, or as expected")
         return name, problems, outcome.figures()
 
+    if program == "ADSCREEN.EXE" and OUTPUT_MODES & set(case.get("arguments", [])):
+        # Text on standard output, the screen left as it stood.
+        columns = real_mode.VIDEO_MODES[case.get("video_mode", 3)][1]
+        if outcome.screen != b"\x20\x07" * (columns * 25) + b"\0\0":
+            problems.append("the screen changed")
     screen_file = os.path.join(root, name + ".screen")
-    memory_code, _ = run_on_host(case, drives["memory"], memory_screen, screen_file)
+    memory_code, memory_output = run_on_host(case, drives["memory"], memory_screen, screen_file)
     if program == "ARWALK.EXE":
         host_code, host_output = run_on_host(case, drives["host"], arwalk)
     else:
-        host_code, host_output = memory_code, b""
+        host_code, host_output = memory_code, memory_output
     if outcome.exit_code != host_code or memory_code != host_code:
         problems.append("exit code %s, the host build's %s (%s with the console in memory)"
                         % (outcome.exit_code, host_code, memory_code))
@@ -212,10 +318,11 @@ def check_case(case, dos_build, arwalk, memory_screen, stack_size, root):
     for file in sorted(set(dos_files) | set(host_files)):
         if dos_files.get(file) != host_files.get(file):
             problems.append("%s differs from the host build's" % file)
-    with open(screen_file, "rb") as f:
-        host_screen = f.read()
-    problems += compare_screens(outcome.screen, host_screen, case.get("video_mode", 3),
-                                program == "ADSCREEN.EXE")
+    if not (program == "ADSCREEN.EXE" and OUTPUT_MODES & set(case.get("arguments", []))):
+        with open(screen_file, "rb") as f:
+            host_screen = f.read()
+        problems += compare_screens(outcome.screen, host_screen, case.get("video_mode", 3),
+                                    program == "ADSCREEN.EXE")
     if not outcome.blinking:
         problems.append("attribute bit 7 brightens backgrounds after the end: not put back")
     if case.get("intensity") and not outcome.intensity_set:
@@ -241,6 +348,39 @@ def compare_screens(dos, host, mode, painted):
     if painted and all(row == b"\x20\x07" * columns for row in dos_rows):
         return ["nothing painted"]
     return []
+
+
+def least_memory(dos_build, program, case, root):
+    """The least free conventional memory, in KB, in which `program` ends the
+    case as it does with all of it: found by halving."""
+    lay_out(case, root)
+
+    def run(free_kb):
+        outcome = real_mode.Machine(
+            os.path.join(dos_build, program), case.get("arguments", []), root,
+            "\\" + case["name"], ["TELEGARD=C:\\%s\\BOARD" % case["name"]],
+            keys=[ENTER], free_kb=free_kb).run()
+        return outcome.faults, outcome.exit_code, bytes(outcome.output)
+
+    whole = run(None)
+    low, high = 0, 640  # a run in `high` KB ends as with all of it
+    while high - low > 1:
+        middle = (low + high) // 2
+        if run(middle) == whole:
+            high = middle
+        else:
+            low = middle
+    return high
+
+
+# The runs whose memory is measured: ARWALK.EXE's buffers and lists are
+# taken at its start, whatever the board; ADSCREEN.EXE streams the art.
+MEASURED = [
+    ("ARWALK.EXE", dict(name="MEMLIST", arguments=["LIST.TXT", "/I:INC.LST", "/X:EXC.LST"],
+                        areas=FOUR, files={"INC.LST": b"u*\r\n", "EXC.LST": b"games\r\n"})),
+    ("ADSCREEN.EXE", dict(name="MEMART", arguments=["ART.ANS"],
+                          files={"ART.ANS": shipped_art("nail/n-silove.ans")})),
+]
 
 
 def check_fault(dos_build, program, expected, drive):
@@ -271,6 +411,12 @@ def main(dos_build, arwalk, memory_screen, linker_script):
             problems = check_fault(dos_build, program, expected, root)
             print("%-12s %s" % (program, "; ".join(problems) or "as expected"))
             failed |= bool(problems)
+        for program, case in MEASURED:
+            least = least_memory(dos_build, program, case, os.path.join(root, case["name"]))
+            within = least <= MOST_KB[program]
+            print("%-12s needs %d KB of free conventional memory%s" % (
+                program, least, "" if within else ", more than its %d KB" % MOST_KB[program]))
+            failed |= not within
         workers = min(len(CASES), len(os.sched_getaffinity(0)))
         with concurrent.futures.ProcessPoolExecutor(workers) as pool:
             runs = [pool.submit(check_case, case, dos_build, arwalk, memory_screen, stack_size,

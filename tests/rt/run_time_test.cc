@@ -261,10 +261,10 @@ TEST_F(RunTimeTest, WriteLinePutsTheLineEndBehindItsText) {
   rt::AssignText(file, "OUT.TXT", 7);
   rt::RewriteText(file);
   rt::SetTextBuffer(file, rt::GetMem(16), 16);
-  rt::WriteLine(file, "0123456789", 10);
-  rt::WriteLine(file, "", 0);
+  rt::WriteFarLine(file, "0123456789", 10);
+  rt::WriteFarLine(file, "", 0);
   EXPECT_EQ(dos.FileBytes("OUT.TXT"), "");
-  rt::WriteLine(file, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", 26);
+  rt::WriteFarLine(file, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", 26);
   EXPECT_EQ(dos.FileBytes("OUT.TXT"),
             "0123456789\r\n\r\nAB"
             "CDEFGHIJKLMNOPQR");
