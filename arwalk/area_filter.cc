@@ -148,6 +148,10 @@ void LoadAreaFilter(AreaFilter& list, const rt::String255& name) {
     ListEntry entry;
     entry.Assign(UpperText(LineBuffer));
     rt::BlockWrite(list.entries, kEntrySize * (list.count - 1), &entry, kEntrySize);
+    // An entry that can match nothing (a typo such as `[A-Z`) selects no
+    // area by pattern, nor by number (its `[` is no digit): leaving it out
+    // changes no answer, and spares every name a look at it.
+    if (CanMatchNothing(entry.Data(), entry.Length())) continue;
     AddToFilterIndex(list.index, list.count - 1, entry.Data(), entry.Length(), SameListEntries,
                      &list);
   }
@@ -160,14 +164,22 @@ void LoadAreaFilter(AreaFilter& list, const rt::String255& name) {
   // that is not used are never touched.
   if (automaton != nullptr && !SelectsEveryArea(list.index) && IndexTriesMany(list.index)) {
     automaton->Clear();
+    list.besideCount = 0;
     const uint8_t* inPlace = EntriesInPlace(list);
-    for (uint16_t number = 0; number < list.count; ++number) {
+    bool taken = true;
+    for (uint16_t number = 0; number < list.count && taken; ++number) {
       ListEntry copy;
       const ListEntry& entry = EntryAt(list, inPlace, number, copy);
-      automaton->Add(entry.Data(), entry.Length());
+      if (CanMatchNothing(entry.Data(), entry.Length()) ||
+          automaton->Add(entry.Data(), entry.Length())) {
+        continue;
+      }
+      // Too many the automaton cannot take: the index answers for the list.
+      taken = list.besideCount < AreaFilter::kMostBeside;
+      if (taken) list.beside[list.besideCount++] = number;
     }
-    automaton->Seal();
-    list.byAutomaton = automaton->Ready();
+    if (taken) automaton->Seal();
+    list.byAutomaton = taken && automaton->Ready();
   }
 #endif
 }
@@ -178,9 +190,12 @@ bool MatchAreaFilter(const AreaFilter& list, NameInQuestion& area) {
   // The automaton answers for the patterns; the numbers are the index's.
   bool selected = false;
   if (list.byAutomaton && list.automaton->Answer(area.text, area.length, &selected)) {
-    if (selected || !list.index.hasNumbers) return selected;
+    if (selected) return true;
     const AreaInQuestion question{list, EntriesInPlace(list), area};
-    return LookUpNumberKeys(list.index, area, EntrySelects, &question);
+    for (uint8_t k = 0; k < list.besideCount; ++k) {
+      if (EntrySelects(&question, list.beside[k], false)) return true;
+    }
+    return list.index.hasNumbers && LookUpNumberKeys(list.index, area, EntrySelects, &question);
   }
 #endif
   const AreaInQuestion question{list, EntriesInPlace(list), area};

@@ -32,6 +32,11 @@ struct AreaFilter {
   // leave to be tried on many names (`byAutomaton`). None: the index alone.
   ListAutomaton* automaton = nullptr;
   bool byAutomaton = false;
+  // The few entries the automaton cannot take (a set whose end depends on
+  // the character, as `[A-]B]`), tested one by one beside it.
+  static constexpr uint8_t kMostBeside = 16;
+  uint8_t besideCount = 0;
+  uint16_t beside[kMostBeside];
 #endif
 };
 
@@ -42,7 +47,9 @@ inline AreaFilter ExcludeList;
 /// The module's start-up step: empties both lists.
 void StartAreaFilters();
 
-/// Loads the list from the named text file through ListBuffer. A file that
+/// Loads the list from the named text file through ListBuffer. An entry
+/// that can match no name is kept in the list, as the user wrote it, but
+/// left out of the index and the automaton. A file that
 /// cannot be opened, and one of more than 1000 lines, is refused with a
 /// message naming it and the run ends with exit code 1, before the output
 /// file is touched.

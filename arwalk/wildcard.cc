@@ -328,6 +328,39 @@ bool MatchWildcard(const char* textChars, size_t textLength, const char* pattern
   }
 }
 
+// The tokens are followed from the left, each set to every end it has for
+// some character it takes; a text of one such character a token (and
+// nothing for each `*`) then goes the same way through the matcher, which
+// tries each token first where the one before it ended. So the pattern
+// matches some text exactly when the end of the pattern can be reached.
+bool CanMatchNothing(const char* patternChars, size_t patternLength) {
+  const auto* pattern = reinterpret_cast<const uint8_t*>(patternChars);
+  // Positions a way through the tokens reaches; a pattern of a list entry
+  // is short, and a longer one is read in full only up to this many.
+  constexpr size_t kLongest = 255;
+  if (patternLength > kLongest) return false;
+  bool reached[kLongest + 1] = {true};
+  for (size_t position = 0; position < patternLength; ++position) {
+    if (!reached[position]) continue;
+    if (pattern[position] != kSetOpen) {
+      reached[position + 1] = true;
+      continue;
+    }
+    CharacterTable table;
+    const size_t fixedEnd = ReadFixedSet(pattern, position, patternLength, table);
+    if (fixedEnd != kNotFound) {
+      if ((table.words[0] | table.words[1] | table.words[2] | table.words[3]) != 0)
+        reached[fixedEnd] = true;
+      continue;
+    }
+    for (unsigned c = 0; c < 256; ++c) {
+      const SetResult set = MatchSet(pattern, position, patternLength, static_cast<uint8_t>(c));
+      if (set.outcome == SetOutcome::kMatches) reached[set.end] = true;
+    }
+  }
+  return !reached[patternLength];
+}
+
 size_t PlainHeadLength(const char* patternChars, size_t patternLength) {
   return SkipPlain(reinterpret_cast<const uint8_t*>(patternChars), 0, patternLength);
 }

@@ -52,6 +52,14 @@ inline bool MatchWildcard(const rt::CountedString<N>& text, const rt::CountedStr
   return MatchWildcard(text.Data(), text.Length(), pattern.Data(), pattern.Length());
 }
 
+/// True when `pattern` matches no text at all: every way through its
+/// tokens meets a set that takes no character, because it runs past the
+/// end of the pattern whatever the character (a `[` with no `]` after it,
+/// as in the typo `[A-Z`), or fails on every one (`[]`). `[A-]` and
+/// `[A-]B]` are not such sets: a `]` that is the high end of a range
+/// closes them for the characters that range covers.
+bool CanMatchNothing(const char* pattern, size_t patternLength);
+
 /// The number of plain characters that begin `pattern`, before its first
 /// `*`, `?` or `[`. Every text the pattern matches begins with them.
 size_t PlainHeadLength(const char* pattern, size_t patternLength);
