@@ -120,6 +120,10 @@ void StartAreaFilters() {
   EmptyList(IncludeList);
   EmptyList(ExcludeList);
 #if !defined(AREAWALK_REAL_MODE)
+  // The two lists answer in turn, their states from the two ends of one
+  // arena: a list with few states leaves the room to the other.
+  includeAutomaton.TakeArenaFrom(ArenaEnd::kBottom);
+  excludeAutomaton.TakeArenaFrom(ArenaEnd::kTop);
   IncludeList.automaton = &includeAutomaton;
   ExcludeList.automaton = &excludeAutomaton;
 #endif

@@ -68,14 +68,13 @@ void ListAutomaton::Clear() {
   classes_ = 0;
   gates_ = 0;
   gated_ = 0;
-  arenaUsed_ = 0;
-  statesFrom_ = 0;
+  takesWords_ = 0;
   states_ = 0;
   restarts_ = 0;
 }
 
 void ListAutomaton::LimitMemory(uint32_t words, uint32_t steps) {
-  limitWords_ = words < kArenaWords ? words : kArenaWords;
+  limitWords_ = words < StateArena::kWords ? words : StateArena::kWords;
   limitSteps_ = steps < kMostSteps ? steps : kMostSteps;
 }
 
@@ -240,11 +239,47 @@ void ListAutomaton::Seal() {
       if (((sets_[set][c >> 6] >> (c & 63)) & 1) != 0) classes[k >> 6] |= Bit(k);
     }
   }
-  // The places each class takes, at the start of the arena; the states
-  // take the rest, up to the limit.
-  uint64_t* takes = arena_;
-  statesFrom_ = classes_ * words_;
-  for (uint32_t i = 0; i < statesFrom_; ++i) takes[i] = 0;
+  strideShift_ = 0;
+  while ((1u << strideShift_) < classes_) ++strideShift_;
+  stepsEnd_ = limitSteps_ < (2u << strideShift_) ? 2u << strideShift_ : limitSteps_;
+  for (uint32_t c = 0; c < 256; ++c) {
+    uint64_t gates = 0;
+    for (uint32_t gate = 0; gate < gates_; ++gate) {
+      if (((gateSets_[gate][c >> 6] >> (c & 63)) & 1) != 0) gates |= uint64_t{1} << gate;
+    }
+    gatesOf_[c] = gates;
+  }
+  LayOut();
+  DropStates();
+  restarts_ = 0;
+  ready_ = true;
+}
+
+uint64_t* ListAutomaton::Take(uint32_t words) {
+  StateArena& arena = ListStates;
+  const unsigned other = 1u - end_;
+  uint32_t& mine = arena.used_[end_];
+  if (mine + arena.used_[other] + words > StateArena::kWords) {
+    // Up to half of the arena is each end's own: the other end gives up
+    // what it took beyond its half, and starts over when it next answers.
+    if (mine + words > StateArena::kWords / 2) return nullptr;
+    arena.used_[other] = 0;
+    ++arena.epoch_[other];
+  }
+  mine += words;
+  return arena.words_ + (end_ == 0 ? mine - words : StateArena::kWords - mine);
+}
+
+void ListAutomaton::LayOut() {
+  // It takes its end of the arena afresh: the places each class takes
+  // first, then the states, up to the limit; at the least two of them,
+  // the one a name has reached and the one it steps to.
+  StateArena& arena = ListStates;
+  arena.used_[end_] = 0;
+  epoch_ = ++arena.epoch_[end_];
+  takesWords_ = classes_ * words_;
+  uint64_t* takes = Take(takesWords_);
+  for (uint32_t i = 0; i < takesWords_; ++i) takes[i] = 0;
   for (uint32_t place = 0; place < places_; ++place) {
     if (((star_[place >> 6] | ends_[place >> 6]) & Bit(place)) != 0) continue;
     const uint64_t(&classes)[4] = setClasses_[setAt_[place]];
@@ -256,25 +291,9 @@ void ListAutomaton::Seal() {
     }
   }
   classTakes_ = takes;
-  strideShift_ = 0;
-  while ((1u << strideShift_) < classes_) ++strideShift_;
-  // Room for two states at the least, whatever the limit: the one a name
-  // has reached and the one it steps to.
-  const uint32_t room = kArenaWords - statesFrom_;
-  uint32_t stateWords = limitWords_ < room ? limitWords_ : room;
-  if (stateWords < 2 * words_) stateWords = 2 * words_;
-  arenaEnd_ = statesFrom_ + stateWords;
-  stepsEnd_ = limitSteps_ < (2u << strideShift_) ? 2u << strideShift_ : limitSteps_;
-  for (uint32_t c = 0; c < 256; ++c) {
-    uint64_t gates = 0;
-    for (uint32_t gate = 0; gate < gates_; ++gate) {
-      if (((gateSets_[gate][c >> 6] >> (c & 63)) & 1) != 0) gates |= uint64_t{1} << gate;
-    }
-    gatesOf_[c] = gates;
-  }
-  DropStates();
-  restarts_ = 0;
-  ready_ = true;
+  const uint32_t room = StateArena::kWords - takesWords_;
+  stateWords_ = limitWords_ < room ? limitWords_ : room;
+  if (stateWords_ < 2 * words_) stateWords_ = 2 * words_;
 }
 
 void ListAutomaton::Close(uint64_t* places) const {
@@ -302,19 +321,19 @@ void ListAutomaton::DropStates() {
     ++restarts_;
   }
   states_ = 0;
-  arenaUsed_ = statesFrom_;
+  ListStates.used_[end_] = takesWords_;
   for (int32_t& start : startStates_) start = kUnmade;
 }
 
 int32_t ListAutomaton::Make(const uint64_t* places, uint32_t hash) {
-  if (states_ == kMostStates || arenaUsed_ + words_ > arenaEnd_ ||
+  if (states_ == kMostStates || (states_ + 1) * words_ > stateWords_ ||
       (states_ + 1) << strideShift_ > stepsEnd_) {
     return kOutOfMemory;
   }
+  uint64_t* kept = Take(words_);
+  if (kept == nullptr) return kOutOfMemory;
   const int32_t state = static_cast<int32_t>(states_++);
-  placesAt_[state] = arenaUsed_;
-  uint64_t* kept = arena_ + arenaUsed_;
-  arenaUsed_ += words_;
+  placesAt_[state] = static_cast<uint32_t>(kept - arena_);
   uint64_t any = 0;
   uint64_t selected = 0;
   uint64_t sure = 0;
@@ -403,6 +422,11 @@ int32_t ListAutomaton::MakeStep(int32_t state, uint8_t c) {
 
 bool ListAutomaton::Answer(const char* name, size_t length, bool* selected) {
   if (!ready_) return false;
+  if (ListStates.epoch_[end_] != epoch_) {
+    // Its end of the arena was taken over: it starts over.
+    LayOut();
+    DropStates();
+  }
   // Kept in locals: the loop below is the whole cost of a name.
   const uint8_t* const flags = flags_;
   const int16_t* const steps = steps_;

@@ -23,10 +23,14 @@
 //
 // It takes only patterns whose sets read the same whatever character they
 // are tried on (not `[A-]B]`): Add tells the caller of any other, which it
-// then tests on its own. Its memory is a fixed budget: when the states of a
-// list fill it, the states are dropped and made again from the name under
-// way on, as names reach them, so that a name never costs more than a step
-// of every place for each of its characters.
+// then tests on its own. Its memory is a fixed budget: the places of the
+// states of both lists lie in one arena of 4.5 MiB, one list's from each
+// end, so that a list whose states are few leaves the room to the other;
+// a list may always take up to half of it. When a list's states fill its
+// share, they are dropped and made again from the name under way on, as
+// names reach them, so that a name never costs more than a step of every
+// place for each of its characters. Only the pages the states use are
+// ever touched.
 //
 // A pattern with a token that takes no printable character (`[\x01-\x1F]`),
 // as no name of most boards holds, is started only on a name that holds
@@ -42,21 +46,39 @@ namespace arwalk {
 
 #if !defined(AREAWALK_REAL_MODE)
 
+class ListAutomaton;
+
+/// The arena the places of the automata's states lie in: one automaton's
+/// from the bottom, another's from the top.
+class StateArena {
+ public:
+  static constexpr uint32_t kWords = 576u * 1024;  // 4.5 MiB
+
+ private:
+  friend class ListAutomaton;
+  uint64_t words_[kWords];
+  uint32_t used_[2] = {0, 0};   // words taken from each end
+  uint32_t epoch_[2] = {0, 0};  // a new one each time an end is taken over
+};
+
+/// The arena of the lister's two lists (and of any other automaton).
+inline StateArena ListStates;
+
+enum class ArenaEnd : uint8_t { kBottom = 0, kTop = 1 };
+
 class ListAutomaton {
  public:
   // Places of the patterns: a pattern of n tokens has n + 1 of them.
   static constexpr uint32_t kMostPlaces = 1000 * 21 + 64;
   static constexpr uint32_t kMostWords = (kMostPlaces + 63) / 64;
-  // The memory of the states: their places, the table of the places each
-  // class of characters takes (laid out in the same arena when the list
-  // is sealed), and the steps out of the states. About 2.3 MiB a list, of
-  // which only what the list's states use is ever touched.
-  static constexpr uint32_t kArenaWords = 160u * 1024;  // 1.25 MiB
-  static constexpr uint32_t kMostSteps = 256u * 1024;   // 0.5 MiB
-  static constexpr uint32_t kSlots = 1u << 14;          // of the table of states by their places
+  // The memory of the states of a list, beside its places in the arena
+  // (where the table of the places each class of characters takes lies
+  // too): the steps out of the states, and the table of the states.
+  static constexpr uint32_t kMostSteps = 256u * 1024;  // 0.5 MiB
+  static constexpr uint32_t kSlots = 1u << 15;         // of the table of states by their places
   // A step is kept in 16 bits: a state's number, kUnmade, or -2 - the
   // number of a state after which the rest of the name changes nothing.
-  static constexpr uint32_t kMostStates = kSlots / 2;  // the table of states stays half empty
+  static constexpr uint32_t kMostStates = kSlots / 2 - 2;  // the table of states stays half empty
 
   /// Empties it: no pattern, and nothing to answer with.
   void Clear();
@@ -75,6 +97,11 @@ class ListAutomaton {
   /// Whether a pattern it took matches the name, in `*selected`. True
   /// once it is ready, whatever the name.
   bool Answer(const char* name, size_t length, bool* selected);
+
+  /// The end of ListStates its states take from (the bottom unless told),
+  /// from the next Seal on. Two automata that answer in turn take one end
+  /// each; one that finds its end taken over starts over.
+  void TakeArenaFrom(ArenaEnd end) { end_ = static_cast<uint8_t>(end); }
 
   /// Holds its states to `words` words of places and `steps` steps from
   /// the next Seal on (at most the whole budget), so that the tests see it
@@ -97,6 +124,8 @@ class ListAutomaton {
   int32_t Make(const uint64_t* places, uint32_t hash);
   int32_t Keep(const uint64_t* places);
   void DropStates();
+  void LayOut();
+  uint64_t* Take(uint32_t words);
   void Close(uint64_t* places) const;
   void ZeroWordsFor(uint32_t places);
   uint16_t KeepSet(const uint64_t (&members)[4]);
@@ -147,16 +176,17 @@ class ListAutomaton {
   uint8_t classFirst_[256];  // a character of each class
   uint32_t classes_ = 0;
   uint32_t strideShift_ = 0;  // the steps of a state: 1 << strideShift_ slots, for its classes
-  // The arena: the places each class takes, class by class, from its
-  // start; then the places of each state.
-  uint64_t arena_[kArenaWords];
-  const uint64_t* classTakes_ = arena_;
-  uint32_t statesFrom_ = 0;  // where the states' places begin
-  uint32_t arenaEnd_ = kArenaWords;  // and end
+  // Its end of the arena: the places each class takes, class by class;
+  // then the places of each state.
+  uint64_t* arena_ = ListStates.words_;
+  uint8_t end_ = 0;
+  uint32_t epoch_ = 0;  // its end's, when it took it
+  const uint64_t* classTakes_ = nullptr;
+  uint32_t takesWords_ = 0;  // of the arena's words at its end, those of classTakes_
+  uint32_t stateWords_ = 0;  // the most its states' places may take
   uint32_t stepsEnd_ = kMostSteps;
-  uint32_t limitWords_ = kArenaWords;  // as LimitMemory asks
+  uint32_t limitWords_ = StateArena::kWords;  // as LimitMemory asks
   uint32_t limitSteps_ = kMostSteps;
-  uint32_t arenaUsed_ = 0;
   uint32_t restarts_ = 0;
   // The states: the places of each in the arena, the state each class
   // leads to (kUnmade until a name takes that step), and their flags.
