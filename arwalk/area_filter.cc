@@ -66,7 +66,15 @@ bool EntrySelects(const void* context, uint16_t number, bool byNumber) {
   const NameInQuestion& area = question.area;
   ListEntry copy;
   const ListEntry& entry = EntryAt(question.list, question.inPlace, number, copy);
-  if (!byNumber) return MatchWildcard(area.text, area.length, entry.Data(), entry.Length());
+  if (!byNumber) {
+#if !defined(AREAWALK_REAL_MODE)
+    if (const ListSets* sets = question.list.sets; sets != nullptr) {
+      return MatchWildcard(area.text, area.length, entry.Data(), entry.Length(),
+                           PatternSets{sets->outcomes, sets->at[number]});
+    }
+#endif
+    return MatchWildcard(area.text, area.length, entry.Data(), entry.Length());
+  }
   char digits[kLongestNumber];
   const char* text = NumberDigits(area.number, digits + kLongestNumber);
   const size_t length = static_cast<size_t>(digits + kLongestNumber - text);
@@ -96,6 +104,54 @@ namespace {
 #if !defined(AREAWALK_REAL_MODE)
 ListAutomaton includeAutomaton;
 ListAutomaton excludeAutomaton;
+ListSets includeSets;
+ListSets excludeSets;
+
+/// The table of the set written as `key`, read from `entry` at `open`
+/// when no set was written alike before: its number + 1, or 0 when the
+/// tables are full.
+uint16_t KeepSetTable(ListSets& sets, const char* entry, size_t open, size_t length,
+                      size_t keyLength) {
+  const char* key = entry + open;
+  uint32_t hash = 0x811C9DC5u;
+  for (size_t i = 0; i < keyLength; ++i) hash = (hash ^ static_cast<uint8_t>(key[i])) * 0x01000193u;
+  uint32_t slot = (hash ^ (hash >> 16)) & (ListSets::kSlots - 1);
+  for (;; slot = (slot + 1) & (ListSets::kSlots - 1)) {
+    const uint16_t kept = sets.slots[slot];
+    if (kept == 0) break;
+    if (sets.keyLength[kept - 1] == keyLength && SameText(sets.key[kept - 1], key, keyLength))
+      return kept;
+  }
+  if (sets.tables == ListSets::kMostTables) return 0;
+  const uint16_t table = sets.tables++;
+  ReadSetOutcomes(entry, open, length, sets.outcomes[table]);
+  sets.keyLength[table] = static_cast<uint8_t>(keyLength);
+  for (size_t i = 0; i < keyLength; ++i) sets.key[table][i] = key[i];
+  sets.slots[slot] = static_cast<uint16_t>(table + 1);
+  return static_cast<uint16_t>(table + 1);
+}
+
+/// Reads the sets of entry `number` into the list's tables. A set is the
+/// same as another written alike up to its `]`, or, when its end depends
+/// on the character, up to the end of the entry.
+void ReadEntrySets(ListSets& sets, uint16_t number, const ListEntry& entry) {
+  uint16_t(&at)[kEntryLength] = sets.at[number];
+  for (uint16_t& table : at) table = 0;
+  const char* text = entry.Data();
+  const size_t length = entry.Length();
+  for (uint32_t starts = SetPositions(text, length); starts != 0; starts &= starts - 1) {
+    const size_t open = static_cast<size_t>(__builtin_ctz(starts));
+    uint64_t members[4];
+    const size_t fixedEnd = ReadFixedSetMembers(text, open, length, members);
+    at[open] = KeepSetTable(sets, text, open, length, (fixedEnd != 0 ? fixedEnd : length) - open);
+  }
+}
+
+void ClearSets(ListSets& sets) {
+  if (sets.tables == 0) return;
+  for (uint16_t& slot : sets.slots) slot = 0;
+  sets.tables = 0;
+}
 
 /// True when the index leaves some entry to be tried on many names: one
 /// keyed by an inner pair or character, by a place, or by nothing.
@@ -120,6 +176,8 @@ void StartAreaFilters() {
   EmptyList(IncludeList);
   EmptyList(ExcludeList);
 #if !defined(AREAWALK_REAL_MODE)
+  IncludeList.sets = &includeSets;
+  ExcludeList.sets = &excludeSets;
   // The two lists answer in turn, their states from the two ends of one
   // arena: a list with few states leaves the room to the other.
   includeAutomaton.TakeArenaFrom(ArenaEnd::kBottom);
@@ -134,6 +192,7 @@ void LoadAreaFilter(AreaFilter& list, const rt::String255& name) {
 #if !defined(AREAWALK_REAL_MODE)
   ListAutomaton* automaton = list.automaton;
   list.byAutomaton = false;
+  if (list.sets != nullptr) ClearSets(*list.sets);
 #endif
   rt::TextFile file;
   rt::AssignText(file, name);
@@ -155,6 +214,9 @@ void LoadAreaFilter(AreaFilter& list, const rt::String255& name) {
     // An entry that can match nothing (a typo such as `[A-Z`) selects no
     // area by pattern, nor by number (its `[` is no digit): leaving it out
     // changes no answer, and spares every name a look at it.
+#if !defined(AREAWALK_REAL_MODE)
+    if (list.sets != nullptr) ReadEntrySets(*list.sets, list.count - 1, entry);
+#endif
     if (CanMatchNothing(entry.Data(), entry.Length())) continue;
     AddToFilterIndex(list.index, list.count - 1, entry.Data(), entry.Length(), SameListEntries,
                      &list);

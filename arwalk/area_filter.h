@@ -9,6 +9,7 @@
 
 #include "arwalk/filter_index.h"
 #include "arwalk/list_automaton.h"
+#include "arwalk/wildcard.h"
 #include "rt/counted_string.h"
 #include "rt/memory_pool.h"
 
@@ -21,6 +22,22 @@ inline constexpr uint32_t kEntryBlockSize = kMaxListEntries * kEntrySize;  // 21
 
 using ListEntry = rt::CountedString<kEntryLength>;
 static_assert(sizeof(ListEntry) == kEntrySize);
+
+#if !defined(AREAWALK_REAL_MODE)
+/// The sets of a list's entries, read once when the list is loaded (on a
+/// host), so that testing an entry never reads its sets again: a table of
+/// what each set gives on each character, one for each set written alike.
+struct ListSets {
+  static constexpr uint16_t kMostTables = 1024;  // more sets are read as they come
+  static constexpr uint16_t kSlots = 2048;
+  uint16_t tables = 0;
+  SetOutcomes outcomes[kMostTables];
+  uint8_t keyLength[kMostTables];  // each table's set as written, up to its end
+  char key[kMostTables][kEntryLength];
+  uint16_t slots[kSlots];  // the tables (number + 1; 0: none) by a hash of their sets
+  uint16_t at[kMaxListEntries][kEntryLength];  // by entry and position, as PatternSets
+};
+#endif
 
 struct AreaFilter {
   uint16_t count = 0;  // entries loaded
@@ -37,6 +54,8 @@ struct AreaFilter {
   static constexpr uint8_t kMostBeside = 16;
   uint8_t besideCount = 0;
   uint16_t beside[kMostBeside];
+  // Where it has room: the entries' sets as read once. None: read per test.
+  ListSets* sets = nullptr;
 #endif
 };
 

@@ -60,6 +60,38 @@ inline bool MatchWildcard(const rt::CountedString<N>& text, const rt::CountedStr
 /// closes them for the characters that range covers.
 bool CanMatchNothing(const char* pattern, size_t patternLength);
 
+/// A set of a pattern read once, for every character: what trying it on
+/// that character gives. 0: the set fails; kSetRunsPastEnd: it runs past
+/// the end of the pattern (which fails the whole match); otherwise the
+/// number of pattern characters it takes, its `[` and `]` included, which
+/// can differ from one character to another (`[A-]B]`).
+struct SetOutcomes {
+  uint8_t taken[256];
+};
+
+inline constexpr uint8_t kSetRunsPastEnd = 0xFF;
+
+/// Reads the set whose `[` is at `open` (`open` below `patternLength`,
+/// and the set no longer than 254 characters) into `outcomes`.
+void ReadSetOutcomes(const char* pattern, size_t open, size_t patternLength, SetOutcomes& outcomes);
+
+/// The sets of a pattern as read once: for a set that begins at position
+/// p, `tables[at[p] - 1]` (at[p] 0: read from the pattern as it comes).
+struct PatternSets {
+  const SetOutcomes* tables;
+  const uint16_t* at;  // one for each position of the pattern
+};
+
+/// MatchWildcard, the pattern's sets taken from `sets` where it has them:
+/// the same answer, without reading a set again on each call.
+bool MatchWildcard(const char* text, size_t textLength, const char* pattern, size_t patternLength,
+                   const PatternSets& sets);
+
+/// The positions at which a set begins a token on some way through the
+/// pattern (bit p for position p): the sets MatchWildcard can ever try.
+/// 0 for a pattern longer than 32 characters.
+uint32_t SetPositions(const char* pattern, size_t patternLength);
+
 /// The number of plain characters that begin `pattern`, before its first
 /// `*`, `?` or `[`. Every text the pattern matches begins with them.
 size_t PlainHeadLength(const char* pattern, size_t patternLength);

@@ -313,8 +313,8 @@ class Fixtures {
       }
     }
     listSizes_[BoardName(kAreaCount)] = ListSizeOf(kAreaCount);
-    for (CliffBoard board : {CliffBoard::kCapitals, CliffBoard::kLongNames,
-                             CliffBoard::kRandomBytes}) {
+    for (CliffBoard board :
+         {CliffBoard::kCapitals, CliffBoard::kLongNames, CliffBoard::kRandomBytes}) {
       const std::string table = CliffTable(board);
       listSizes_[CliffBoardName(board)] = ListSizeOfTable(table);
       if (!MakeBoardOf(CliffBoardName(board), table)) return false;
@@ -618,14 +618,14 @@ struct Listing {
           const std::string& mix = "", const std::string& program = ARWALK_PATH)
       : areas(areas),
         listSize(ListSizeOf(areas)),
-        command(ListingWords(f, includeSize, excludeSize, mix, program),
-                BoardEnvironment(f, areas), f.OutputDirectory()) {}
+        command(ListingWords(f, includeSize, excludeSize, mix, program), BoardEnvironment(f, areas),
+                f.OutputDirectory()) {}
   /// A run over the board of a cliff, with that cliff's lists or none.
   Listing(const Fixtures& f, const CliffRow& row, bool withLists, const std::string& program)
       : areas(kAreaCount),
         listSize(f.ListSizeOfBoard(CliffBoardName(row.board))),
-        command(ListingWords(f, withLists ? row.entries : 0, withLists ? row.entries : 0,
-                             row.name, program),
+        command(ListingWords(f, withLists ? row.entries : 0, withLists ? row.entries : 0, row.name,
+                             program),
                 BoardEnvironment(f, CliffBoardName(row.board)), f.OutputDirectory()) {}
   size_t areas;
   size_t listSize;  // of every area of its board
@@ -816,10 +816,9 @@ void RegisterCliffs(const CliffRuns& runs, const std::string& prefix) {
     const std::string board = CliffBoardName(row.board);
     const std::string baseKey = keyPrefix + "no_lists_" + board;
     if (row.board != CliffBoard::kSpeedCheck || r == 0) {
-      RegisterRun(prefix + "Run/arwalk_" + board + "_no_lists",
-                  [&base, baseKey](benchmark::State& state) {
-                    TimeRuns(state, base.command, baseKey);
-                  });
+      RegisterRun(
+          prefix + "Run/arwalk_" + board + "_no_lists",
+          [&base, baseKey](benchmark::State& state) { TimeRuns(state, base.command, baseKey); });
     }
     const std::string key = keyPrefix + row.name;
     RegisterRun(prefix + "Run/arwalk_65536_" + row.name,

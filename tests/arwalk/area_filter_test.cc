@@ -278,6 +278,7 @@ std::string ListFile(const std::vector<std::string>& entries) {
 // index), and the first selecting entry found is the plain test's first.
 TEST_F(AreaFilterTest, AgreesWithThePlainTestOnGeneratedLists) {
   static arwalk::ListAutomaton automaton;
+  static arwalk::ListSets sets;
   ListGenerator generator(0xA12E'AF11'7E25'0001ull);
   size_t asked = 0;
   size_t selected = 0;
@@ -309,6 +310,8 @@ TEST_F(AreaFilterTest, AgreesWithThePlainTestOnGeneratedLists) {
     }
     list.count = 0;
     list.automaton = forAutomaton ? &automaton : nullptr;
+    // The sets read once at load, or read as they come, by turns.
+    list.sets = round % 3 != 2 ? &sets : nullptr;
     ASSERT_EQ(Load(ListFile(entries)), -1);
     if (list.byAutomaton) {
       ++byAutomaton;
@@ -382,8 +385,8 @@ TEST_F(AreaFilterTest, AnAutomatonWhoseMemoryFillsStartsOverAndKeepsAnswering) {
 TEST_F(AreaFilterTest, AnEntryThatCanMatchNothingIsLeftOutAndCostsOnlyItself) {
   static arwalk::ListAutomaton automaton;
   list.automaton = &automaton;
-  const std::vector<std::string> entries = {"[A-Z", "*[!X][!Y]Q*", "[A-]", "*[A-]B]*", "#:7[",
-                                            "[]", "UTILS", "*[!A-]"};
+  const std::vector<std::string> entries = {"[A-Z", "*[!X][!Y]Q*", "[A-]",  "*[A-]B]*",
+                                            "#:7[", "[]",          "UTILS", "*[!A-]"};
   ASSERT_EQ(Load(ListFile(entries)), -1);
   ASSERT_TRUE(list.byAutomaton);
   EXPECT_EQ(list.besideCount, 2u);  // `[A-]` and `*[A-]B]*`
@@ -392,7 +395,7 @@ TEST_F(AreaFilterTest, AnEntryThatCanMatchNothingIsLeftOutAndCostsOnlyItself) {
     uint32_t index;
     uint16_t first;
   };
-  const Asked cases[] = {{"[A-Z", 0, 0}, {"ABQ", 0, 2},  {"Z", 0, 3}, {"XXAB]X", 0, 4},
+  const Asked cases[] = {{"[A-Z", 0, 0}, {"ABQ", 0, 2},   {"Z", 0, 3}, {"XXAB]X", 0, 4},
                          {"#:7[", 7, 0}, {"UTILS", 0, 7}, {"a", 0, 0}, {"]", 0, 3}};
   for (const Asked& c : cases) {
     EXPECT_EQ(Selects(c.name, c.index), c.first != 0) << c.name;
