@@ -877,17 +877,17 @@ void RegisterRuns(const Commands& commands, const MatcherSample& sample) {
   if (commands.otherCliffs) {
     // The other build: its own run without lists is the base of its runs.
     const Commands* all = &commands;
-    RegisterRun("Other/arwalk_65536", [all](benchmark::State& state) {
+    RegisterRun("Other/Run/arwalk_65536", [all](benchmark::State& state) {
       TimeRuns(state, all->otherFull->command, "other_full");
     });
-    RegisterRun("Other/arwalk_65536_include_exclude_1000", [all](benchmark::State& state) {
+    RegisterRun("Other/Run/arwalk_65536_include_exclude_1000", [all](benchmark::State& state) {
       TimeAgainst(state, *all->otherFiltered, *all->otherFull, "other_filtered", "other_full");
     });
     for (size_t m = 0; m < std::size(kMixes); ++m) {
       for (size_t k = 0; k < 2; ++k) {
         const Listing& listing = *commands.otherMixes[2 * m + k];
         const std::string key = std::string(kMixes[m].name) + (k == 0 ? "_1000" : "_100");
-        RegisterRun("Other/arwalk_65536_" + key, [&listing, all, key](benchmark::State& state) {
+        RegisterRun("Other/Run/arwalk_65536_" + key, [&listing, all, key](benchmark::State& state) {
           TimeAgainst(state, listing, *all->otherFull, "other_" + key, "other_full");
         });
       }
