@@ -405,6 +405,51 @@ TEST_F(AreaFilterTest, AnEntryThatCanMatchNothingIsLeftOutAndCostsOnlyItself) {
   }
 }
 
+/// Counts the candidates the index offers, each tested exactly.
+struct CountedCandidates {
+  const std::vector<std::string>* entries;
+  const std::string* name;
+  int offered = 0;
+};
+
+bool CountCandidate(const void* context, uint16_t number, bool byNumber) {
+  auto& counted = *static_cast<CountedCandidates*>(const_cast<void*>(context));
+  ++counted.offered;
+  const std::string& entry = (*counted.entries)[number];
+  return !byNumber && arwalk::MatchWildcard(counted.name->data(), counted.name->size(),
+                                            entry.data(), entry.size());
+}
+
+// A set of many members at a known place from an end, negated sets among
+// them, is asked of the name's character there before the entry is tried:
+// a name without such a character is passed over with no test at all.
+TEST(FilterIndexTest, ASetOfManyMembersAtItsPlaceRulesOutNamesBeforeTheEntryIsTried) {
+  static arwalk::FilterIndex index;
+  const std::vector<std::string> entries = {"*[!X]??[\x01-\x1F]", "[!A-M]?Z*"};
+  arwalk::ClearFilterIndex(index);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    arwalk::AddToFilterIndex(index, static_cast<uint16_t>(i), entries[i].data(), entries[i].size());
+  }
+  arwalk::SealFilterIndex(index);
+  struct Case {
+    const char* name;
+    int most;  // candidates tested at most
+    bool selected;
+  };
+  const Case cases[] = {{"GAMES", 0, false}, {"GAM\x01", 1, true},  {"AMZ", 0, false},
+                        {"NEZ", 1, true},    {"XXX\x01", 1, false}, {"NE", 0, false}};
+  for (const Case& c : cases) {
+    const std::string name = c.name;
+    CountedCandidates counted{&entries, &name};
+    EXPECT_EQ(
+        arwalk::LookUpFilterIndex(index, name.data(), name.size(), 0, CountCandidate, &counted),
+        c.selected)
+        << c.name;
+    EXPECT_LE(counted.offered, c.most) << c.name;
+    EXPECT_EQ(ModelListSelects(entries, name, 0), c.selected) << c.name;
+  }
+}
+
 TEST(TextRoutines, UpperTextAndNumberText) {
   EXPECT_EQ(arwalk::UpperText(rt::MakeCounted("azAZ09{}\xE1")), rt::MakeCounted("AZAZ09{}\xE1"));
   struct {
