@@ -106,12 +106,14 @@ ListAutomaton includeAutomaton;
 ListAutomaton excludeAutomaton;
 ListSets includeSets;
 ListSets excludeSets;
+// Of the list being loaded: whether each entry can match nothing.
+bool MatchesNothing[kMaxListEntries];
 
 /// The table of the set written as `key`, read from `entry` at `open`
-/// when no set was written alike before: its number + 1, or 0 when the
-/// tables are full.
+/// (as `reach` holds it) when no set was written alike before: its
+/// number + 1, or 0 when the tables are full.
 uint16_t KeepSetTable(ListSets& sets, const char* entry, size_t open, size_t length,
-                      size_t keyLength) {
+                      size_t keyLength, const PatternReach& reach) {
   const char* key = entry + open;
   uint32_t hash = 0x811C9DC5u;
   for (size_t i = 0; i < keyLength; ++i) hash = (hash ^ static_cast<uint8_t>(key[i])) * 0x01000193u;
@@ -124,7 +126,7 @@ uint16_t KeepSetTable(ListSets& sets, const char* entry, size_t open, size_t len
   }
   if (sets.tables == ListSets::kMostTables) return 0;
   const uint16_t table = sets.tables++;
-  ReadSetOutcomes(entry, open, length, sets.outcomes[table]);
+  ReadSetOutcomes(entry, open, length, reach, sets.outcomes[table]);
   sets.keyLength[table] = static_cast<uint8_t>(keyLength);
   for (size_t i = 0; i < keyLength; ++i) sets.key[table][i] = key[i];
   sets.slots[slot] = static_cast<uint16_t>(table + 1);
@@ -133,18 +135,21 @@ uint16_t KeepSetTable(ListSets& sets, const char* entry, size_t open, size_t len
 
 /// Reads the sets of entry `number` into the list's tables. A set is the
 /// same as another written alike up to its `]`, or, when its end depends
-/// on the character, up to the end of the entry.
-void ReadEntrySets(ListSets& sets, uint16_t number, const ListEntry& entry) {
+/// on the character, up to the end of the entry. True when the entry can
+/// match nothing.
+bool ReadEntrySets(ListSets& sets, uint16_t number, const ListEntry& entry) {
   uint16_t(&at)[kEntryLength] = sets.at[number];
   for (uint16_t& table : at) table = 0;
   const char* text = entry.Data();
   const size_t length = entry.Length();
-  for (uint32_t starts = SetPositions(text, length); starts != 0; starts &= starts - 1) {
+  PatternReach reach;
+  if (!ReadPatternReach(text, length, reach)) return CanMatchNothing(text, length);
+  for (uint32_t starts = reach.sets; starts != 0; starts &= starts - 1) {
     const size_t open = static_cast<size_t>(__builtin_ctz(starts));
-    uint64_t members[4];
-    const size_t fixedEnd = ReadFixedSetMembers(text, open, length, members);
-    at[open] = KeepSetTable(sets, text, open, length, (fixedEnd != 0 ? fixedEnd : length) - open);
+    const size_t end = reach.setEnd[open] != 0 ? reach.setEnd[open] : length;
+    at[open] = KeepSetTable(sets, text, open, length, end - open, reach);
   }
+  return reach.matchesNothing;
 }
 
 void ClearSets(ListSets& sets) {
@@ -215,9 +220,13 @@ void LoadAreaFilter(AreaFilter& list, const rt::String255& name) {
     // area by pattern, nor by number (its `[` is no digit): leaving it out
     // changes no answer, and spares every name a look at it.
 #if !defined(AREAWALK_REAL_MODE)
-    if (list.sets != nullptr) ReadEntrySets(*list.sets, list.count - 1, entry);
+    const bool nothing = list.sets != nullptr ? ReadEntrySets(*list.sets, list.count - 1, entry)
+                                              : CanMatchNothing(entry.Data(), entry.Length());
+    MatchesNothing[list.count - 1] = nothing;
+#else
+    const bool nothing = CanMatchNothing(entry.Data(), entry.Length());
 #endif
-    if (CanMatchNothing(entry.Data(), entry.Length())) continue;
+    if (nothing) continue;
     AddToFilterIndex(list.index, list.count - 1, entry.Data(), entry.Length(), SameListEntries,
                      &list);
   }
@@ -236,8 +245,7 @@ void LoadAreaFilter(AreaFilter& list, const rt::String255& name) {
     for (uint16_t number = 0; number < list.count && taken; ++number) {
       ListEntry copy;
       const ListEntry& entry = EntryAt(list, inPlace, number, copy);
-      if (CanMatchNothing(entry.Data(), entry.Length()) ||
-          automaton->Add(entry.Data(), entry.Length())) {
+      if (MatchesNothing[number] || automaton->Add(entry.Data(), entry.Length())) {
         continue;
       }
       // Too many the automaton cannot take: the index answers for the list.
@@ -257,6 +265,7 @@ bool MatchAreaFilter(const AreaFilter& list, NameInQuestion& area) {
   bool selected = false;
   if (list.byAutomaton && list.automaton->Answer(area.text, area.length, &selected)) {
     if (selected) return true;
+    if (list.besideCount == 0 && !list.index.hasNumbers) return false;
     const AreaInQuestion question{list, EntriesInPlace(list), area};
     for (uint8_t k = 0; k < list.besideCount; ++k) {
       if (EntrySelects(&question, list.beside[k], false)) return true;

@@ -432,7 +432,8 @@ bool ListAutomaton::Answer(const char* name, size_t length, bool* selected) {
   const int16_t* const steps = steps_;
   const uint8_t* const classOf = classOf_;
   const uint32_t shift = strideShift_;
-  int32_t state = StartFor(name, length);
+  int32_t state =
+      gates_ == 0 && startStates_[0] != kUnmade ? startStates_[0] : StartFor(name, length);
   if ((flags[state] & kFinal) == 0) {
     for (size_t i = 0; i < length; ++i) {
       const uint8_t c = static_cast<uint8_t>(name[i]);

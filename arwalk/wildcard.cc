@@ -252,6 +252,10 @@ Outcome TakeQuestions(Match& m) {
 
 /// The set's outcome on `ch` from its table.
 SetResult FromTable(const SetOutcomes& table, size_t open, uint8_t ch) {
+  if (table.fixedTaken != 0) {
+    return ((table.members[ch >> 6] >> (ch & 63)) & 1) != 0 ? Matches(open + table.fixedTaken)
+                                                            : kFails;
+  }
   const uint8_t taken = table.taken[ch];
   if (taken == 0) return kFails;
   if (taken == kSetRunsPastEnd) return kRunsPastEnd;
@@ -380,18 +384,27 @@ void ReadSetOutcomes(const char* patternChars, size_t open, size_t patternLength
   const auto* pattern = reinterpret_cast<const uint8_t*>(patternChars);
   CharacterTable table;
   const size_t fixedEnd = ReadFixedSet(pattern, open, patternLength, table);
+  if (fixedEnd != kNotFound) {
+    outcomes.fixedTaken = static_cast<uint8_t>(fixedEnd - open);
+    for (unsigned word = 0; word < 4; ++word) outcomes.members[word] = table.words[word];
+    return;
+  }
+  outcomes.fixedTaken = 0;
   for (unsigned c = 0; c < 256; ++c) {
-    if (fixedEnd != kNotFound) {
-      outcomes.taken[c] =
-          table.Covers(static_cast<uint8_t>(c)) ? static_cast<uint8_t>(fixedEnd - open) : 0;
-      continue;
-    }
     const SetResult set = MatchSet(pattern, open, patternLength, static_cast<uint8_t>(c));
     outcomes.taken[c] = set.outcome == SetOutcome::kFails ? 0
                         : set.outcome == SetOutcome::kRunsPastEnd
                             ? kSetRunsPastEnd
                             : static_cast<uint8_t>(set.end - open);
   }
+}
+
+void ReadSetOutcomes(const char* pattern, size_t open, size_t patternLength,
+                     const PatternReach& reach, SetOutcomes& outcomes) {
+  if (open >= 32 || reach.setEnd[open] == 0)
+    return ReadSetOutcomes(pattern, open, patternLength, outcomes);
+  outcomes.fixedTaken = static_cast<uint8_t>(reach.setEnd[open] - open);
+  for (unsigned word = 0; word < 4; ++word) outcomes.members[word] = reach.setMembers[open][word];
 }
 
 namespace {
@@ -401,9 +414,11 @@ namespace {
 // nothing for each `*`) then goes the same way through the matcher, which
 // tries each token first where the one before it ended. So the pattern
 // matches some text exactly when the end of the pattern can be reached.
-// Marks the positions reached (`reached`, patternLength + 1 of them) and
-// the sets among them (`sets`, bit p, for the first 32).
-void ReachTokens(const uint8_t* pattern, size_t patternLength, bool* reached, uint32_t* sets) {
+// Marks the positions reached (`reached`, patternLength + 1 of them) and,
+// for the first 32, the sets among them (`sets`, bit p) with their ends
+// and members (into `reach`, when not null).
+void ReachTokens(const uint8_t* pattern, size_t patternLength, bool* reached, uint32_t* sets,
+                 PatternReach* reach) {
   reached[0] = true;
   for (size_t position = 1; position <= patternLength; ++position) reached[position] = false;
   *sets = 0;
@@ -413,9 +428,16 @@ void ReachTokens(const uint8_t* pattern, size_t patternLength, bool* reached, ui
       reached[position + 1] = true;
       continue;
     }
-    if (position < 32) *sets |= uint32_t{1} << position;
     CharacterTable table;
     const size_t fixedEnd = ReadFixedSet(pattern, position, patternLength, table);
+    if (position < 32) {
+      *sets |= uint32_t{1} << position;
+      if (reach != nullptr) {
+        reach->setEnd[position] = fixedEnd != kNotFound ? static_cast<uint8_t>(fixedEnd) : 0;
+        for (unsigned word = 0; word < 4; ++word)
+          reach->setMembers[position][word] = table.words[word];
+      }
+    }
     if (fixedEnd != kNotFound) {
       if ((table.words[0] | table.words[1] | table.words[2] | table.words[3]) != 0)
         reached[fixedEnd] = true;
@@ -438,16 +460,18 @@ bool CanMatchNothing(const char* patternChars, size_t patternLength) {
   if (patternLength > kLongestReached) return false;
   bool reached[kLongestReached + 1];
   uint32_t sets = 0;
-  ReachTokens(reinterpret_cast<const uint8_t*>(patternChars), patternLength, reached, &sets);
+  ReachTokens(reinterpret_cast<const uint8_t*>(patternChars), patternLength, reached, &sets,
+              nullptr);
   return !reached[patternLength];
 }
 
-uint32_t SetPositions(const char* patternChars, size_t patternLength) {
-  if (patternLength > 32) return 0;
+bool ReadPatternReach(const char* patternChars, size_t patternLength, PatternReach& reach) {
+  if (patternLength > 32) return false;
   bool reached[33];
-  uint32_t sets = 0;
-  ReachTokens(reinterpret_cast<const uint8_t*>(patternChars), patternLength, reached, &sets);
-  return sets;
+  ReachTokens(reinterpret_cast<const uint8_t*>(patternChars), patternLength, reached, &reach.sets,
+              &reach);
+  reach.matchesNothing = !reached[patternLength];
+  return true;
 }
 
 size_t PlainHeadLength(const char* patternChars, size_t patternLength) {

@@ -60,12 +60,16 @@ inline bool MatchWildcard(const rt::CountedString<N>& text, const rt::CountedStr
 /// closes them for the characters that range covers.
 bool CanMatchNothing(const char* pattern, size_t patternLength);
 
-/// A set of a pattern read once, for every character: what trying it on
-/// that character gives. 0: the set fails; kSetRunsPastEnd: it runs past
-/// the end of the pattern (which fails the whole match); otherwise the
-/// number of pattern characters it takes, its `[` and `]` included, which
+/// A set of a pattern read once: what trying it on each character gives.
+/// A set whose end is the same for every character keeps its members and
+/// the number of pattern characters it takes, `[` and `]` included
+/// (`fixedTaken`); any other keeps, for each character, 0 when the set
+/// fails, kSetRunsPastEnd when it runs past the end of the pattern (which
+/// fails the whole match), or the number of characters it takes, which
 /// can differ from one character to another (`[A-]B]`).
 struct SetOutcomes {
+  uint8_t fixedTaken;  // 0: read `taken`
+  uint64_t members[4];
   uint8_t taken[256];
 };
 
@@ -87,10 +91,27 @@ struct PatternSets {
 bool MatchWildcard(const char* text, size_t textLength, const char* pattern, size_t patternLength,
                    const PatternSets& sets);
 
-/// The positions at which a set begins a token on some way through the
-/// pattern (bit p for position p): the sets MatchWildcard can ever try.
-/// 0 for a pattern longer than 32 characters.
-uint32_t SetPositions(const char* pattern, size_t patternLength);
+/// The ways through a pattern of up to 32 characters, as read once: the
+/// positions at which a set begins a token on some way (bit p for
+/// position p: the sets MatchWildcard can ever try), where each of them
+/// ends when that is the same for every character (the position after its
+/// `]`; 0 when it depends on the character) and which characters it then
+/// takes, and whether the pattern can match nothing (CanMatchNothing).
+struct PatternReach {
+  bool matchesNothing;
+  uint32_t sets;
+  uint8_t setEnd[32];
+  uint64_t setMembers[32][4];  // of such a set of the same end for every character
+};
+
+/// Reads `reach` for `pattern`; false, and nothing read, for a pattern
+/// longer than 32 characters.
+bool ReadPatternReach(const char* pattern, size_t patternLength, PatternReach& reach);
+
+/// ReadSetOutcomes for the set at `open` of the pattern `reach` was read
+/// from, without reading a set of the same end for every character again.
+void ReadSetOutcomes(const char* pattern, size_t open, size_t patternLength,
+                     const PatternReach& reach, SetOutcomes& outcomes);
 
 /// The number of plain characters that begin `pattern`, before its first
 /// `*`, `?` or `[`. Every text the pattern matches begins with them.

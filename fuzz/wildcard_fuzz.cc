@@ -23,6 +23,12 @@ std::unique_ptr<char[]> ExactCopy(const uint8_t* bytes, size_t length) {
   return copy;
 }
 
+/// The sets a pattern can ever try (bit p for position p).
+uint32_t ReachOf(const char* pattern, size_t patternLength) {
+  arwalk::PatternReach reach{};
+  return arwalk::ReadPatternReach(pattern, patternLength, reach) ? reach.sets : 0;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -53,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static arwalk::SetOutcomes tables[32];
     uint16_t at[32] = {};
     uint16_t count = 0;
-    for (uint32_t starts = arwalk::SetPositions(pattern.get(), patternLength); starts != 0;
+    for (uint32_t starts = ReachOf(pattern.get(), patternLength); starts != 0;
          starts &= starts - 1) {
       const size_t open = static_cast<size_t>(__builtin_ctz(starts));
       arwalk::ReadSetOutcomes(pattern.get(), open, patternLength, tables[count]);

@@ -236,14 +236,19 @@ class PairGenerator : public areawalk_test::SplitMix64 {
   }
 };
 
+/// The sets a pattern can ever try (bit p for position p).
+uint32_t ReachOf(const char* pattern, size_t patternLength) {
+  arwalk::PatternReach reach{};
+  return arwalk::ReadPatternReach(pattern, patternLength, reach) ? reach.sets : 0;
+}
+
 /// MatchWildcard with every set of the pattern read into a table first.
 bool MatchWithSetsReadOnce(const char* text, size_t textLength, const char* pattern,
                            size_t patternLength) {
   static arwalk::SetOutcomes tables[32];
   uint16_t at[32] = {};
   uint16_t count = 0;
-  for (uint32_t starts = arwalk::SetPositions(pattern, patternLength); starts != 0;
-       starts &= starts - 1) {
+  for (uint32_t starts = ReachOf(pattern, patternLength); starts != 0; starts &= starts - 1) {
     const size_t open = static_cast<size_t>(__builtin_ctz(starts));
     arwalk::ReadSetOutcomes(pattern, open, patternLength, tables[count]);
     at[open] = ++count;
