@@ -218,6 +218,8 @@ int Rarity(char c) {
 
 // A set of more members than this is hardly ever missing from a name.
 constexpr unsigned kMostOneOf = 16;
+// The most members of a set asked of the character at its place.
+constexpr unsigned kMostWide = 192;
 
 /// The number of the lowest bit set (of a word that has one), in 32-bit
 /// halves, which the DOS build finds without a library routine.
@@ -373,7 +375,7 @@ class Places {
       closing_ = 0;
       tailScore_ = -1;
       tailSetMembers_ = kMostOneOf + 1;
-      tailWideMembers_ = 256;
+      tailWideMembers_ = kMostWide + 1;
       hasTailNear_ = false;
       return;
     }
@@ -388,8 +390,9 @@ class Places {
     closing_ = 0;
     // A set too large to name its members, negated ones among them, can
     // still be asked of the character at its place: the one of fewest
-    // members at each end.
-    if (wide != nullptr && members > kMostOneOf && members < 256) {
+    // members at each end, when it leaves out a quarter of the characters
+    // at least (`[!X]` alone would rule out too few names to pay).
+    if (wide != nullptr && members > kMostOneOf && members <= kMostWide) {
       if (!starSeen_ && members < headWideMembers_) {
         headWideMembers_ = members;
         headWide_ = tokens_;
@@ -452,7 +455,7 @@ class Places {
       needs.headSetPlace = static_cast<uint8_t>(headSet_ + 1);
       needs.headSet = headSetBits_;
     }
-    if (headWideMembers_ < 256 && headWide_ < 254) {
+    if (headWideMembers_ <= kMostWide && headWide_ < 254) {
       needs.headWidePlace = static_cast<uint8_t>(headWide_ + 1);
       for (unsigned w = 0; w < 4; ++w) needs.headWide[w] = headWideBits_[w];
     }
@@ -471,7 +474,7 @@ class Places {
       needs.tailSetPlace = static_cast<uint8_t>(last - tailSet_ + 1);
       needs.tailSet = tailSetBits_;
     }
-    if (tailWideMembers_ < 256 && last - tailWide_ < 254) {
+    if (tailWideMembers_ <= kMostWide && last - tailWide_ < 254) {
       needs.tailWidePlace = static_cast<uint8_t>(last - tailWide_ + 1);
       for (unsigned w = 0; w < 4; ++w) needs.tailWide[w] = tailWideBits_[w];
     }
@@ -502,10 +505,10 @@ class Places {
   unsigned tailSet_ = 0;
   uint64_t tailSetBits_ = 0;
   // The large sets of fewest members, the same way.
-  unsigned headWideMembers_ = 256;
+  unsigned headWideMembers_ = kMostWide + 1;
   unsigned headWide_ = 0;
   uint64_t headWideBits_[4] = {};
-  unsigned tailWideMembers_ = 256;
+  unsigned tailWideMembers_ = kMostWide + 1;
   unsigned tailWide_ = 0;
   uint64_t tailWideBits_[4] = {};
 };

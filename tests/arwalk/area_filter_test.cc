@@ -425,7 +425,7 @@ bool CountCandidate(const void* context, uint16_t number, bool byNumber) {
 // a name without such a character is passed over with no test at all.
 TEST(FilterIndexTest, ASetOfManyMembersAtItsPlaceRulesOutNamesBeforeTheEntryIsTried) {
   static arwalk::FilterIndex index;
-  const std::vector<std::string> entries = {"*[!X]??[\x01-\x1F]", "[!A-M]?Z*"};
+  const std::vector<std::string> entries = {"*[!X]??[\x01-\x1F]", "[!!-~]?Z*"};
   arwalk::ClearFilterIndex(index);
   for (size_t i = 0; i < entries.size(); ++i) {
     arwalk::AddToFilterIndex(index, static_cast<uint16_t>(i), entries[i].data(), entries[i].size());
@@ -436,8 +436,14 @@ TEST(FilterIndexTest, ASetOfManyMembersAtItsPlaceRulesOutNamesBeforeTheEntryIsTr
     int most;  // candidates tested at most
     bool selected;
   };
-  const Case cases[] = {{"GAMES", 0, false}, {"GAM\x01", 1, true},  {"AMZ", 0, false},
-                        {"NEZ", 1, true},    {"XXX\x01", 1, false}, {"NE", 0, false}};
+  const Case cases[] = {{"GAMES", 0, false},
+                        {"GAM\x01", 1, true},
+                        {"AMZ", 0, false},
+                        {"\x80"
+                         "EZ",
+                         1, true},
+                        {"XXX\x01", 1, false},
+                        {"NE", 0, false}};
   for (const Case& c : cases) {
     const std::string name = c.name;
     CountedCandidates counted{&entries, &name};
