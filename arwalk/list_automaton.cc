@@ -71,6 +71,7 @@ void ListAutomaton::Clear() {
   takesWords_ = 0;
   states_ = 0;
   restarts_ = 0;
+  plainStart_ = kUnmade;
 }
 
 void ListAutomaton::LimitMemory(uint32_t words, uint32_t steps) {
@@ -265,6 +266,7 @@ uint64_t* ListAutomaton::Take(uint32_t words) {
     if (mine + words > StateArena::kWords / 2) return nullptr;
     arena.used_[other] = 0;
     ++arena.epoch_[other];
+    if (arena.user_[other] != nullptr) arena.user_[other]->ForgetStart();
   }
   mine += words;
   return arena.words_ + (end_ == 0 ? mine - words : StateArena::kWords - mine);
@@ -275,6 +277,8 @@ void ListAutomaton::LayOut() {
   // first, then the states, up to the limit; at the least two of them,
   // the one a name has reached and the one it steps to.
   StateArena& arena = ListStates;
+  if (arena.user_[end_] != nullptr) arena.user_[end_]->ForgetStart();
+  arena.user_[end_] = this;
   arena.used_[end_] = 0;
   epoch_ = ++arena.epoch_[end_];
   takesWords_ = classes_ * words_;
@@ -321,6 +325,7 @@ void ListAutomaton::DropStates() {
     ++restarts_;
   }
   states_ = 0;
+  plainStart_ = kUnmade;
   ListStates.used_[end_] = takesWords_;
   for (int32_t& start : startStates_) start = kUnmade;
 }
@@ -366,6 +371,11 @@ int32_t ListAutomaton::Keep(const uint64_t* places) {
 }
 
 int32_t ListAutomaton::StartFor(const char* name, size_t length) {
+  if (ListStates.epoch_[end_] != epoch_) {
+    // Its end of the arena was taken over: it starts over.
+    LayOut();
+    DropStates();
+  }
   uint64_t open = 0;
   if (gates_ > 0) {
     for (size_t i = 0; i < length; ++i) open |= gatesOf_[static_cast<uint8_t>(name[i])];
@@ -382,6 +392,7 @@ int32_t ListAutomaton::StartFor(const char* name, size_t length) {
   const int32_t state = Keep(start);
   startGates_[slot] = open;
   startStates_[slot] = state;
+  if (gates_ == 0) plainStart_ = state;
   return state;
 }
 
@@ -422,18 +433,12 @@ int32_t ListAutomaton::MakeStep(int32_t state, uint8_t c) {
 
 bool ListAutomaton::Answer(const char* name, size_t length, bool* selected) {
   if (!ready_) return false;
-  if (ListStates.epoch_[end_] != epoch_) {
-    // Its end of the arena was taken over: it starts over.
-    LayOut();
-    DropStates();
-  }
   // Kept in locals: the loop below is the whole cost of a name.
   const uint8_t* const flags = flags_;
   const int16_t* const steps = steps_;
   const uint8_t* const classOf = classOf_;
   const uint32_t shift = strideShift_;
-  int32_t state =
-      gates_ == 0 && startStates_[0] != kUnmade ? startStates_[0] : StartFor(name, length);
+  int32_t state = plainStart_ != kUnmade ? plainStart_ : StartFor(name, length);
   if ((flags[state] & kFinal) == 0) {
     for (size_t i = 0; i < length; ++i) {
       const uint8_t c = static_cast<uint8_t>(name[i]);

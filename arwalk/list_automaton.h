@@ -49,7 +49,8 @@ namespace arwalk {
 class ListAutomaton;
 
 /// The arena the places of the automata's states lie in: one automaton's
-/// from the bottom, another's from the top.
+/// from the bottom, another's from the top. It keeps a pointer to the
+/// automaton that took each end (automata live as long as the program).
 class StateArena {
  public:
   static constexpr uint32_t kWords = 576u * 1024;  // 4.5 MiB
@@ -57,8 +58,9 @@ class StateArena {
  private:
   friend class ListAutomaton;
   uint64_t words_[kWords];
-  uint32_t used_[2] = {0, 0};   // words taken from each end
-  uint32_t epoch_[2] = {0, 0};  // a new one each time an end is taken over
+  uint32_t used_[2] = {0, 0};                    // words taken from each end
+  uint32_t epoch_[2] = {0, 0};                   // a new one each time an end is taken over
+  ListAutomaton* user_[2] = {nullptr, nullptr};  // the automaton that took each end last
 };
 
 /// The arena of the lister's two lists (and of any other automaton).
@@ -118,6 +120,7 @@ class ListAutomaton {
 
   [[gnu::noinline]] int32_t MakeStep(int32_t state, uint8_t c);
   [[gnu::noinline]] int32_t StartFor(const char* name, size_t length);
+  void ForgetStart() { plainStart_ = kUnmade; }
   static constexpr int32_t StepToFinal(int32_t state) { return -2 - state; }
   static constexpr int32_t FinalState(int32_t step) { return -2 - step; }
   int32_t Find(const uint64_t* places, uint32_t hash) const;
@@ -171,6 +174,9 @@ class ListAutomaton {
   static constexpr uint32_t kStartSlots = 64;
   uint64_t startGates_[kStartSlots];
   int32_t startStates_[kStartSlots];
+  // The start of every name, for a list without gates, while its end of
+  // the arena is its own and its states are kept (kUnmade: to be found).
+  int32_t plainStart_ = kUnmade;
   // Characters that every token takes alike form one class, one step each.
   uint8_t classOf_[256];
   uint8_t classFirst_[256];  // a character of each class
