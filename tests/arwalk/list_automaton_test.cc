@@ -161,4 +161,41 @@ TEST(ListAutomatonTest, StartsOverWhenItsMemoryIsFullWithTheSameAnswers) {
   automaton.LimitMemory(~0u, ~0u);
 }
 
+// Two automata that answer in turn share the arena, one from each end:
+// one whose states fill more than half of it gives the room back when the
+// other needs it, and starts over when it answers next; both keep the
+// matcher's answers.
+TEST(ListAutomatonTest, TwoAutomataShareTheArenaFromItsTwoEnds) {
+  static arwalk::ListAutomaton top;
+  top.TakeArenaFrom(arwalk::ArenaEnd::kTop);
+  std::vector<std::string> patterns;
+  // Some 3000 places: a state of 47 words, so that the states one
+  // automaton may keep fill more than half of the arena.
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    for (int run = 6; run < 14; ++run)
+      patterns.push_back(std::string("*") + letter + std::string(run, '?') + "[YZ]");
+  }
+  automaton.Clear();
+  top.Clear();
+  for (const std::string& pattern : patterns) {
+    automaton.Add(pattern.data(), pattern.size());
+    top.Add(pattern.data(), pattern.size());
+  }
+  automaton.Seal();
+  top.Seal();
+  areawalk_test::SplitMix64 random(0x70B07);
+  for (int query = 0; query < 40000; ++query) {
+    std::string name;
+    for (int n = 0; n < 24; ++n) name += static_cast<char>('A' + random.Below(26));
+    arwalk::ListAutomaton& asked = query % 2 == 0 ? automaton : top;
+    bool selected = false;
+    ASSERT_TRUE(asked.Answer(name.data(), name.size(), &selected));
+    ASSERT_EQ(selected, PlainAnswer(patterns, name)) << name;
+  }
+  // Each filled its share and started over, and each took the other's
+  // room beyond its half at least once.
+  EXPECT_GT(automaton.Restarts(), 2u);
+  EXPECT_GT(top.Restarts(), 2u);
+}
+
 }  // namespace
