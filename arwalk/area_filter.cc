@@ -59,6 +59,10 @@ const uint8_t* EntriesInPlace(const AreaFilter& list) {
   return static_cast<const uint8_t*>(dos::NearAddress(rt::BlockBuffer(list.entries)));
 }
 
+#if !defined(AREAWALK_REAL_MODE)
+bool ReadEntrySets(ListSets& sets, uint16_t number, const ListEntry& entry);
+#endif
+
 /// The test of one entry: the pattern against MatchName, or the number text
 /// against NumberText of the area's index.
 bool EntrySelects(const void* context, uint16_t number, bool byNumber) {
@@ -68,7 +72,13 @@ bool EntrySelects(const void* context, uint16_t number, bool byNumber) {
   const ListEntry& entry = EntryAt(question.list, question.inPlace, number, copy);
   if (!byNumber) {
 #if !defined(AREAWALK_REAL_MODE)
-    if (const ListSets* sets = question.list.sets; sets != nullptr) {
+    if (ListSets* sets = question.list.sets; sets != nullptr) {
+      // The entry's sets are read the first time it is tried, and kept:
+      // a list its automaton answers never spends the time or the pages.
+      if (!sets->read[number]) {
+        (void)ReadEntrySets(*sets, number, entry);
+        sets->read[number] = true;
+      }
       return MatchWildcard(area.text, area.length, entry.Data(), entry.Length(),
                            PatternSets{sets->outcomes, sets->at[number]});
     }
@@ -220,9 +230,9 @@ void LoadAreaFilter(AreaFilter& list, const rt::String255& name) {
     // area by pattern, nor by number (its `[` is no digit): leaving it out
     // changes no answer, and spares every name a look at it.
 #if !defined(AREAWALK_REAL_MODE)
-    const bool nothing = list.sets != nullptr ? ReadEntrySets(*list.sets, list.count - 1, entry)
-                                              : CanMatchNothing(entry.Data(), entry.Length());
+    const bool nothing = CanMatchNothing(entry.Data(), entry.Length());
     MatchesNothing[list.count - 1] = nothing;
+    if (list.sets != nullptr) list.sets->read[list.count - 1] = false;
 #else
     const bool nothing = CanMatchNothing(entry.Data(), entry.Length());
 #endif

@@ -24,9 +24,10 @@ using ListEntry = rt::CountedString<kEntryLength>;
 static_assert(sizeof(ListEntry) == kEntrySize);
 
 #if !defined(AREAWALK_REAL_MODE)
-/// The sets of a list's entries, read once when the list is loaded (on a
-/// host), so that testing an entry never reads its sets again: a table of
-/// what each set gives on each character, one for each set written alike.
+/// The sets of a list's entries, each read once (on a host: the first time
+/// the entry is tried), so that testing an entry never reads its sets
+/// again: a table of what each set gives on each character, one for each
+/// set written alike.
 struct ListSets {
   static constexpr uint16_t kMostTables = 1024;  // more sets are read as they come
   static constexpr uint16_t kSlots = 2048;
@@ -36,6 +37,7 @@ struct ListSets {
   char key[kMostTables][kEntryLength];
   uint16_t slots[kSlots];  // the tables (number + 1; 0: none) by a hash of their sets
   uint16_t at[kMaxListEntries][kEntryLength];  // by entry and position, as PatternSets
+  bool read[kMaxListEntries];                  // the entry's sets are in the tables
 };
 #endif
 
