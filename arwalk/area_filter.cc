@@ -59,6 +59,10 @@ const uint8_t* EntriesInPlace(const AreaFilter& list) {
   return static_cast<const uint8_t*>(dos::NearAddress(rt::BlockBuffer(list.entries)));
 }
 
+#if !defined(AREAWALK_REAL_MODE)
+bool ReadEntrySets(ListSets& sets, uint16_t number, const ListEntry& entry);
+#endif
+
 /// The test of one entry: the pattern against MatchName, or the number text
 /// against NumberText of the area's index.
 bool EntrySelects(const void* context, uint16_t number, bool byNumber) {
@@ -66,7 +70,21 @@ bool EntrySelects(const void* context, uint16_t number, bool byNumber) {
   const NameInQuestion& area = question.area;
   ListEntry copy;
   const ListEntry& entry = EntryAt(question.list, question.inPlace, number, copy);
-  if (!byNumber) return MatchWildcard(area.text, area.length, entry.Data(), entry.Length());
+  if (!byNumber) {
+#if !defined(AREAWALK_REAL_MODE)
+    if (ListSets* sets = question.list.sets; sets != nullptr) {
+      // The entry's sets are read the first time it is tried, and kept:
+      // a list its automaton answers never spends the time or the pages.
+      if (!sets->read[number]) {
+        (void)ReadEntrySets(*sets, number, entry);
+        sets->read[number] = true;
+      }
+      return MatchWildcard(area.text, area.length, entry.Data(), entry.Length(),
+                           PatternSets{sets->outcomes, sets->at[number]});
+    }
+#endif
+    return MatchWildcard(area.text, area.length, entry.Data(), entry.Length());
+  }
   char digits[kLongestNumber];
   const char* text = NumberDigits(area.number, digits + kLongestNumber);
   const size_t length = static_cast<size_t>(digits + kLongestNumber - text);
@@ -109,6 +127,59 @@ namespace {
 #if !defined(AREAWALK_REAL_MODE)
 ListAutomaton includeAutomaton;
 ListAutomaton excludeAutomaton;
+ListSets includeSets;
+ListSets excludeSets;
+// Of the list being loaded: whether each entry can match nothing.
+bool MatchesNothing[kMaxListEntries];
+
+/// The table of the set written as `key`, read from `entry` at `open`
+/// (as `reach` holds it) when no set was written alike before: its
+/// number + 1, or 0 when the tables are full.
+uint16_t KeepSetTable(ListSets& sets, const char* entry, size_t open, size_t length,
+                      size_t keyLength, const PatternReach& reach) {
+  const char* key = entry + open;
+  uint32_t hash = 0x811C9DC5u;
+  for (size_t i = 0; i < keyLength; ++i) hash = (hash ^ static_cast<uint8_t>(key[i])) * 0x01000193u;
+  uint32_t slot = (hash ^ (hash >> 16)) & (ListSets::kSlots - 1);
+  for (;; slot = (slot + 1) & (ListSets::kSlots - 1)) {
+    const uint16_t kept = sets.slots[slot];
+    if (kept == 0) break;
+    if (sets.keyLength[kept - 1] == keyLength && SameText(sets.key[kept - 1], key, keyLength))
+      return kept;
+  }
+  if (sets.tables == ListSets::kMostTables) return 0;
+  const uint16_t table = sets.tables++;
+  ReadSetOutcomes(entry, open, length, reach, sets.outcomes[table]);
+  sets.keyLength[table] = static_cast<uint8_t>(keyLength);
+  for (size_t i = 0; i < keyLength; ++i) sets.key[table][i] = key[i];
+  sets.slots[slot] = static_cast<uint16_t>(table + 1);
+  return static_cast<uint16_t>(table + 1);
+}
+
+/// Reads the sets of entry `number` into the list's tables. A set is the
+/// same as another written alike up to its `]`, or, when its end depends
+/// on the character, up to the end of the entry. True when the entry can
+/// match nothing.
+bool ReadEntrySets(ListSets& sets, uint16_t number, const ListEntry& entry) {
+  uint16_t(&at)[kEntryLength] = sets.at[number];
+  for (uint16_t& table : at) table = 0;
+  const char* text = entry.Data();
+  const size_t length = entry.Length();
+  PatternReach reach;
+  if (!ReadPatternReach(text, length, reach)) return CanMatchNothing(text, length);
+  for (uint32_t starts = reach.sets; starts != 0; starts &= starts - 1) {
+    const size_t open = static_cast<size_t>(__builtin_ctz(starts));
+    const size_t end = reach.setEnd[open] != 0 ? reach.setEnd[open] : length;
+    at[open] = KeepSetTable(sets, text, open, length, end - open, reach);
+  }
+  return reach.matchesNothing;
+}
+
+void ClearSets(ListSets& sets) {
+  if (sets.tables == 0) return;
+  for (uint16_t& slot : sets.slots) slot = 0;
+  sets.tables = 0;
+}
 
 /// True when the index leaves some entry to be tried on many names: one
 /// keyed by an inner pair or character, by a place, or by nothing.
@@ -135,6 +206,12 @@ void StartAreaFilters() {
   EmptyList(IncludeList);
   EmptyList(ExcludeList);
 #if !defined(AREAWALK_REAL_MODE)
+  IncludeList.sets = &includeSets;
+  ExcludeList.sets = &excludeSets;
+  // The two lists answer in turn, their states from the two ends of one
+  // arena: a list with few states leaves the room to the other.
+  includeAutomaton.TakeArenaFrom(ArenaEnd::kBottom);
+  excludeAutomaton.TakeArenaFrom(ArenaEnd::kTop);
   IncludeList.automaton = &includeAutomaton;
   ExcludeList.automaton = &excludeAutomaton;
 #endif
@@ -145,6 +222,7 @@ void LoadAreaFilter(AreaFilter& list, const rt::String255& name) {
 #if !defined(AREAWALK_REAL_MODE)
   ListAutomaton* automaton = list.automaton;
   list.byAutomaton = false;
+  if (list.sets != nullptr) ClearSets(*list.sets);
 #endif
   rt::TextFile file;
   rt::AssignText(file, name);
@@ -170,6 +248,17 @@ void LoadAreaFilter(AreaFilter& list, const rt::String255& name) {
     ListEntry entry;
     entry.Assign(UpperText(LineBuffer));
     rt::BlockWrite(list.entries, kEntrySize * (list.count - 1), &entry, kEntrySize);
+    // An entry that can match nothing (a typo such as `[A-Z`) selects no
+    // area by pattern, nor by number (its `[` is no digit): leaving it out
+    // changes no answer, and spares every name a look at it.
+#if !defined(AREAWALK_REAL_MODE)
+    const bool nothing = CanMatchNothing(entry.Data(), entry.Length());
+    MatchesNothing[list.count - 1] = nothing;
+    if (list.sets != nullptr) list.sets->read[list.count - 1] = false;
+#else
+    const bool nothing = CanMatchNothing(entry.Data(), entry.Length());
+#endif
+    if (nothing) continue;
     AddToFilterIndex(list.index, list.count - 1, entry.Data(), entry.Length(), SameListEntries,
                      &list);
   }
@@ -182,14 +271,21 @@ void LoadAreaFilter(AreaFilter& list, const rt::String255& name) {
   // that is not used are never touched.
   if (automaton != nullptr && !SelectsEveryArea(list.index) && IndexTriesMany(list.index)) {
     automaton->Clear();
+    list.besideCount = 0;
     const uint8_t* inPlace = EntriesInPlace(list);
-    for (uint16_t number = 0; number < list.count; ++number) {
+    bool taken = true;
+    for (uint16_t number = 0; number < list.count && taken; ++number) {
       ListEntry copy;
       const ListEntry& entry = EntryAt(list, inPlace, number, copy);
-      automaton->Add(entry.Data(), entry.Length());
+      if (MatchesNothing[number] || automaton->Add(entry.Data(), entry.Length())) {
+        continue;
+      }
+      // Too many the automaton cannot take: the index answers for the list.
+      taken = list.besideCount < AreaFilter::kMostBeside;
+      if (taken) list.beside[list.besideCount++] = number;
     }
-    automaton->Seal();
-    list.byAutomaton = automaton->Ready();
+    if (taken) automaton->Seal();
+    list.byAutomaton = taken && automaton->Ready();
   }
 #endif
 }
@@ -200,9 +296,13 @@ bool MatchAreaFilter(const AreaFilter& list, NameInQuestion& area) {
   // The automaton answers for the patterns; the numbers are the index's.
   bool selected = false;
   if (list.byAutomaton && list.automaton->Answer(area.text, area.length, &selected)) {
-    if (selected || !list.index.hasNumbers) return selected;
+    if (selected) return true;
+    if (list.besideCount == 0 && !list.index.hasNumbers) return false;
     const AreaInQuestion question{list, EntriesInPlace(list), area};
-    return LookUpNumberKeys(list.index, area, EntrySelects, &question);
+    for (uint8_t k = 0; k < list.besideCount; ++k) {
+      if (EntrySelects(&question, list.beside[k], false)) return true;
+    }
+    return list.index.hasNumbers && LookUpNumberKeys(list.index, area, EntrySelects, &question);
   }
 #endif
   const AreaInQuestion question{list, EntriesInPlace(list), area};

@@ -9,6 +9,7 @@
 
 #include "arwalk/filter_index.h"
 #include "arwalk/list_automaton.h"
+#include "arwalk/wildcard.h"
 #include "rt/counted_string.h"
 #include "rt/memory_pool.h"
 
@@ -21,6 +22,24 @@ inline constexpr uint32_t kEntryBlockSize = kMaxListEntries * kEntrySize;  // 21
 
 using ListEntry = rt::CountedString<kEntryLength>;
 static_assert(sizeof(ListEntry) == kEntrySize);
+
+#if !defined(AREAWALK_REAL_MODE)
+/// The sets of a list's entries, each read once (on a host: the first time
+/// the entry is tried), so that testing an entry never reads its sets
+/// again: a table of what each set gives on each character, one for each
+/// set written alike.
+struct ListSets {
+  static constexpr uint16_t kMostTables = 1024;  // more sets are read as they come
+  static constexpr uint16_t kSlots = 2048;
+  uint16_t tables = 0;
+  SetOutcomes outcomes[kMostTables];
+  uint8_t keyLength[kMostTables];  // each table's set as written, up to its end
+  char key[kMostTables][kEntryLength];
+  uint16_t slots[kSlots];  // the tables (number + 1; 0: none) by a hash of their sets
+  uint16_t at[kMaxListEntries][kEntryLength];  // by entry and position, as PatternSets
+  bool read[kMaxListEntries];                  // the entry's sets are in the tables
+};
+#endif
 
 struct AreaFilter {
   uint16_t count = 0;  // entries loaded
@@ -37,6 +56,13 @@ struct AreaFilter {
   // leave to be tried on many names (`byAutomaton`). None: the index alone.
   ListAutomaton* automaton = nullptr;
   bool byAutomaton = false;
+  // The few entries the automaton cannot take (a set whose end depends on
+  // the character, as `[A-]B]`), tested one by one beside it.
+  static constexpr uint8_t kMostBeside = 16;
+  uint8_t besideCount = 0;
+  uint16_t beside[kMostBeside];
+  // Where it has room: the entries' sets as read once. None: read per test.
+  ListSets* sets = nullptr;
 #endif
 };
 
@@ -47,7 +73,9 @@ inline AreaFilter ExcludeList{};
 /// The module's start-up step: empties both lists.
 void StartAreaFilters();
 
-/// Loads the list from the named text file through ListBuffer. A file that
+/// Loads the list from the named text file through ListBuffer. An entry
+/// that can match no name is kept in the list, as the user wrote it, but
+/// left out of the index and the automaton. A file that
 /// cannot be opened, and one of more than 1000 lines, is refused with a
 /// message naming it and the run ends with exit code 1, before the output
 /// file is touched.

@@ -218,6 +218,8 @@ int Rarity(char c) {
 
 // A set of more members than this is hardly ever missing from a name.
 constexpr unsigned kMostOneOf = 16;
+// The most members of a set asked of the character at its place.
+constexpr unsigned kMostWide = 192;
 
 /// The number of the lowest bit set (of a word that has one), in 32-bit
 /// halves, which the DOS build finds without a library routine.
@@ -373,6 +375,7 @@ class Places {
       closing_ = 0;
       tailScore_ = -1;
       tailSetMembers_ = kMostOneOf + 1;
+      tailWideMembers_ = kMostWide + 1;
       hasTailNear_ = false;
       return;
     }
@@ -381,9 +384,26 @@ class Places {
   }
 
   /// A token that takes one character: `c`, or -1 when not known; a set
-  /// of `members`, whose characters are the bits of `folded`.
-  void OneCharacter(int c, unsigned members, uint64_t folded) {
+  /// of `members`, whose characters are the bits of `folded`, and all of
+  /// them in `wide` (for a set).
+  void OneCharacter(int c, unsigned members, uint64_t folded, const uint64_t* wide) {
     closing_ = 0;
+    // A set too large to name its members, negated ones among them, can
+    // still be asked of the character at its place: the one of fewest
+    // members at each end, when it leaves out a quarter of the characters
+    // at least (`[!X]` alone would rule out too few names to pay).
+    if (wide != nullptr && members > kMostOneOf && members <= kMostWide) {
+      if (!starSeen_ && members < headWideMembers_) {
+        headWideMembers_ = members;
+        headWide_ = tokens_;
+        for (unsigned w = 0; w < 4; ++w) headWideBits_[w] = wide[w];
+      }
+      if (members < tailWideMembers_) {
+        tailWideMembers_ = members;
+        tailWide_ = tokens_;
+        for (unsigned w = 0; w < 4; ++w) tailWideBits_[w] = wide[w];
+      }
+    }
     if (members > 1 && members <= kMostOneOf) {
       if (!starSeen_ && members < headSetMembers_) {
         headSetMembers_ = members;
@@ -435,6 +455,10 @@ class Places {
       needs.headSetPlace = static_cast<uint8_t>(headSet_ + 1);
       needs.headSet = headSetBits_;
     }
+    if (headWideMembers_ <= kMostWide && headWide_ < 254) {
+      needs.headWidePlace = static_cast<uint8_t>(headWide_ + 1);
+      for (unsigned w = 0; w < 4; ++w) needs.headWide[w] = headWideBits_[w];
+    }
     if (!determined || closing_ > 255) return;
     needs.tailSlack = static_cast<uint8_t>(closing_);
     const unsigned last = tokens_ - closing_ - 1;  // the token that takes the last place
@@ -449,6 +473,10 @@ class Places {
     if (tailSetMembers_ <= kMostOneOf && last - tailSet_ < 254) {
       needs.tailSetPlace = static_cast<uint8_t>(last - tailSet_ + 1);
       needs.tailSet = tailSetBits_;
+    }
+    if (tailWideMembers_ <= kMostWide && last - tailWide_ < 254) {
+      needs.tailWidePlace = static_cast<uint8_t>(last - tailWide_ + 1);
+      for (unsigned w = 0; w < 4; ++w) needs.tailWide[w] = tailWideBits_[w];
     }
   }
 
@@ -476,6 +504,13 @@ class Places {
   unsigned tailSetMembers_ = kMostOneOf + 1;
   unsigned tailSet_ = 0;
   uint64_t tailSetBits_ = 0;
+  // The large sets of fewest members, the same way.
+  unsigned headWideMembers_ = kMostWide + 1;
+  unsigned headWide_ = 0;
+  uint64_t headWideBits_[4] = {};
+  unsigned tailWideMembers_ = kMostWide + 1;
+  unsigned tailWide_ = 0;
+  uint64_t tailWideBits_[4] = {};
 };
 
 // The matcher takes the tokens one after another, and a match ends only with
@@ -491,7 +526,8 @@ Reading ReadEntry(const char* entry, size_t length) {
   bool bounded = true;
   unsigned smallestSet = kMostOneOf + 1;
   unsigned fewestPairs = kMostOneOf + 1;
-  FewMembers previous;  // the characters the token before takes, when it takes one
+  FewMembers previous;    // the characters the token before takes, when it takes one
+  uint64_t wide[4] = {};  // every member of the set under way
   Places places;
   uint8_t times[256] = {};  // how often each known character stands
   bool determined = true;   // every token read, none of them a set of open end
@@ -519,6 +555,7 @@ Reading ReadEntry(const char* entry, size_t length) {
       }
       token = ListMembers(members);
       token.kinds = KindsOf(members);
+      for (unsigned w = 0; w < 4; ++w) wide[w] = members[w];
       folded = FoldMembers(members);
       if (token.count > 1 && token.count < smallestSet) {
         smallestSet = token.count;
@@ -537,7 +574,8 @@ Reading ReadEntry(const char* entry, size_t length) {
       NoteCharacter(reading, previous.count == 1 ? previous.members[0] : -1, token.members[0]);
       NoteRepeat(reading.needs, times, token.members[0]);
     }
-    places.OneCharacter(token.count == 1 ? token.members[0] : -1, token.count, folded);
+    places.OneCharacter(token.count == 1 ? token.members[0] : -1, token.count, folded,
+                        c == '[' ? wide : nullptr);
     // Both of one kind each: a pair of those kinds side by side.
     if (previous.kinds != 0 && (previous.kinds & (previous.kinds - 1)) == 0 && token.kinds != 0 &&
         (token.kinds & (token.kinds - 1)) == 0) {
@@ -1048,17 +1086,25 @@ class NameHolds {
 
   bool HasHead(const EntryNeeds& needs, size_t length) const {
     const size_t setPlace = needs.headSetPlace;
+    const size_t widePlace = needs.headWidePlace;
     return HasAt(needs.headPlace, needs.headCharacter, length) &&
            HasAt(needs.headPlace2, needs.headCharacter2, length) &&
            (setPlace == 0 ||
-            (setPlace <= length &&
-             (needs.headSet & CharacterBit(static_cast<uint8_t>(name_.text[setPlace - 1]))) != 0));
+            (setPlace <= length && (needs.headSet & CharacterBit(static_cast<uint8_t>(
+                                                        name_.text[setPlace - 1]))) != 0)) &&
+           (widePlace == 0 || (widePlace <= length && InSet(needs.headWide, widePlace - 1)));
+  }
+
+  /// True when the name's character at `at` is a member of `members`.
+  bool InSet(const uint64_t (&members)[4], size_t at) const {
+    const uint8_t c = static_cast<uint8_t>(name_.text[at]);
+    return ((members[c >> 6] >> (c & 63)) & 1) != 0;
   }
 
   /// The characters and the set at their places from the end, within the
   /// slack of the closing `?`s.
   bool HasTail(const EntryNeeds& needs, size_t length) const {
-    if (needs.tailPlace == 0 && needs.tailSetPlace == 0) return true;
+    if (needs.tailPlace == 0 && needs.tailSetPlace == 0 && needs.tailWidePlace == 0) return true;
     for (size_t slack = 0; slack <= needs.tailSlack; ++slack) {
       if (HasTailAt(needs, length, slack)) return true;
     }
@@ -1067,8 +1113,11 @@ class NameHolds {
 
   bool HasTailAt(const EntryNeeds& needs, size_t length, size_t slack) const {
     const size_t setPlace = needs.tailSetPlace;
+    const size_t widePlace = needs.tailWidePlace;
     if (!HasFromEnd(needs.tailPlace, needs.tailCharacter, length, slack) ||
-        !HasFromEnd(needs.tailPlace2, needs.tailCharacter2, length, slack)) {
+        !HasFromEnd(needs.tailPlace2, needs.tailCharacter2, length, slack) ||
+        (widePlace != 0 &&
+         (widePlace + slack > length || !InSet(needs.tailWide, length - widePlace - slack)))) {
       return false;
     }
     return setPlace == 0 ||

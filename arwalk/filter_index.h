@@ -57,6 +57,9 @@
 //     the end, give or take the `?`s that close the entry (`*[CXA]MI?`: an
 //     I last or last but one); the same for the smallest set of a few
 //     members (a C, X or A third or fourth from the end);
+//   - the same for a set of many members (up to three quarters of the
+//     characters), negated ones among them, with all of its characters
+//     (`*[!X]?????[\x01-\x1F]`: a control character last);
 //   - a plain character the entry holds more than once, as many times
 //     (`*MAC*MAC*`: two M).
 // All of these are read from the tokens up to the first set whose end
@@ -119,6 +122,12 @@ struct EntryNeeds {
   uint8_t tailSetPlace;
   uint64_t headSet;
   uint64_t tailSet;
+  // And for a set of many members (`[!X]`, `[\x01-\x1F]`), the one of
+  // fewest at each end, all of its characters.
+  uint8_t headWidePlace;
+  uint8_t tailWidePlace;
+  uint64_t headWide[4];
+  uint64_t tailWide[4];
 };
 
 /// A candidate of a chain as the chains lie once the list is loaded: its

@@ -18,6 +18,11 @@ constexpr uint8_t kDead = 2;               // no pattern is still under way: not
 constexpr uint8_t kSure = 4;               // a pattern is at its closing `*`: every name on selects
 constexpr uint8_t kFinal = kDead | kSure;  // the rest of the name changes nothing
 
+// The printable characters, space to `~`, as bits of the first two words
+// of a set: a token that takes none of them is a pattern's gate.
+constexpr uint64_t kPrintableLow = 0xFFFFFFFF00000000u;
+constexpr uint64_t kPrintableHigh = 0x7FFFFFFFFFFFFFFFu;
+
 // Four lanes, so that the hash of a state of many words is not one long
 // chain of multiplications.
 uint32_t HashPlaces(const uint64_t* places, uint32_t words) {
@@ -57,14 +62,21 @@ void ListAutomaton::Clear() {
   }
   setCount_ = 0;
   ready_ = false;
-  failed_ = false;
   places_ = 0;
   zeroedWords_ = 0;
   words_ = 0;
   classes_ = 0;
-  arenaUsed_ = 0;
+  gates_ = 0;
+  gated_ = 0;
+  takesWords_ = 0;
   states_ = 0;
-  startState_ = kUnmade;
+  restarts_ = 0;
+  plainStart_ = kUnmade;
+}
+
+void ListAutomaton::LimitMemory(uint32_t words, uint32_t steps) {
+  limitWords_ = words < StateArena::kWords ? words : StateArena::kWords;
+  limitSteps_ = steps < kMostSteps ? steps : kMostSteps;
 }
 
 uint16_t ListAutomaton::KeepSet(const uint64_t (&members)[4]) {
@@ -89,6 +101,19 @@ uint16_t ListAutomaton::KeepSet(const uint64_t (&members)[4]) {
   return set;
 }
 
+uint8_t ListAutomaton::KeepGate(const uint64_t (&members)[4]) {
+  for (uint32_t gate = 0; gate < gates_; ++gate) {
+    const uint64_t(&other)[4] = gateSets_[gate];
+    if (other[0] == members[0] && other[1] == members[1] && other[2] == members[2] &&
+        other[3] == members[3]) {
+      return static_cast<uint8_t>(gate);
+    }
+  }
+  if (gates_ == kMostGates) return kNoGate;
+  for (unsigned word = 0; word < 4; ++word) gateSets_[gates_][word] = members[word];
+  return static_cast<uint8_t>(gates_++);
+}
+
 void ListAutomaton::ZeroWordsFor(uint32_t places) {
   const uint32_t words = (places + 63) / 64;
   for (; zeroedWords_ < words; ++zeroedWords_) {
@@ -97,24 +122,48 @@ void ListAutomaton::ZeroWordsFor(uint32_t places) {
   }
 }
 
-void ListAutomaton::Add(const char* entry, size_t length) {
-  if (failed_) return;
+bool ListAutomaton::Add(const char* entry, size_t length) {
   ready_ = false;
   PatternToken tokens[kLongestPattern];
+  uint16_t sets[kLongestPattern];
   uint32_t count = 0;
   for (size_t position = 0; position < length;) {
     if (entry[position] == '*' && count > 0 && tokens[count - 1].star) {  // `**` is `*`
       ++position;
       continue;
     }
-    if (count == kLongestPattern) return GiveUp();
+    if (count == kLongestPattern) return false;
     position = ReadPatternToken(entry, position, length, tokens[count++]);
-    if (position == 0) return GiveUp();  // a set whose end depends on the character
+    if (position == 0) return false;  // a set whose end depends on the character
   }
-  if (places_ + count + 1 > kMostPlaces) return GiveUp();
+  if (places_ + count + 1 > kMostPlaces) return false;
+  // The gate: of the tokens that take no printable character, the one of
+  // fewest members. Every name the pattern matches holds one of them.
+  uint32_t gateToken = count;
+  unsigned gateMembers = 257;
+  for (uint32_t k = 0; k < count; ++k) {
+    if (tokens[k].star) continue;
+    sets[k] = KeepSet(tokens[k].members);
+    if (sets[k] == kNoSet) return false;
+    const uint64_t(&members)[4] = tokens[k].members;
+    if ((members[0] & kPrintableLow) != 0 || (members[1] & kPrintableHigh) != 0) continue;
+    unsigned taken = 0;
+    for (uint64_t word : members) taken += CountBits(word);
+    if (taken < gateMembers) {
+      gateToken = k;
+      gateMembers = taken;
+    }
+  }
   const uint32_t first = places_;
   ZeroWordsFor(first + count + 1);
-  start_[first >> 6] |= Bit(first);
+  const uint8_t gate =
+      gateToken < count && gated_ < kMostGated ? KeepGate(tokens[gateToken].members) : kNoGate;
+  if (gate == kNoGate) {
+    start_[first >> 6] |= Bit(first);
+  } else {
+    gatedFirst_[gated_] = first;
+    gatedGate_[gated_++] = gate;
+  }
   uint32_t segment = first;  // where the run of tokens under way began: its `*`, or the start
   for (uint32_t k = 0; k <= count; ++k) {
     const uint32_t place = first + k;
@@ -125,14 +174,11 @@ void ListAutomaton::Add(const char* entry, size_t length) {
       segment = place;
     }
     if (k == count) break;
-    const PatternToken& token = tokens[k];
-    if (token.star) {
+    if (tokens[k].star) {
       star_[place >> 6] |= Bit(place);
-      continue;
+    } else {
+      setAt_[place] = sets[k];
     }
-    const uint16_t set = KeepSet(token.members);
-    if (set == kNoSet) return GiveUp();
-    setAt_[place] = set;
   }
   // At the end of the name the `?`s left take nothing and the `*`s left
   // take nothing; from a closing `*` on every name is taken.
@@ -143,10 +189,10 @@ void ListAutomaton::Add(const char* entry, size_t length) {
   if (count > 0 && tokens[count - 1].star)
     sure_[(first + count - 1) >> 6] |= Bit(first + count - 1);
   places_ = first + count + 1;
+  return true;
 }
 
 void ListAutomaton::Seal() {
-  if (failed_) return;
   ZeroWordsFor(places_ + 1);
   words_ = (places_ + 63) / 64;
   if (words_ == 0) words_ = 1;
@@ -194,24 +240,64 @@ void ListAutomaton::Seal() {
       if (((sets_[set][c >> 6] >> (c & 63)) & 1) != 0) classes[k >> 6] |= Bit(k);
     }
   }
-  for (uint32_t i = 0; i < classes_ * words_; ++i) classTakes_[i] = 0;
+  strideShift_ = 0;
+  while ((1u << strideShift_) < classes_) ++strideShift_;
+  stepsEnd_ = limitSteps_ < (2u << strideShift_) ? 2u << strideShift_ : limitSteps_;
+  for (uint32_t c = 0; c < 256; ++c) {
+    uint64_t gates = 0;
+    for (uint32_t gate = 0; gate < gates_; ++gate) {
+      if (((gateSets_[gate][c >> 6] >> (c & 63)) & 1) != 0) gates |= uint64_t{1} << gate;
+    }
+    gatesOf_[c] = gates;
+  }
+  LayOut();
+  DropStates();
+  restarts_ = 0;
+  ready_ = true;
+}
+
+uint64_t* ListAutomaton::Take(uint32_t words) {
+  StateArena& arena = ListStates;
+  const unsigned other = 1u - end_;
+  uint32_t& mine = arena.used_[end_];
+  if (mine + arena.used_[other] + words > StateArena::kWords) {
+    // Up to half of the arena is each end's own: the other end gives up
+    // what it took beyond its half, and starts over when it next answers.
+    if (mine + words > StateArena::kWords / 2) return nullptr;
+    arena.used_[other] = 0;
+    ++arena.epoch_[other];
+    if (arena.user_[other] != nullptr) arena.user_[other]->ForgetStart();
+  }
+  mine += words;
+  return arena.words_ + (end_ == 0 ? mine - words : StateArena::kWords - mine);
+}
+
+void ListAutomaton::LayOut() {
+  // It takes its end of the arena afresh: the places each class takes
+  // first, then the states, up to the limit; at the least two of them,
+  // the one a name has reached and the one it steps to.
+  StateArena& arena = ListStates;
+  if (arena.user_[end_] != nullptr) arena.user_[end_]->ForgetStart();
+  arena.user_[end_] = this;
+  arena.used_[end_] = 0;
+  epoch_ = ++arena.epoch_[end_];
+  takesWords_ = classes_ * words_;
+  uint64_t* takes = Take(takesWords_);
+  for (uint32_t i = 0; i < takesWords_; ++i) takes[i] = 0;
   for (uint32_t place = 0; place < places_; ++place) {
     if (((star_[place >> 6] | ends_[place >> 6]) & Bit(place)) != 0) continue;
     const uint64_t(&classes)[4] = setClasses_[setAt_[place]];
     for (unsigned word = 0; word < 4; ++word) {
       for (uint64_t left = classes[word]; left != 0; left &= left - 1) {
         const uint32_t k = word * 64 + static_cast<uint32_t>(__builtin_ctzll(left));
-        classTakes_[k * words_ + (place >> 6)] |= Bit(place);
+        takes[k * words_ + (place >> 6)] |= Bit(place);
       }
     }
   }
-  strideShift_ = 0;
-  while ((1u << strideShift_) < classes_) ++strideShift_;
-  uint64_t* start = scratch_;
-  for (uint32_t w = 0; w < words_; ++w) start[w] = start_[w];
-  Close(start);
-  startState_ = Make(start, HashPlaces(start, words_));
-  ready_ = startState_ >= 0;
+  classTakes_ = takes;
+  const uint32_t room = StateArena::kWords - takesWords_;
+  stateWords_ = limitWords_ < room ? limitWords_ : room;
+  if (stateWords_ < 2 * words_) stateWords_ = 2 * words_;
 }
 
 void ListAutomaton::Close(uint64_t* places) const {
@@ -233,15 +319,26 @@ int32_t ListAutomaton::Find(const uint64_t* places, uint32_t hash) const {
   }
 }
 
+void ListAutomaton::DropStates() {
+  if (states_ > 0) {
+    for (int32_t& slot : slots_) slot = 0;
+    ++restarts_;
+  }
+  states_ = 0;
+  plainStart_ = kUnmade;
+  ListStates.used_[end_] = takesWords_;
+  for (int32_t& start : startStates_) start = kUnmade;
+}
+
 int32_t ListAutomaton::Make(const uint64_t* places, uint32_t hash) {
-  if (states_ == kMostStates || arenaUsed_ + words_ > kArenaWords ||
-      (states_ + 1) << strideShift_ > kMostSteps) {
+  if (states_ == kMostStates || (states_ + 1) * words_ > stateWords_ ||
+      (states_ + 1) << strideShift_ > stepsEnd_) {
     return kOutOfMemory;
   }
+  uint64_t* kept = Take(words_);
+  if (kept == nullptr) return kOutOfMemory;
   const int32_t state = static_cast<int32_t>(states_++);
-  placesAt_[state] = arenaUsed_;
-  uint64_t* kept = arena_ + arenaUsed_;
-  arenaUsed_ += words_;
+  placesAt_[state] = static_cast<uint32_t>(kept - arena_);
   uint64_t any = 0;
   uint64_t selected = 0;
   uint64_t sure = 0;
@@ -261,8 +358,45 @@ int32_t ListAutomaton::Make(const uint64_t* places, uint32_t hash) {
   return state;
 }
 
+int32_t ListAutomaton::Keep(const uint64_t* places) {
+  const uint32_t hash = HashPlaces(places, words_);
+  int32_t state = Find(places, hash);
+  if (state != kUnmade) return state;
+  state = Make(places, hash);
+  if (state != kOutOfMemory) return state;
+  // The memory is full: the states are dropped, and those the names need
+  // are made again as they reach them. `places` lies outside the arena.
+  DropStates();
+  return Make(places, hash);
+}
+
+int32_t ListAutomaton::StartFor(const char* name, size_t length) {
+  if (ListStates.epoch_[end_] != epoch_) {
+    // Its end of the arena was taken over: it starts over.
+    LayOut();
+    DropStates();
+  }
+  uint64_t open = 0;
+  if (gates_ > 0) {
+    for (size_t i = 0; i < length; ++i) open |= gatesOf_[static_cast<uint8_t>(name[i])];
+  }
+  const uint32_t slot =
+      static_cast<uint32_t>((open * 0x9E3779B97F4A7C15u) >> 58) & (kStartSlots - 1);
+  if (startStates_[slot] != kUnmade && startGates_[slot] == open) return startStates_[slot];
+  uint64_t* start = scratch_;
+  for (uint32_t w = 0; w < words_; ++w) start[w] = start_[w];
+  for (uint32_t k = 0; k < gated_; ++k) {
+    if (((open >> gatedGate_[k]) & 1) != 0) start[gatedFirst_[k] >> 6] |= Bit(gatedFirst_[k]);
+  }
+  Close(start);
+  const int32_t state = Keep(start);
+  startGates_[slot] = open;
+  startStates_[slot] = state;
+  if (gates_ == 0) plainStart_ = state;
+  return state;
+}
+
 int32_t ListAutomaton::MakeStep(int32_t state, uint8_t c) {
-  int16_t& step = steps_[(static_cast<uint32_t>(state) << strideShift_) + classOf_[c]];
   // Each token under way that takes the character hands on to the next
   // place; each `*` under way stays.
   const uint64_t* places = arena_ + placesAt_[state];
@@ -284,14 +418,15 @@ int32_t ListAutomaton::MakeStep(int32_t state, uint8_t c) {
     }
   }
   Close(next);
-  const uint32_t hash = HashPlaces(next, words_);
-  int32_t found = Find(next, hash);
-  if (found == kUnmade) found = Make(next, hash);
-  // `step` is still in place: Make only writes the steps of the new state.
-  // A step to a final state is kept as such, so that the walk tells it by
-  // the sign of the step alone.
-  if (found >= 0) {
-    step = static_cast<int16_t>((flags_[found] & kFinal) != 0 ? StepToFinal(found) : found);
+  const uint32_t restartsBefore = restarts_;
+  const int32_t found = Keep(next);
+  // Unless the states were dropped to make it, `state` and its steps are
+  // still in place: Make only writes the steps of the new state. A step to
+  // a final state is kept as such, so that the walk tells it by the sign
+  // of the step alone.
+  if (restarts_ == restartsBefore) {
+    steps_[(static_cast<uint32_t>(state) << strideShift_) + classOf_[c]] =
+        static_cast<int16_t>((flags_[found] & kFinal) != 0 ? StepToFinal(found) : found);
   }
   return found;
 }
@@ -303,17 +438,13 @@ bool ListAutomaton::Answer(const char* name, size_t length, bool* selected) {
   const int16_t* const steps = steps_;
   const uint8_t* const classOf = classOf_;
   const uint32_t shift = strideShift_;
-  int32_t state = startState_;
+  int32_t state = plainStart_ != kUnmade ? plainStart_ : StartFor(name, length);
   if ((flags[state] & kFinal) == 0) {
     for (size_t i = 0; i < length; ++i) {
       const uint8_t c = static_cast<uint8_t>(name[i]);
       int32_t next = steps[(static_cast<uint32_t>(state) << shift) + classOf[c]];
       if (next < 0) {  // a step not made yet, or one to a final state
         next = next == kUnmade ? MakeStep(state, c) : FinalState(next);
-        if (next < 0) {
-          GiveUp();
-          return false;
-        }
         if ((flags[next] & kFinal) != 0) {
           state = next;
           break;

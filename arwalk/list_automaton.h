@@ -22,9 +22,21 @@
 // before: a few thousand states serve a board of many areas.
 //
 // It takes only patterns whose sets read the same whatever character they
-// are tried on (not `[A-]B]`). Its memory is fixed: when the states of a
-// list outgrow it, the automaton gives up for the rest of the run and the
-// index answers instead. The answer is the matcher's either way.
+// are tried on (not `[A-]B]`): Add tells the caller of any other, which it
+// then tests on its own. Its memory is a fixed budget: the places of the
+// states of both lists lie in one arena of 4.5 MiB, one list's from each
+// end, so that a list whose states are few leaves the room to the other;
+// a list may always take up to half of it. When a list's states fill its
+// share, they are dropped and made again from the name under way on, as
+// names reach them, so that a name never costs more than a step of every
+// place for each of its characters. Only the pages the states use are
+// ever touched.
+//
+// A pattern with a token that takes no printable character (`[\x01-\x1F]`),
+// as no name of most boards holds, is started only on a name that holds
+// one of the characters of that token: the other names, which it cannot
+// match, then never run its places at all. The answer is the matcher's
+// either way.
 #pragma once
 
 #include <cstddef>
@@ -34,64 +46,100 @@ namespace arwalk {
 
 #if !defined(AREAWALK_REAL_MODE)
 
+class ListAutomaton;
+
+/// The arena the places of the automata's states lie in: one automaton's
+/// from the bottom, another's from the top. It keeps a pointer to the
+/// automaton that took each end (automata live as long as the program).
+class StateArena {
+ public:
+  static constexpr uint32_t kWords = 576u * 1024;  // 4.5 MiB
+
+ private:
+  friend class ListAutomaton;
+  uint64_t words_[kWords];
+  uint32_t used_[2] = {0, 0};                    // words taken from each end
+  uint32_t epoch_[2] = {0, 0};                   // a new one each time an end is taken over
+  ListAutomaton* user_[2] = {nullptr, nullptr};  // the automaton that took each end last
+};
+
+/// The arena of the lister's two lists (and of any other automaton).
+inline StateArena ListStates;
+
+enum class ArenaEnd : uint8_t { kBottom = 0, kTop = 1 };
+
 class ListAutomaton {
  public:
   // Places of the patterns: a pattern of n tokens has n + 1 of them.
   static constexpr uint32_t kMostPlaces = 1000 * 21 + 64;
   static constexpr uint32_t kMostWords = (kMostPlaces + 63) / 64;
-  // The memory of the states: their places and the steps out of them.
-  static constexpr uint32_t kArenaWords = 1u << 20;  // 8 MiB
-  static constexpr uint32_t kSlots = 1u << 16;       // of the table of states by their places
+  // The memory of the states of a list, beside its places in the arena
+  // (where the table of the places each class of characters takes lies
+  // too): the steps out of the states, and the table of the states.
+  static constexpr uint32_t kMostSteps = 256u * 1024;  // 0.5 MiB
+  static constexpr uint32_t kSlots = 1u << 15;         // of the table of states by their places
   // A step is kept in 16 bits: a state's number, kUnmade, or -2 - the
   // number of a state after which the rest of the name changes nothing.
-  static constexpr uint32_t kMostStates = 32766;
-  static_assert(kMostStates <= kSlots / 2, "the table of states stays half empty");
+  static constexpr uint32_t kMostStates = kSlots / 2 - 2;  // the table of states stays half empty
 
   /// Empties it: no pattern, and nothing to answer with.
   void Clear();
 
-  /// Takes one more pattern; a pattern it cannot take leaves it without
-  /// answers (Ready false) until cleared.
-  void Add(const char* entry, size_t length);
+  /// Takes one more pattern: false for one it cannot take (a set whose
+  /// end depends on the character, or more places or sets than it holds),
+  /// which is left out, for the caller to test on its own.
+  bool Add(const char* entry, size_t length);
 
   /// Makes it ready once the last pattern is in.
   void Seal();
 
-  /// True when it can answer: sealed, every pattern taken, and within its
-  /// memory so far.
+  /// True when it can answer: sealed.
   bool Ready() const { return ready_; }
 
-  /// Whether a pattern of the list matches the name: true or false in
-  /// `*selected`, when the automaton can tell; false (and not Ready from
-  /// then on) when its states have outgrown its memory.
+  /// Whether a pattern it took matches the name, in `*selected`. True
+  /// once it is ready, whatever the name.
   bool Answer(const char* name, size_t length, bool* selected);
+
+  /// The end of ListStates its states take from (the bottom unless told),
+  /// from the next Seal on. Two automata that answer in turn take one end
+  /// each; one that finds its end taken over starts over.
+  void TakeArenaFrom(ArenaEnd end) { end_ = static_cast<uint8_t>(end); }
+
+  /// Holds its states to `words` words of places and `steps` steps from
+  /// the next Seal on (at most the whole budget), so that the tests see it
+  /// start over often. Clear leaves it.
+  void LimitMemory(uint32_t words, uint32_t steps);
+
+  /// How many times the states were dropped and made again since Seal.
+  uint32_t Restarts() const { return restarts_; }
 
  private:
   static constexpr int32_t kUnmade = -1;
   static constexpr int32_t kOutOfMemory = -2;
   static constexpr uint32_t kLongestPattern = 255;
-  static constexpr uint32_t kMostSteps = 1u << 22;  // 8 MiB
 
   [[gnu::noinline]] int32_t MakeStep(int32_t state, uint8_t c);
+  [[gnu::noinline]] int32_t StartFor(const char* name, size_t length);
+  void ForgetStart() { plainStart_ = kUnmade; }
   static constexpr int32_t StepToFinal(int32_t state) { return -2 - state; }
   static constexpr int32_t FinalState(int32_t step) { return -2 - step; }
   int32_t Find(const uint64_t* places, uint32_t hash) const;
   int32_t Make(const uint64_t* places, uint32_t hash);
+  int32_t Keep(const uint64_t* places);
+  void DropStates();
+  void LayOut();
+  uint64_t* Take(uint32_t words);
   void Close(uint64_t* places) const;
   void ZeroWordsFor(uint32_t places);
   uint16_t KeepSet(const uint64_t (&members)[4]);
-  void GiveUp() {
-    ready_ = false;
-    failed_ = true;
-  }
+  uint8_t KeepGate(const uint64_t (&members)[4]);
 
   bool ready_ = false;
-  bool failed_ = false;
   uint32_t places_ = 0;       // places of the patterns taken so far
   uint32_t zeroedWords_ = 0;  // words of the places' bits cleared for them
   uint32_t words_ = 0;        // words of a state's set of places
   // The characters the token at each place takes: one of the distinct
-  // sets of characters of the list's tokens (too many: it gives up).
+  // sets of characters of the list's tokens.
   static constexpr uint32_t kMostSets = 4096;
   static constexpr uint32_t kSetSlots = 2 * kMostSets;
   static constexpr uint16_t kNoSet = 0xFFFF;
@@ -103,28 +151,56 @@ class ListAutomaton {
   // Where each token is a `*`; where each pattern starts; where only `?`s
   // and `*`s are left; where a closing `*` stands.
   uint64_t star_[kMostWords];
-  uint64_t start_[kMostWords];
+  uint64_t start_[kMostWords];  // of the patterns started on every name
   uint64_t accept_[kMostWords];
   uint64_t sure_[kMostWords];
   uint64_t ends_[kMostWords];           // a `*`, or the end, after a run of tokens
   uint16_t segmentStart_[kMostPlaces];  // of such an end: where its run began
   uint64_t scratch_[kMostWords];
+  // The gates: tokens of printable-free sets, up to 64 of them, each with
+  // the patterns (by their first place) started only on a name that holds
+  // one of its characters.
+  static constexpr uint32_t kMostGates = 64;
+  static constexpr uint32_t kMostGated = 1000;
+  static constexpr uint8_t kNoGate = 0xFF;
+  uint64_t gateSets_[kMostGates][4];
+  uint32_t gates_ = 0;
+  uint64_t gatesOf_[256];  // bit g: character c is one of gate g's
+  uint32_t gatedFirst_[kMostGated];
+  uint8_t gatedGate_[kMostGated];
+  uint32_t gated_ = 0;
+  // The start state of each set of gates a name opens, as made since the
+  // states were last dropped (one way: a later set of gates takes the slot).
+  static constexpr uint32_t kStartSlots = 64;
+  uint64_t startGates_[kStartSlots];
+  int32_t startStates_[kStartSlots];
+  // The start of every name, for a list without gates, while its end of
+  // the arena is its own and its states are kept (kUnmade: to be found).
+  int32_t plainStart_ = kUnmade;
   // Characters that every token takes alike form one class, one step each.
   uint8_t classOf_[256];
-  uint8_t classFirst_[256];                // a character of each class
-  uint64_t classTakes_[256 * kMostWords];  // the places that take each class, class by class
+  uint8_t classFirst_[256];  // a character of each class
   uint32_t classes_ = 0;
   uint32_t strideShift_ = 0;  // the steps of a state: 1 << strideShift_ slots, for its classes
+  // Its end of the arena: the places each class takes, class by class;
+  // then the places of each state.
+  uint64_t* arena_ = ListStates.words_;
+  uint8_t end_ = 0;
+  uint32_t epoch_ = 0;  // its end's, when it took it
+  const uint64_t* classTakes_ = nullptr;
+  uint32_t takesWords_ = 0;  // of the arena's words at its end, those of classTakes_
+  uint32_t stateWords_ = 0;  // the most its states' places may take
+  uint32_t stepsEnd_ = kMostSteps;
+  uint32_t limitWords_ = StateArena::kWords;  // as LimitMemory asks
+  uint32_t limitSteps_ = kMostSteps;
+  uint32_t restarts_ = 0;
   // The states: the places of each in the arena, the state each class
   // leads to (kUnmade until a name takes that step), and their flags.
-  uint64_t arena_[kArenaWords];
-  uint32_t arenaUsed_ = 0;
   uint32_t placesAt_[kMostStates];
-  int16_t steps_[kMostSteps];  // a state's number fits: kMostStates is 2^15
+  int16_t steps_[kMostSteps];
   uint8_t flags_[kMostStates];
   uint32_t states_ = 0;
   int32_t slots_[kSlots];  // the states (number + 1; 0: none) by a hash of their places
-  int32_t startState_ = kUnmade;
 };
 
 #endif

@@ -206,6 +206,7 @@ struct Match {
   size_t textLength;
   const uint8_t* pattern;
   size_t patternLength;
+  const PatternSets* sets = nullptr;  // the sets read once, if any
   size_t patternPosition = 0;
   size_t textPosition = 0;
   bool starPending = false;
@@ -249,9 +250,44 @@ Outcome TakeQuestions(Match& m) {
   return Outcome::kMatched;
 }
 
+/// The set's outcome on `ch` from its table.
+SetResult FromTable(const SetOutcomes& table, size_t open, uint8_t ch) {
+  if (table.fixedTaken != 0) {
+    return ((table.members[ch >> 6] >> (ch & 63)) & 1) != 0 ? Matches(open + table.fixedTaken)
+                                                            : kFails;
+  }
+  const uint8_t taken = table.taken[ch];
+  if (taken == 0) return kFails;
+  if (taken == kSetRunsPastEnd) return kRunsPastEnd;
+  return Matches(open + taken);
+}
+
+/// A set read once: on the current character, or after a `*` on the
+/// first character it takes.
+Outcome TakeSetFromTable(Match& m, const SetOutcomes& table) {
+  const size_t open = m.patternPosition;
+  SetResult set = FromTable(table, open, m.text[m.textPosition]);
+  if (m.starPending) {
+    while (set.outcome == SetOutcome::kFails) {
+      if (++m.textPosition == m.textLength) return Outcome::kFalse;
+      set = FromTable(table, open, m.text[m.textPosition]);
+    }
+    if (set.outcome == SetOutcome::kRunsPastEnd) return Outcome::kFalse;
+    m.SettleStar(m.textPosition + 1);
+  } else {
+    if (set.outcome == SetOutcome::kRunsPastEnd) return Outcome::kFalse;
+    if (set.outcome == SetOutcome::kFails) return Outcome::kFailed;
+  }
+  ++m.textPosition;
+  m.patternPosition = set.end;
+  return Outcome::kMatched;
+}
+
 /// A set, on the current text character; after a `*`, on the first
 /// character it takes. A set that runs past the end fails the whole match.
 Outcome TakeSet(Match& m) {
+  if (m.sets != nullptr && m.sets->at[m.patternPosition] != 0)
+    return TakeSetFromTable(m, m.sets->tables[m.sets->at[m.patternPosition] - 1]);
   size_t setEnd = kNotFound;
   if (m.starPending) {
     setEnd = FindSetMatch(m.text, m.textPosition, m.textLength, m.pattern, m.patternPosition,
@@ -314,10 +350,9 @@ Outcome Retry(Match& m) {
 
 }  // namespace
 
-bool MatchWildcard(const char* textChars, size_t textLength, const char* patternChars,
-                   size_t patternLength) {
-  Match m{reinterpret_cast<const uint8_t*>(textChars), textLength,
-          reinterpret_cast<const uint8_t*>(patternChars), patternLength};
+namespace {
+
+bool RunMatch(Match& m) {
   for (;;) {
     // Pattern used up: the text must be used up too; no `*` takes back the
     // rest. (This also gives the empty pattern its answer.)
@@ -326,6 +361,117 @@ bool MatchWildcard(const char* textChars, size_t textLength, const char* pattern
     if (outcome == Outcome::kFailed) outcome = Retry(m);
     if (outcome != Outcome::kMatched) return outcome == Outcome::kTrue;
   }
+}
+
+}  // namespace
+
+bool MatchWildcard(const char* textChars, size_t textLength, const char* patternChars,
+                   size_t patternLength) {
+  Match m{reinterpret_cast<const uint8_t*>(textChars), textLength,
+          reinterpret_cast<const uint8_t*>(patternChars), patternLength};
+  return RunMatch(m);
+}
+
+bool MatchWildcard(const char* textChars, size_t textLength, const char* patternChars,
+                   size_t patternLength, const PatternSets& sets) {
+  Match m{reinterpret_cast<const uint8_t*>(textChars), textLength,
+          reinterpret_cast<const uint8_t*>(patternChars), patternLength, &sets};
+  return RunMatch(m);
+}
+
+void ReadSetOutcomes(const char* patternChars, size_t open, size_t patternLength,
+                     SetOutcomes& outcomes) {
+  const auto* pattern = reinterpret_cast<const uint8_t*>(patternChars);
+  CharacterTable table;
+  const size_t fixedEnd = ReadFixedSet(pattern, open, patternLength, table);
+  if (fixedEnd != kNotFound) {
+    outcomes.fixedTaken = static_cast<uint8_t>(fixedEnd - open);
+    for (unsigned word = 0; word < 4; ++word) outcomes.members[word] = table.words[word];
+    return;
+  }
+  outcomes.fixedTaken = 0;
+  for (unsigned c = 0; c < 256; ++c) {
+    const SetResult set = MatchSet(pattern, open, patternLength, static_cast<uint8_t>(c));
+    outcomes.taken[c] = set.outcome == SetOutcome::kFails ? 0
+                        : set.outcome == SetOutcome::kRunsPastEnd
+                            ? kSetRunsPastEnd
+                            : static_cast<uint8_t>(set.end - open);
+  }
+}
+
+void ReadSetOutcomes(const char* pattern, size_t open, size_t patternLength,
+                     const PatternReach& reach, SetOutcomes& outcomes) {
+  if (open >= 32 || reach.setEnd[open] == 0)
+    return ReadSetOutcomes(pattern, open, patternLength, outcomes);
+  outcomes.fixedTaken = static_cast<uint8_t>(reach.setEnd[open] - open);
+  for (unsigned word = 0; word < 4; ++word) outcomes.members[word] = reach.setMembers[open][word];
+}
+
+namespace {
+
+// The tokens are followed from the left, each set to every end it has for
+// some character it takes; a text of one such character a token (and
+// nothing for each `*`) then goes the same way through the matcher, which
+// tries each token first where the one before it ended. So the pattern
+// matches some text exactly when the end of the pattern can be reached.
+// Marks the positions reached (`reached`, patternLength + 1 of them) and,
+// for the first 32, the sets among them (`sets`, bit p) with their ends
+// and members (into `reach`, when not null).
+void ReachTokens(const uint8_t* pattern, size_t patternLength, bool* reached, uint32_t* sets,
+                 PatternReach* reach) {
+  reached[0] = true;
+  for (size_t position = 1; position <= patternLength; ++position) reached[position] = false;
+  *sets = 0;
+  for (size_t position = 0; position < patternLength; ++position) {
+    if (!reached[position]) continue;
+    if (pattern[position] != kSetOpen) {
+      reached[position + 1] = true;
+      continue;
+    }
+    CharacterTable table;
+    const size_t fixedEnd = ReadFixedSet(pattern, position, patternLength, table);
+    if (position < 32) {
+      *sets |= uint32_t{1} << position;
+      if (reach != nullptr) {
+        reach->setEnd[position] = fixedEnd != kNotFound ? static_cast<uint8_t>(fixedEnd) : 0;
+        for (unsigned word = 0; word < 4; ++word)
+          reach->setMembers[position][word] = table.words[word];
+      }
+    }
+    if (fixedEnd != kNotFound) {
+      if ((table.words[0] | table.words[1] | table.words[2] | table.words[3]) != 0)
+        reached[fixedEnd] = true;
+      continue;
+    }
+    for (unsigned c = 0; c < 256; ++c) {
+      const SetResult set = MatchSet(pattern, position, patternLength, static_cast<uint8_t>(c));
+      if (set.outcome == SetOutcome::kMatches) reached[set.end] = true;
+    }
+  }
+}
+
+// A pattern of a list entry is short; a longer one is read in full only up
+// to this many characters.
+constexpr size_t kLongestReached = 255;
+
+}  // namespace
+
+bool CanMatchNothing(const char* patternChars, size_t patternLength) {
+  if (patternLength > kLongestReached) return false;
+  bool reached[kLongestReached + 1];
+  uint32_t sets = 0;
+  ReachTokens(reinterpret_cast<const uint8_t*>(patternChars), patternLength, reached, &sets,
+              nullptr);
+  return !reached[patternLength];
+}
+
+bool ReadPatternReach(const char* patternChars, size_t patternLength, PatternReach& reach) {
+  if (patternLength > 32) return false;
+  bool reached[33];
+  ReachTokens(reinterpret_cast<const uint8_t*>(patternChars), patternLength, reached, &reach.sets,
+              &reach);
+  reach.matchesNothing = !reached[patternLength];
+  return true;
 }
 
 size_t PlainHeadLength(const char* patternChars, size_t patternLength) {

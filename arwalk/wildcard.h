@@ -52,6 +52,67 @@ inline bool MatchWildcard(const rt::CountedString<N>& text, const rt::CountedStr
   return MatchWildcard(text.Data(), text.Length(), pattern.Data(), pattern.Length());
 }
 
+/// True when `pattern` matches no text at all: every way through its
+/// tokens meets a set that takes no character, because it runs past the
+/// end of the pattern whatever the character (a `[` with no `]` after it,
+/// as in the typo `[A-Z`), or fails on every one (`[]`). `[A-]` and
+/// `[A-]B]` are not such sets: a `]` that is the high end of a range
+/// closes them for the characters that range covers.
+bool CanMatchNothing(const char* pattern, size_t patternLength);
+
+/// A set of a pattern read once: what trying it on each character gives.
+/// A set whose end is the same for every character keeps its members and
+/// the number of pattern characters it takes, `[` and `]` included
+/// (`fixedTaken`); any other keeps, for each character, 0 when the set
+/// fails, kSetRunsPastEnd when it runs past the end of the pattern (which
+/// fails the whole match), or the number of characters it takes, which
+/// can differ from one character to another (`[A-]B]`).
+struct SetOutcomes {
+  uint8_t fixedTaken;  // 0: read `taken`
+  uint64_t members[4];
+  uint8_t taken[256];
+};
+
+inline constexpr uint8_t kSetRunsPastEnd = 0xFF;
+
+/// Reads the set whose `[` is at `open` (`open` below `patternLength`,
+/// and the set no longer than 254 characters) into `outcomes`.
+void ReadSetOutcomes(const char* pattern, size_t open, size_t patternLength, SetOutcomes& outcomes);
+
+/// The sets of a pattern as read once: for a set that begins at position
+/// p, `tables[at[p] - 1]` (at[p] 0: read from the pattern as it comes).
+struct PatternSets {
+  const SetOutcomes* tables;
+  const uint16_t* at;  // one for each position of the pattern
+};
+
+/// MatchWildcard, the pattern's sets taken from `sets` where it has them:
+/// the same answer, without reading a set again on each call.
+bool MatchWildcard(const char* text, size_t textLength, const char* pattern, size_t patternLength,
+                   const PatternSets& sets);
+
+/// The ways through a pattern of up to 32 characters, as read once: the
+/// positions at which a set begins a token on some way (bit p for
+/// position p: the sets MatchWildcard can ever try), where each of them
+/// ends when that is the same for every character (the position after its
+/// `]`; 0 when it depends on the character) and which characters it then
+/// takes, and whether the pattern can match nothing (CanMatchNothing).
+struct PatternReach {
+  bool matchesNothing;
+  uint32_t sets;
+  uint8_t setEnd[32];
+  uint64_t setMembers[32][4];  // of such a set of the same end for every character
+};
+
+/// Reads `reach` for `pattern`; false, and nothing read, for a pattern
+/// longer than 32 characters.
+bool ReadPatternReach(const char* pattern, size_t patternLength, PatternReach& reach);
+
+/// ReadSetOutcomes for the set at `open` of the pattern `reach` was read
+/// from, without reading a set of the same end for every character again.
+void ReadSetOutcomes(const char* pattern, size_t open, size_t patternLength,
+                     const PatternReach& reach, SetOutcomes& outcomes);
+
 /// The number of plain characters that begin `pattern`, before its first
 /// `*`, `?` or `[`. Every text the pattern matches begins with them.
 size_t PlainHeadLength(const char* pattern, size_t patternLength);

@@ -22,6 +22,7 @@
 // directory and removed when the runs are over.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -129,6 +130,135 @@ Lists FirstEntries(const Lists& lists, size_t size) {
 }
 
 // ---------------------------------------------------------------------------
+// The cliffs: boards and lists an adversary of the automaton would choose,
+// whose states outgrow any memory (sets that tell the names' last few
+// characters apart), or with an entry it cannot read. Each is set beside
+// the run without lists on its own board.
+
+enum class CliffBoard { kSpeedCheck, kCapitals, kLongNames, kRandomBytes };
+
+struct CliffRow {
+  const char* name;
+  CliffBoard board;
+  size_t entries;  // of each list
+};
+
+const CliffRow kCliffRows[] = {
+    // `*[!X]?????[\x01-\x1F]`, the letter and the run of `?` varied.
+    {"cliff_tail_set", CliffBoard::kSpeedCheck, 1000},
+    // `*[!X][!Y][!Z][\x01-\x1F]*` after `[A-Z`, a set that never closes.
+    {"cliff_bad_entry", CliffBoard::kSpeedCheck, 1000},
+    // `*[!X][!Y][!Z][\x01-\x1F]*` on names of 8 to 17 random capitals.
+    {"cliff_capitals", CliffBoard::kCapitals, 1000},
+    // `*[!X][!Y][!Z][\x80-\xFF]*` on names of 255 capitals.
+    {"cliff_long_names", CliffBoard::kLongNames, 1000},
+    // `*[!c]???[!d][\x01-\x1F]` on names of 1 to 17 random bytes 32 to 255.
+    {"cliff_random_bytes", CliffBoard::kRandomBytes, 450},
+    // `*[!X]?????[#$%&]`: the first row with a set of printable characters
+    // at the end, which no name of the board holds but which the automaton
+    // cannot tell from the name's characters before it runs: its states
+    // fill its memory and are made again.
+    {"cliff_printable", CliffBoard::kSpeedCheck, 1000},
+};
+
+const char* CliffBoardName(CliffBoard board) {
+  switch (board) {
+    case CliffBoard::kSpeedCheck:
+      return "areas_65536";
+    case CliffBoard::kCapitals:
+      return "capitals_65536";
+    case CliffBoard::kLongNames:
+      return "long_names_65536";
+    case CliffBoard::kRandomBytes:
+      return "random_bytes_65536";
+  }
+  return "";
+}
+
+/// A byte from 32 to 255 that upper-casing leaves as it is and that does
+/// not close a set.
+char CliffByte(areawalk_test::SplitMix64& random) {
+  for (;;) {
+    const char c = static_cast<char>(32 + random.Below(224));
+    if (!(c >= 'a' && c <= 'z') && c != ']') return c;
+  }
+}
+
+char Capital(areawalk_test::SplitMix64& random) {
+  return static_cast<char>('A' + random.Below(26));
+}
+
+std::string CliffEntry(const CliffRow& row, size_t k, areawalk_test::SplitMix64& random) {
+  const std::string control = "[\x01-\x1F]";
+  if (row.board == CliffBoard::kRandomBytes) {
+    return std::string("*[!") + CliffByte(random) + "]???[!" + CliffByte(random) + "]" + control;
+  }
+  if (std::string(row.name) == "cliff_tail_set" || std::string(row.name) == "cliff_printable") {
+    return std::string("*[!") + static_cast<char>('A' + k % 26) + "]" +
+           std::string(1 + (k / 26) % 10, '?') +
+           (std::string(row.name) == "cliff_printable" ? "[#$%&]" : control);
+  }
+  std::string entry = "*";
+  for (int n = 0; n < 3; ++n) entry += std::string("[!") + Capital(random) + "]";
+  return entry + (row.board == CliffBoard::kLongNames ? "[\x80-\xFF]*" : control + "*");
+}
+
+/// The include list ends in an entry that selects every name of these
+/// boards (each begins with a byte from 32 on), once it is tried.
+Lists MakeCliffLists(const CliffRow& row) {
+  areawalk_test::SplitMix64 random(0xC11F'F000 + row.entries + std::string(row.name).size());
+  Lists lists;
+  const bool bad = std::string(row.name) == "cliff_bad_entry";
+  if (bad) {
+    lists.include.push_back("[A-Z");
+    lists.exclude.push_back("[A-Z");
+  }
+  for (size_t k = 0; lists.include.size() < row.entries - 1; ++k)
+    lists.include.push_back(CliffEntry(row, k, random));
+  for (size_t k = 0; lists.exclude.size() < row.entries; ++k)
+    lists.exclude.push_back(CliffEntry(row, k, random));
+  lists.include.push_back("[ -\xFF]*");
+  return lists;
+}
+
+/// The table of a cliff's own board: 65536 areas.
+std::string CliffTable(CliffBoard board) {
+  areawalk_test::SplitMix64 random(0xB0A2'DC11 + static_cast<uint64_t>(board));
+  std::string table;
+  table.reserve(kAreaCount * board_records::kAreaSize);
+  for (size_t i = 0; i < kAreaCount; ++i) {
+    std::string name;
+    if (board == CliffBoard::kCapitals) {
+      for (size_t n = 8 + random.Below(10); n > 0; --n) name += Capital(random);
+    } else if (board == CliffBoard::kRandomBytes) {
+      for (size_t n = 1 + random.Below(17); n > 0; --n)
+        name += static_cast<char>(32 + random.Below(224));
+    } else {
+      // 255 capitals from offset 42 on: the Directory's length byte and
+      // characters (offset 59 on) are capitals too.
+      std::string record(board_records::kAreaSize, '\0');
+      record[board_records::kMatchNameOffset] = static_cast<char>(255);
+      for (size_t n = 0; n < 255; ++n)
+        record[board_records::kMatchNameOffset + 1 + n] = Capital(random);
+      table += record;
+      continue;
+    }
+    table += board_records::AreaRecord(name, AreaDirectory(i));
+  }
+  return table;
+}
+
+/// The size of the list written for a table: each Directory and a line end.
+size_t ListSizeOfTable(const std::string& table) {
+  size_t size = 0;
+  for (size_t at = 0; at + board_records::kAreaSize <= table.size();
+       at += board_records::kAreaSize) {
+    size += static_cast<uint8_t>(table[at + board_records::kDirectoryOffset]) + 2;
+  }
+  return size;
+}
+
+// ---------------------------------------------------------------------------
 // Fixture files
 
 std::string ListText(const std::vector<std::string>& entries) {
@@ -155,9 +285,11 @@ size_t ListSizeOf(size_t count) {
 
 class Fixtures {
  public:
-  /// The boards, the plain lists of every size, and 1000 and 100 entries
-  /// of each mix in `mixLists` (in the order of kMixes).
-  bool Create(const Lists& lists, const std::vector<Lists>& mixLists) {
+  /// The boards, the plain lists of every size, 1000 and 100 entries
+  /// of each mix in `mixLists` (in the order of kMixes), and the cliffs'
+  /// boards and lists (in the order of kCliffRows).
+  bool Create(const Lists& lists, const std::vector<Lists>& mixLists,
+              const std::vector<Lists>& cliffLists) {
     char pattern[] = "/tmp/arwalk_bench.XXXXXX";
     if (mkdtemp(pattern) == nullptr) return false;
     root_ = pattern;
@@ -180,8 +312,26 @@ class Fixtures {
         }
       }
     }
+    listSizes_[BoardName(kAreaCount)] = ListSizeOf(kAreaCount);
+    for (CliffBoard board :
+         {CliffBoard::kCapitals, CliffBoard::kLongNames, CliffBoard::kRandomBytes}) {
+      const std::string table = CliffTable(board);
+      listSizes_[CliffBoardName(board)] = ListSizeOfTable(table);
+      if (!MakeBoardOf(CliffBoardName(board), table)) return false;
+    }
+    for (size_t r = 0; r < cliffLists.size(); ++r) {
+      if (!MakeFile(IncludePath(kCliffRows[r].entries, kCliffRows[r].name),
+                    ListText(cliffLists[r].include)) ||
+          !MakeFile(ExcludePath(kCliffRows[r].entries, kCliffRows[r].name),
+                    ListText(cliffLists[r].exclude))) {
+        return false;
+      }
+    }
     return MakeDirectory(OutputDirectory());
   }
+
+  /// The size of the list written for every area of the board.
+  size_t ListSizeOfBoard(const std::string& board) const { return listSizes_.at(board); }
 
   static std::string BoardName(size_t areas) { return "areas_" + std::to_string(areas); }
 
@@ -219,10 +369,14 @@ class Fixtures {
   };
 
   bool MakeBoard(const char* board, size_t areaCount) {
+    return MakeBoardOf(board, AreaTable(areaCount));
+  }
+
+  bool MakeBoardOf(const char* board, const std::string& table) {
     std::string dataDirectory = BoardPath(board) + "/data/";
     return MakeDirectory(BoardPath(board)) && MakeDirectory(dataDirectory) &&
            MakeFile(BoardPath(board) + "/CONFIG.TG", board_records::ConfigRecord(dataDirectory)) &&
-           MakeFile(AreaTablePath(board), AreaTable(areaCount));
+           MakeFile(AreaTablePath(board), table);
   }
 
   bool MakeDirectory(const std::string& path) {
@@ -246,6 +400,7 @@ class Fixtures {
 
   std::string root_;
   std::vector<Made> made_;
+  std::map<std::string, size_t> listSizes_;  // by board
 };
 
 // ---------------------------------------------------------------------------
@@ -436,9 +591,12 @@ void TimeMatcher(benchmark::State& state, const MatcherSample& sample) {
 // ---------------------------------------------------------------------------
 // Registration
 
+std::vector<std::string> BoardEnvironment(const Fixtures& fixtures, const std::string& board) {
+  return {"TELEGARD=" + fixtures.BoardPath(board.c_str()), "PATH=/usr/bin:/bin"};
+}
+
 std::vector<std::string> BoardEnvironment(const Fixtures& fixtures, size_t areas) {
-  return {"TELEGARD=" + fixtures.BoardPath(Fixtures::BoardName(areas).c_str()),
-          "PATH=/usr/bin:/bin"};
+  return BoardEnvironment(fixtures, Fixtures::BoardName(areas));
 }
 
 // The output list is named relative to the child's directory: a host path
@@ -448,8 +606,8 @@ constexpr char kOutputName[] = "AREAS.LST";
 /// A listing run over the table of `areas`, with include and exclude lists
 /// of `includeSize` and `excludeSize` entries (0: not given).
 std::vector<std::string> ListingWords(const Fixtures& f, size_t includeSize, size_t excludeSize,
-                                      const std::string& mix) {
-  std::vector<std::string> words = {ARWALK_PATH, kOutputName};
+                                      const std::string& mix, const std::string& program) {
+  std::vector<std::string> words = {program, kOutputName};
   if (includeSize > 0) words.push_back("/I:" + f.IncludePath(includeSize, mix));
   if (excludeSize > 0) words.push_back("/X:" + f.ExcludePath(excludeSize, mix));
   return words;
@@ -457,17 +615,40 @@ std::vector<std::string> ListingWords(const Fixtures& f, size_t includeSize, siz
 
 struct Listing {
   Listing(const Fixtures& f, size_t areas, size_t includeSize, size_t excludeSize,
-          const std::string& mix = "")
+          const std::string& mix = "", const std::string& program = ARWALK_PATH)
       : areas(areas),
-        command(ListingWords(f, includeSize, excludeSize, mix), BoardEnvironment(f, areas),
+        listSize(ListSizeOf(areas)),
+        command(ListingWords(f, includeSize, excludeSize, mix, program), BoardEnvironment(f, areas),
                 f.OutputDirectory()) {}
+  /// A run over the board of a cliff, with that cliff's lists or none.
+  Listing(const Fixtures& f, const CliffRow& row, bool withLists, const std::string& program)
+      : areas(kAreaCount),
+        listSize(f.ListSizeOfBoard(CliffBoardName(row.board))),
+        command(ListingWords(f, withLists ? row.entries : 0, withLists ? row.entries : 0, row.name,
+                             program),
+                BoardEnvironment(f, CliffBoardName(row.board)), f.OutputDirectory()) {}
   size_t areas;
+  size_t listSize;  // of every area of its board
   Command command;
+};
+
+/// The runs of the cliffs by one build of the lister: each row with its
+/// lists and without them, on its own board.
+struct CliffRuns {
+  CliffRuns(const Fixtures& f, const std::string& program) {
+    for (const CliffRow& row : kCliffRows) {
+      withLists.emplace_back(new Listing(f, row, true, program));
+      noLists.emplace_back(new Listing(f, row, false, program));
+    }
+  }
+  std::vector<std::unique_ptr<Listing>> withLists;  // by kCliffRows
+  std::vector<std::unique_ptr<Listing>> noLists;
 };
 
 struct Commands {
   explicit Commands(const Fixtures& f)
-      : processFloor({"/bin/true"}, {}),
+      : fixtures(f),
+        processFloor({"/bin/true"}, {}),
         usage({ARWALK_PATH}, BoardEnvironment(f, 0)),
         emptyTable(f, 0, 0, 0),
         readFloor({"/bin/cat", f.AreaTablePath(Fixtures::BoardName(kAreaCount).c_str())}, {}),
@@ -486,7 +667,20 @@ struct Commands {
       mixes.emplace_back(new Listing(f, kAreaCount, kEntriesPerList, kEntriesPerList, mix.name));
       mixes.emplace_back(new Listing(f, kAreaCount, 100, 100, mix.name));
     }
+    // Another build of the lister, to set beside this one in the same run.
+    if (const char* other = std::getenv("ARWALK_BENCH_OTHER"); other != nullptr && *other != 0) {
+      otherProgram = other;
+      otherFull.reset(new Listing(f, kAreaCount, 0, 0, "", other));
+      otherFiltered.reset(new Listing(f, kAreaCount, kEntriesPerList, kEntriesPerList, "", other));
+      for (const MixRun& mix : kMixes) {
+        otherMixes.emplace_back(
+            new Listing(f, kAreaCount, kEntriesPerList, kEntriesPerList, mix.name, other));
+        otherMixes.emplace_back(new Listing(f, kAreaCount, 100, 100, mix.name, other));
+      }
+      otherCliffs.reset(new CliffRuns(f, other));
+    }
   }
+  const Fixtures& fixtures;
   Command processFloor;
   Command usage;
   Listing emptyTable;
@@ -498,6 +692,13 @@ struct Commands {
   Listing filtered100;
   std::vector<std::unique_ptr<Listing>> growth;  // by table size, then list size (0 first)
   std::vector<std::unique_ptr<Listing>> mixes;   // by kMixes, 1000 then 100 entries
+  CliffRuns cliffs{fixtures, ARWALK_PATH};
+  // The same runs by the build named in ARWALK_BENCH_OTHER, when given.
+  std::string otherProgram;
+  std::unique_ptr<Listing> otherFull;
+  std::unique_ptr<Listing> otherFiltered;
+  std::vector<std::unique_ptr<Listing>> otherMixes;
+  std::unique_ptr<CliffRuns> otherCliffs;
 };
 
 std::string OutputPath(const Fixtures& fixtures) {
@@ -516,6 +717,7 @@ bool CheckCommands(const Commands& commands, const Fixtures& fixtures) {
     const Command& command;
     size_t listSize;  // SIZE_MAX: no list is written
     std::string what;
+    bool someLeftOut = false;  // the lists may leave some areas out: at most listSize bytes
   };
   std::vector<Check> checks = {
       {commands.processFloor, SIZE_MAX, "/bin/true"},
@@ -525,10 +727,32 @@ bool CheckCommands(const Commands& commands, const Fixtures& fixtures) {
   };
   for (const Listing* listing : {&commands.emptyTable, &commands.fullTable, &commands.filtered,
                                  &commands.exclude100, &commands.filtered100}) {
-    checks.push_back({listing->command, ListSizeOf(listing->areas), "listing"});
+    checks.push_back({listing->command, listing->listSize, "listing"});
   }
   for (const auto& listing : commands.mixes) {
-    checks.push_back({listing->command, ListSizeOf(listing->areas), "mix listing"});
+    checks.push_back({listing->command, listing->listSize, "mix listing"});
+  }
+  std::vector<const CliffRuns*> cliffRuns = {&commands.cliffs};
+  if (commands.otherCliffs) {
+    cliffRuns.push_back(commands.otherCliffs.get());
+    checks.push_back({commands.otherFull->command, commands.otherFull->listSize, "other listing"});
+    for (const auto& listing : commands.otherMixes) {
+      checks.push_back({listing->command, listing->listSize, "other mix listing"});
+    }
+  }
+  for (const CliffRuns* runs : cliffRuns) {
+    for (size_t r = 0; r < std::size(kCliffRows); ++r) {
+      // The other build's slowest rows are checked when they are timed.
+      if (runs != &commands.cliffs) break;
+      // Names of 18 characters end in the length byte of the Directory (a
+      // control character), which most of the speed check's board's cliff
+      // lists exclude; the other boards' names hold none.
+      checks.push_back({runs->withLists[r]->command, runs->withLists[r]->listSize,
+                        std::string(kCliffRows[r].name) + " listing",
+                        kCliffRows[r].board == CliffBoard::kSpeedCheck});
+      checks.push_back({runs->noLists[r]->command, runs->noLists[r]->listSize,
+                        std::string(kCliffRows[r].name) + " listing without lists"});
+    }
   }
   for (const auto& listing : commands.growth) {
     checks.push_back({listing->command, ListSizeOf(listing->areas),
@@ -537,7 +761,10 @@ bool CheckCommands(const Commands& commands, const Fixtures& fixtures) {
   for (const Check& check : checks) {
     unlink(OutputPath(fixtures).c_str());
     bool ok = RunToEnd(check.command).exitedWithZero;
-    if (ok && check.listSize != SIZE_MAX) ok = FileSize(OutputPath(fixtures)) == check.listSize;
+    if (ok && check.listSize != SIZE_MAX) {
+      const size_t size = FileSize(OutputPath(fixtures));
+      ok = check.someLeftOut ? size <= check.listSize : size == check.listSize;
+    }
     if (!ok) {
       std::fprintf(stderr, "arwalk_bench: the %s run does not do what it is timed for\n",
                    check.what.c_str());
@@ -558,12 +785,47 @@ void TimeFiltered(benchmark::State& state, const Listing& listing, const Command
       (MeanSeconds()[key] - MeanSeconds()["full"]) / static_cast<double>(kAreaCount) * 1e9;
 }
 
+/// A run with lists, set beside the run without lists on the same board by
+/// the same build (`base`, timed now when it has not run yet).
+void TimeAgainst(benchmark::State& state, const Listing& listing, const Listing& base,
+                 const std::string& key, const std::string& baseKey) {
+  TimeRuns(state, listing.command, key);
+  if (state.error_occurred()) return;
+  if (!Measured(baseKey)) MeanSeconds()[baseKey] = MeanOfRuns(base.command, 10);
+  state.counters["vs_no_lists"] = MeanSeconds()[key] / MeanSeconds()[baseKey];
+  state.counters["ns_per_area_of_lists"] =
+      (MeanSeconds()[key] - MeanSeconds()[baseKey]) / static_cast<double>(kAreaCount) * 1e9;
+}
+
 /// Registers a whole-run benchmark, timed by the wall clock in milliseconds.
 template <class Body>
 benchmark::internal::Benchmark* RegisterRun(const std::string& name, Body body) {
   return benchmark::RegisterBenchmark(name.c_str(), body)
       ->UseRealTime()
       ->Unit(benchmark::kMillisecond);
+}
+
+/// The cliffs' rows and the runs without lists on their boards (one for the
+/// board of the speed check, which is `Run/arwalk_65536`'s).
+void RegisterCliffs(const CliffRuns& runs, const std::string& prefix) {
+  const std::string keyPrefix = prefix.empty() ? "" : "other_";
+  for (size_t r = 0; r < std::size(kCliffRows); ++r) {
+    const CliffRow& row = kCliffRows[r];
+    const Listing& listing = *runs.withLists[r];
+    const Listing& base = *runs.noLists[r];
+    const std::string board = CliffBoardName(row.board);
+    const std::string baseKey = keyPrefix + "no_lists_" + board;
+    if (row.board != CliffBoard::kSpeedCheck || r == 0) {
+      RegisterRun(
+          prefix + "Run/arwalk_" + board + "_no_lists",
+          [&base, baseKey](benchmark::State& state) { TimeRuns(state, base.command, baseKey); });
+    }
+    const std::string key = keyPrefix + row.name;
+    RegisterRun(prefix + "Run/arwalk_65536_" + row.name,
+                [&listing, &base, key, baseKey](benchmark::State& state) {
+                  TimeAgainst(state, listing, base, key, baseKey);
+                });
+  }
 }
 
 void RegisterRuns(const Commands& commands, const MatcherSample& sample) {
@@ -611,6 +873,27 @@ void RegisterRuns(const Commands& commands, const MatcherSample& sample) {
       });
     }
   }
+  RegisterCliffs(commands.cliffs, "");
+  if (commands.otherCliffs) {
+    // The other build: its own run without lists is the base of its runs.
+    const Commands* all = &commands;
+    RegisterRun("Other/Run/arwalk_65536", [all](benchmark::State& state) {
+      TimeRuns(state, all->otherFull->command, "other_full");
+    });
+    RegisterRun("Other/Run/arwalk_65536_include_exclude_1000", [all](benchmark::State& state) {
+      TimeAgainst(state, *all->otherFiltered, *all->otherFull, "other_filtered", "other_full");
+    });
+    for (size_t m = 0; m < std::size(kMixes); ++m) {
+      for (size_t k = 0; k < 2; ++k) {
+        const Listing& listing = *commands.otherMixes[2 * m + k];
+        const std::string key = std::string(kMixes[m].name) + (k == 0 ? "_1000" : "_100");
+        RegisterRun("Other/Run/arwalk_65536_" + key, [&listing, all, key](benchmark::State& state) {
+          TimeAgainst(state, listing, *all->otherFull, "other_" + key, "other_full");
+        });
+      }
+    }
+    RegisterCliffs(*commands.otherCliffs, "Other/");
+  }
   size_t at = 0;
   for (size_t areas : kTableSizes) {
     for (size_t k = 0; k <= std::size(kListSizes); ++k) {
@@ -633,12 +916,18 @@ int main(int argc, char** argv) {
   Lists lists = MakeLists(ListMix::kPlain);
   std::vector<Lists> mixLists;
   for (const MixRun& mix : kMixes) mixLists.push_back(MakeLists(mix.mix));
+  std::vector<Lists> cliffLists;
+  for (const CliffRow& row : kCliffRows) cliffLists.push_back(MakeCliffLists(row));
   Fixtures fixtures;
-  if (!fixtures.Create(lists, mixLists)) {
+  if (!fixtures.Create(lists, mixLists, cliffLists)) {
     std::fprintf(stderr, "arwalk_bench: cannot build the fixtures\n");
     fixtures.Remove();
     return 1;
   }
+  // The tables were built in memory: the heap they leave free is given
+  // back, since a forked child starts from this process's pages and
+  // would count them in its peak.
+  malloc_trim(0);
   int status = 1;
   {
     Commands commands(fixtures);

@@ -2,8 +2,12 @@
 // gives a list of entries, a name and an area index; the index, with every
 // candidate it offers tested exactly, must give the answer of the plain test
 // of every entry in order, whatever keys, pre-tests and left-out identical
-// entries chose the candidates; and the automaton, when it takes the list,
-// the plain test's answer by pattern.
+// entries chose the candidates; and the automaton, with the entries it
+// cannot take tried beside it, the plain test's answer by pattern. As the
+// lister does, entries that can match nothing are left out of both (and
+// must match nothing); and now and then the automaton has room for two
+// states only, so that it drops them and makes them again on nearly every
+// step.
 // Entries and the name are exactly sized heap copies, so that
 // AddressSanitizer reports any read past one.
 #include <cstddef>
@@ -76,14 +80,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   static arwalk::FilterIndex index;
   arwalk::ClearFilterIndex(index);
+  const std::string matchName(name.get(), nameLength);
+  std::vector<bool> nothing(entries.size());
   for (size_t i = 0; i < entries.size(); ++i) {
+    nothing[i] = arwalk::CanMatchNothing(entries[i].data(), entries[i].size());
+    if (nothing[i] && arwalk_test::ModelMatchWildcard(matchName.data(), matchName.size(),
+                                                      entries[i].data(), entries[i].size())) {
+      std::fprintf(stderr, "entry %zu, said to match nothing, matches the name\n", i);
+      std::abort();
+    }
+    if (nothing[i]) continue;
     arwalk::AddToFilterIndex(index, static_cast<uint16_t>(i), entries[i].data(), entries[i].size(),
                              SameEntries, &entries);
   }
   // The lister seals its lists; the chains as they were filed are tried
   // too, as the DOS build walks them.
   if (nameLength % 2 == 0) arwalk::SealFilterIndex(index);
-  const std::string matchName(name.get(), nameLength);
   Area area{&entries, name.get(), nameLength, arwalk_test::ModelNumberText(areaIndex)};
   bool actual = arwalk::LookUpFilterIndex(index, name.get(), nameLength,
                                           static_cast<int32_t>(areaIndex), CandidateSelects, &area);
@@ -94,11 +106,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::abort();
   }
   static arwalk::ListAutomaton automaton;
+  const uint32_t room = (areaIndex >> 30) == 0 ? 0 : ~0u;
+  automaton.LimitMemory(room, room);
   automaton.Clear();
-  for (const std::string& entry : entries) automaton.Add(entry.data(), entry.size());
+  std::vector<size_t> beside;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (!nothing[i] && !automaton.Add(entries[i].data(), entries[i].size())) beside.push_back(i);
+  }
   automaton.Seal();
   bool byPattern = false;
   if (automaton.Answer(name.get(), nameLength, &byPattern)) {
+    bool besideSelects = false;
+    for (size_t i : beside) {
+      besideSelects = besideSelects || arwalk::MatchWildcard(name.get(), nameLength,
+                                                             entries[i].data(), entries[i].size());
+    }
+    byPattern = byPattern || besideSelects;
     bool expectedByPattern = false;
     for (const std::string& entry : entries) {
       expectedByPattern =
@@ -108,6 +131,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (byPattern != expectedByPattern) {
       std::fprintf(stderr, "the automaton gives %d, the plain test %d (%zu entries)\n", byPattern,
                    expectedByPattern, entries.size());
+      std::abort();
+    }
+    // Again, along the steps made the first time (or made again).
+    bool again = false;
+    if (!automaton.Answer(name.get(), nameLength, &again) ||
+        (again || besideSelects) != expectedByPattern) {
+      std::fprintf(stderr, "the automaton answers otherwise the second time\n");
       std::abort();
     }
   }

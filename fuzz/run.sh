@@ -66,6 +66,8 @@ list_seed number 12 X '#:12' '#:012' '#:12 ' '#:'
 list_seed rest 0 SOUNDS '*OU*' '?' '*'
 list_seed inner 0 AQZXB '[QZ]QZX?*' '*[!J][!J][!J]Q*' '*AB*Q*S' '[QZ]QZX?*'
 list_seed sets 0 AE3 '*[AE][AE]*' '?[0-9]?' '*[A][S]*' '*[A-]B]*'
+list_seed bad 0 ABQ '[A-Z' '*[!X][!Y]Q*' '*[A-]B]*' '[]' '*[!A-]'
+list_seed gate 0 $'AB\x01' $'*[!X]??[\x01-\x1f]' $'*[\x80-\xff]*' 'A*'
 
 # The two targets run side by side, each for its full time, each with its
 # output in a log of its own (shown when it fails).

@@ -23,6 +23,12 @@ std::unique_ptr<char[]> ExactCopy(const uint8_t* bytes, size_t length) {
   return copy;
 }
 
+/// The sets a pattern can ever try (bit p for position p).
+uint32_t ReachOf(const char* pattern, size_t patternLength) {
+  arwalk::PatternReach reach{};
+  return arwalk::ReadPatternReach(pattern, patternLength, reach) ? reach.sets : 0;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -46,6 +52,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fprintf(stderr, "MatchWildcard gives %d, the model %d (text %zu bytes, pattern %zu)\n",
                  actual, expected, textLength, patternLength);
     std::abort();
+  }
+  // The same with the pattern's sets read once into tables, and a pattern
+  // said to match nothing must not match.
+  if (patternLength <= 32) {
+    static arwalk::SetOutcomes tables[32];
+    uint16_t at[32] = {};
+    uint16_t count = 0;
+    for (uint32_t starts = ReachOf(pattern.get(), patternLength); starts != 0;
+         starts &= starts - 1) {
+      const size_t open = static_cast<size_t>(__builtin_ctz(starts));
+      arwalk::ReadSetOutcomes(pattern.get(), open, patternLength, tables[count]);
+      at[open] = ++count;
+    }
+    std::unique_ptr<uint16_t[]> exactAt(new uint16_t[patternLength + 1]);
+    for (size_t i = 0; i < patternLength; ++i) exactAt[i] = at[i];
+    const bool withTables =
+        arwalk::MatchWildcard(text.get(), textLength, pattern.get(), patternLength,
+                              arwalk::PatternSets{tables, exactAt.get()});
+    if (withTables != expected ||
+        (expected && arwalk::CanMatchNothing(pattern.get(), patternLength))) {
+      std::fprintf(stderr, "with its sets read once %d, the model %d\n", withTables, expected);
+      std::abort();
+    }
   }
   return 0;
 }

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 
 #include "arwalk/run_state.h"
+#include "arwalk/wildcard.h"
 #include "lister_fixture.h"
 #include "rt/io_status.h"
 #include "rt/memory_pool.h"
@@ -296,24 +298,46 @@ std::string ListFile(const std::vector<std::string>& entries) {
 // index), and the first selecting entry found is the plain test's first.
 TEST_F(AreaFilterTest, AgreesWithThePlainTestOnGeneratedLists) {
   static arwalk::ListAutomaton automaton;
+  static arwalk::ListSets sets;
   ListGenerator generator(0xA12E'AF11'7E25'0001ull);
   size_t asked = 0;
   size_t selected = 0;
   size_t byAutomaton = 0;
+  size_t withBeside = 0;
+  size_t withBadEntries = 0;
+  uint32_t restarts = 0;
   for (int round = 0; round < 1200; ++round) {
     const size_t size = round % 100 == 99 ? arwalk::kMaxListEntries : 1 + generator.Below(40);
     // Every other list is made of entries the automaton takes, none of
-    // them selecting every name, so that the automaton answers for it.
+    // them selecting every name, so that the automaton answers for it,
+    // and of a few it cannot take (as `[A-]B]`, tried beside it) or that
+    // can match nothing (as `[A-Z`). Every fourth list it answers with
+    // room for two states only, dropping them on nearly every step.
     const bool forAutomaton = round % 2 == 0;
+    automaton.LimitMemory(round % 4 == 0 ? 0 : ~0u, round % 4 == 0 ? 0 : ~0u);
     std::vector<std::string> entries;
+    size_t notTaken = 0;
+    bool bad = false;
     while (entries.size() < size) {
       const std::string entry = generator.Entry();
-      if (!forAutomaton || TakenByAutomaton(automaton, entry)) entries.push_back(entry);
+      const bool nothing = arwalk::CanMatchNothing(entry.data(), entry.size());
+      if (forAutomaton && !TakenByAutomaton(automaton, entry) &&
+          (entry.find_first_not_of("*?") == std::string::npos || notTaken++ >= 6)) {
+        continue;
+      }
+      bad = bad || nothing;
+      entries.push_back(entry);
     }
     list.count = 0;
     list.automaton = forAutomaton ? &automaton : nullptr;
+    // The sets read once at load, or read as they come, by turns.
+    list.sets = round % 3 != 2 ? &sets : nullptr;
     ASSERT_EQ(Load(ListFile(entries)), -1);
-    if (list.byAutomaton) ++byAutomaton;
+    if (list.byAutomaton) {
+      ++byAutomaton;
+      if (list.besideCount > 0) ++withBeside;
+      if (bad) ++withBadEntries;
+    }
     ASSERT_EQ(Entries(), entries);
     for (int query = 0; query < 400; ++query) {
       const std::string name = generator.Name(entries);
@@ -334,18 +358,24 @@ TEST_F(AreaFilterTest, AgreesWithThePlainTestOnGeneratedLists) {
       ++asked;
       if (expected) ++selected;
     }
+    if (list.byAutomaton) restarts += automaton.Restarts();
   }
+  automaton.LimitMemory(~0u, ~0u);
   // Both answers must come often enough for the comparison to mean anything,
   // and the automaton must have answered for many of the lists.
   EXPECT_GT(selected, asked / 10);
   EXPECT_LT(selected, asked - asked / 10);
   EXPECT_GT(byAutomaton, 200u);
+  EXPECT_GT(withBeside, 50u);
+  EXPECT_GT(withBadEntries, 50u);
+  EXPECT_GT(restarts, 10000u);
 }
 
 // Entries that keep track of where each of many letters stood make a new
-// state of the automaton for nearly every name: once its states outgrow its
-// memory it gives up, and the index answers, the same answers.
-TEST_F(AreaFilterTest, AnAutomatonThatOutgrowsItsMemoryLeavesTheAnswersToTheIndex) {
+// state of the automaton for nearly every name: once its states fill its
+// memory it drops them and makes them again, the same answers, and keeps
+// answering for the rest of the run.
+TEST_F(AreaFilterTest, AnAutomatonWhoseMemoryFillsStartsOverAndKeepsAnswering) {
   static arwalk::ListAutomaton automaton;
   std::vector<std::string> entries;
   for (char letter = 'A'; letter <= 'T'; ++letter)
@@ -355,7 +385,7 @@ TEST_F(AreaFilterTest, AnAutomatonThatOutgrowsItsMemoryLeavesTheAnswersToTheInde
   ASSERT_TRUE(list.byAutomaton);
   areawalk_test::SplitMix64 random(0x6A7E);
   size_t selected = 0;
-  for (int query = 0; query < 5000; ++query) {
+  for (int query = 0; query < 20000; ++query) {
     std::string name;
     for (int n = 0; n < 24; ++n) name += static_cast<char>('A' + random.Below(20));
     if (random.Below(4) == 0) name += 'Z';
@@ -363,8 +393,87 @@ TEST_F(AreaFilterTest, AnAutomatonThatOutgrowsItsMemoryLeavesTheAnswersToTheInde
     ASSERT_EQ(Selects(name, 0), expected) << name;
     selected += expected;
   }
-  EXPECT_FALSE(automaton.Ready());
+  EXPECT_TRUE(automaton.Ready());
+  EXPECT_GT(automaton.Restarts(), 0u);
   EXPECT_GT(selected, 100u);
+}
+
+// An entry that can match nothing is left out of the index and the
+// automaton, and the rest of the list is answered as without it: by the
+// automaton, where the entry alone would have kept it out, and with the
+// same first selecting entry.
+TEST_F(AreaFilterTest, AnEntryThatCanMatchNothingIsLeftOutAndCostsOnlyItself) {
+  static arwalk::ListAutomaton automaton;
+  list.automaton = &automaton;
+  const std::vector<std::string> entries = {"[A-Z", "*[!X][!Y]Q*", "[A-]",  "*[A-]B]*",
+                                            "#:7[", "[]",          "UTILS", "*[!A-]"};
+  ASSERT_EQ(Load(ListFile(entries)), -1);
+  ASSERT_TRUE(list.byAutomaton);
+  EXPECT_EQ(list.besideCount, 2u);  // `[A-]` and `*[A-]B]*`
+  struct Asked {
+    const char* name;
+    uint32_t index;
+    uint16_t first;
+  };
+  const Asked cases[] = {{"[A-Z", 0, 0}, {"ABQ", 0, 2},   {"Z", 0, 3}, {"XXAB]X", 0, 4},
+                         {"#:7[", 7, 0}, {"UTILS", 0, 7}, {"a", 0, 0}, {"]", 0, 3}};
+  for (const Asked& c : cases) {
+    EXPECT_EQ(Selects(c.name, c.index), c.first != 0) << c.name;
+    EXPECT_EQ(arwalk::FindSelectingEntry(list, c.name, std::strlen(c.name), c.index), c.first)
+        << c.name;
+    EXPECT_EQ(ModelListSelects(entries, c.name, c.index), c.first != 0) << c.name;
+  }
+}
+
+/// Counts the candidates the index offers, each tested exactly.
+struct CountedCandidates {
+  const std::vector<std::string>* entries;
+  const std::string* name;
+  int offered = 0;
+};
+
+bool CountCandidate(const void* context, uint16_t number, bool byNumber) {
+  auto& counted = *static_cast<CountedCandidates*>(const_cast<void*>(context));
+  ++counted.offered;
+  const std::string& entry = (*counted.entries)[number];
+  return !byNumber && arwalk::MatchWildcard(counted.name->data(), counted.name->size(),
+                                            entry.data(), entry.size());
+}
+
+// A set of many members at a known place from an end, negated sets among
+// them, is asked of the name's character there before the entry is tried:
+// a name without such a character is passed over with no test at all.
+TEST(FilterIndexTest, ASetOfManyMembersAtItsPlaceRulesOutNamesBeforeTheEntryIsTried) {
+  static arwalk::FilterIndex index;
+  const std::vector<std::string> entries = {"*[!X]??[\x01-\x1F]", "[!!-~]?Z*"};
+  arwalk::ClearFilterIndex(index);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    arwalk::AddToFilterIndex(index, static_cast<uint16_t>(i), entries[i].data(), entries[i].size());
+  }
+  arwalk::SealFilterIndex(index);
+  struct Case {
+    const char* name;
+    int most;  // candidates tested at most
+    bool selected;
+  };
+  const Case cases[] = {{"GAMES", 0, false},
+                        {"GAM\x01", 1, true},
+                        {"AMZ", 0, false},
+                        {"\x80"
+                         "EZ",
+                         1, true},
+                        {"XXX\x01", 1, false},
+                        {"NE", 0, false}};
+  for (const Case& c : cases) {
+    const std::string name = c.name;
+    CountedCandidates counted{&entries, &name};
+    EXPECT_EQ(
+        arwalk::LookUpFilterIndex(index, name.data(), name.size(), 0, CountCandidate, &counted),
+        c.selected)
+        << c.name;
+    EXPECT_LE(counted.offered, c.most) << c.name;
+    EXPECT_EQ(ModelListSelects(entries, name, 0), c.selected) << c.name;
+  }
 }
 
 TEST(TextRoutines, UpperTextAndNumberText) {

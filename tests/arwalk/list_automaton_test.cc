@@ -114,12 +114,88 @@ TEST(ListAutomatonTest, AgreesWithTheMatcherOnLists) {
 }
 
 // A set whose end depends on the character it is tried on is left to the
-// index: the automaton then answers nothing until it is cleared.
-TEST(ListAutomatonTest, RefusesASetOfOpenEnd) {
-  EXPECT_FALSE(Load({"A*", "[A-]B]"}));
-  bool selected = false;
-  EXPECT_FALSE(automaton.Answer("A", 1, &selected));
-  EXPECT_TRUE(Load({"A*"}));
+// caller: the automaton answers for the rest of the list.
+TEST(ListAutomatonTest, LeavesASetOfOpenEndToTheCaller) {
+  automaton.Clear();
+  EXPECT_TRUE(automaton.Add("A*", 2));
+  EXPECT_FALSE(automaton.Add("[A-]B]", 6));
+  EXPECT_TRUE(automaton.Add("*[!A]", 5));
+  automaton.Seal();
+  ASSERT_TRUE(automaton.Ready());
+  for (const char* name : {"A]B", "AX", "XB", "]B]", "XA"}) {
+    bool selected = false;
+    ASSERT_TRUE(automaton.Answer(name, std::char_traits<char>::length(name), &selected));
+    EXPECT_EQ(selected, PlainAnswer({"A*", "*[!A]"}, name)) << name;
+  }
+}
+
+// With room for no more than two states, nearly every step drops them all
+// and makes them again from the name under way; a name's start is made
+// again as well. The answers stay the matcher's, with tokens that take no
+// printable character too, on which a pattern is started only for the
+// names that hold one.
+TEST(ListAutomatonTest, StartsOverWhenItsMemoryIsFullWithTheSameAnswers) {
+  const std::vector<std::string> patterns =
+      AllOf({"A", "*", "?", "[AB]", "[!B]", "\x01", "[\x01-\x02]", "[!\x01]"}, 3);
+  const std::vector<std::string> names = AllOf({"A", "B", "\x01", "\x02"}, 5);
+  areawalk_test::SplitMix64 random(0x5EA1ED);
+  for (uint32_t words : {0u, 3u, 40u, ~0u}) {
+    automaton.LimitMemory(words, words);
+    uint32_t restarts = 0;
+    for (int round = 0; round < 200; ++round) {
+      std::vector<std::string> list;
+      for (size_t n = 1 + random.Below(12); n > 0; --n) {
+        list.push_back(patterns[random.Below(patterns.size())]);
+      }
+      std::vector<std::string> asked;
+      for (int q = 0; q < 80; ++q) asked.push_back(names[random.Below(names.size())]);
+      ExpectSameAnswers(list, asked);
+      restarts += automaton.Restarts();
+    }
+    if (words < 40) {
+      EXPECT_GT(restarts, 1000u) << words;
+    } else if (words == ~0u) {
+      EXPECT_EQ(restarts, 0u);
+    }
+  }
+  automaton.LimitMemory(~0u, ~0u);
+}
+
+// Two automata that answer in turn share the arena, one from each end:
+// one whose states fill more than half of it gives the room back when the
+// other needs it, and starts over when it answers next; both keep the
+// matcher's answers.
+TEST(ListAutomatonTest, TwoAutomataShareTheArenaFromItsTwoEnds) {
+  static arwalk::ListAutomaton top;
+  top.TakeArenaFrom(arwalk::ArenaEnd::kTop);
+  std::vector<std::string> patterns;
+  // Some 3000 places: a state of 47 words, so that the states one
+  // automaton may keep fill more than half of the arena.
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    for (int run = 6; run < 14; ++run)
+      patterns.push_back(std::string("*") + letter + std::string(run, '?') + "[YZ]");
+  }
+  automaton.Clear();
+  top.Clear();
+  for (const std::string& pattern : patterns) {
+    automaton.Add(pattern.data(), pattern.size());
+    top.Add(pattern.data(), pattern.size());
+  }
+  automaton.Seal();
+  top.Seal();
+  areawalk_test::SplitMix64 random(0x70B07);
+  for (int query = 0; query < 40000; ++query) {
+    std::string name;
+    for (int n = 0; n < 24; ++n) name += static_cast<char>('A' + random.Below(26));
+    arwalk::ListAutomaton& asked = query % 2 == 0 ? automaton : top;
+    bool selected = false;
+    ASSERT_TRUE(asked.Answer(name.data(), name.size(), &selected));
+    ASSERT_EQ(selected, PlainAnswer(patterns, name)) << name;
+  }
+  // Each filled its share and started over, and each took the other's
+  // room beyond its half at least once.
+  EXPECT_GT(automaton.Restarts(), 2u);
+  EXPECT_GT(top.Restarts(), 2u);
 }
 
 }  // namespace

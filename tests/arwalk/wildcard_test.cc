@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -235,6 +236,27 @@ class PairGenerator : public areawalk_test::SplitMix64 {
   }
 };
 
+/// The sets a pattern can ever try (bit p for position p).
+uint32_t ReachOf(const char* pattern, size_t patternLength) {
+  arwalk::PatternReach reach{};
+  return arwalk::ReadPatternReach(pattern, patternLength, reach) ? reach.sets : 0;
+}
+
+/// MatchWildcard with every set of the pattern read into a table first.
+bool MatchWithSetsReadOnce(const char* text, size_t textLength, const char* pattern,
+                           size_t patternLength) {
+  static arwalk::SetOutcomes tables[32];
+  uint16_t at[32] = {};
+  uint16_t count = 0;
+  for (uint32_t starts = ReachOf(pattern, patternLength); starts != 0; starts &= starts - 1) {
+    const size_t open = static_cast<size_t>(__builtin_ctz(starts));
+    arwalk::ReadSetOutcomes(pattern, open, patternLength, tables[count]);
+    at[open] = ++count;
+  }
+  return arwalk::MatchWildcard(text, textLength, pattern, patternLength,
+                               arwalk::PatternSets{tables, at});
+}
+
 TEST(MatchWildcardTest, AgreesWithTheModelOnGeneratedPairs) {
   PairGenerator generator(0x5EED'A12E'A3A1'C0DEull);
   uint8_t pattern[255];
@@ -265,10 +287,37 @@ TEST(MatchWildcardTest, AgreesWithTheModelOnGeneratedPairs) {
       FAIL() << "pair " << pair << ": " << Describe(c);
     }
     if (expected) ++matches;
+    // Now and then the same pair again with the pattern's sets read once,
+    // and what the pattern can match at all.
+    if (pair % 8 == 0 && patternLength <= 32) {
+      ASSERT_EQ(MatchWithSetsReadOnce(textChars, textLength, patternChars, patternLength), expected)
+          << "pair " << pair << " with its sets read once";
+      if (expected) {
+        ASSERT_FALSE(arwalk::CanMatchNothing(patternChars, patternLength)) << "pair " << pair;
+      }
+    }
   }
   // The generator must give both answers often enough to test anything.
   EXPECT_GT(matches, kPairs / 20);
   EXPECT_LT(matches, kPairs - kPairs / 20);
+}
+
+// A pattern that can match nothing is told from one that merely closes its
+// sets for some characters only.
+TEST(MatchWildcardTest, TellsThePatternsThatCanMatchNothing) {
+  struct Case {
+    const char* pattern;
+    bool nothing;
+  };
+  const Case cases[] = {
+      {"[A-Z", true}, {"*[A-Z", true}, {"A[", true},      {"[", true},        {"[]", true},
+      {"*[]*", true}, {"[!A-]", true}, {"[A-]", false},   {"[A-]B]", false},  {"[A-]B", false},
+      {"[!]", false}, {"[?]", false},  {"[!]]", false},   {"*[A-Z]*", false}, {"A]", false},
+      {"", false},    {"[[]", false},  {"[A-Z]*[", true}, {"[]]", true},      {"[-]", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(arwalk::CanMatchNothing(c.pattern, std::strlen(c.pattern)), c.nothing) << c.pattern;
+  }
 }
 
 // What the index of a list relies on: every text a pattern matches begins
