@@ -152,7 +152,14 @@ void AddCause(DiagnosticLine& line, const AreaFilter& list, const EntryFacts& fa
     AddText(line, " (the line is cut to the entry's 20 characters)");
     return;
   }
-  if (HasOpenSet(entry)) AddText(line, " (a set that never closes: the entry can match nothing)");
+  // The matcher's own answer, so that the cause is named only where it
+  // holds; a set may also take no character where it does close ("[]").
+  if (!CanMatchNothing(entry.Data(), entry.Length())) return;
+  if (HasOpenSet(entry)) {
+    AddText(line, " (a set that never closes: the entry can match nothing)");
+  } else {
+    AddText(line, " (a set in it takes no character: the entry can match nothing)");
+  }
 }
 
 /// A line of the report: "FILE:LINE: ", on standard error after

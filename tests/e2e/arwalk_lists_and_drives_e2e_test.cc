@@ -108,6 +108,12 @@ TEST_F(ListsAndDrivesTest, CheckReportsTheEntriesThatSelectNothingWithTheirCause
         "entry's 20 characters)",
         "x.lst:4: entry \"[SU\" selects no area (a set that never closes: the entry can match "
         "nothing)"}},
+      // "[]" closes and still takes no character; "[A-]B]" closes for
+      // some characters and is a plain miss, with no cause named.
+      {"a set that takes nothing, a set that closes late", "[]SYSOP\r\n[A-]B]\r\nSYSOP\r\n", 1,
+       {"x.lst:1: entry \"[]SYSOP\" selects no area (a set in it takes no character: the entry "
+        "can match nothing)",
+        "x.lst:2: entry \"[A-]B]\" selects no area"}},
       {"an entry that is never decisive", "SYSOP\r\n#:1\r\n*\r\n", 0,
        {"x.lst:2: note: entry \"#:1\" is never decisive: every area it selects is selected by "
         "an earlier line"}},
