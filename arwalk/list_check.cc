@@ -19,18 +19,20 @@ constexpr uint8_t kKeptNameLength = 40;
 
 /// What the areas showed of one list's entries.
 struct EntryFacts {
-  uint8_t matched[kEntryBits];   // bit n - 1: entry n selects some area
-  uint8_t decisive[kEntryBits];  // bit n - 1: entry n is first for some area
+  uint8_t matched[kEntryBits] = {};   // bit n - 1: entry n selects some area
+  uint8_t decisive[kEntryBits] = {};  // bit n - 1: entry n is first for some area
 #if !defined(AREAWALK_REAL_MODE)
   // For an entry that selects nothing: the first area (index + 1) whose
   // MatchName, in capitals, it would select, and that name.
-  uint32_t caseArea[kMaxListEntries];
-  rt::CountedString<kKeptNameLength> caseName[kMaxListEntries];
+  uint32_t caseArea[kMaxListEntries] = {};
+  rt::CountedString<kKeptNameLength> caseName[kMaxListEntries] = {};
 #endif
 };
 
-EntryFacts includeFacts;
-EntryFacts excludeFacts;
+// Initialised in the image (all zeros), so that a run which checks no
+// list spends no start-up code on their pages.
+constinit EntryFacts includeFacts;
+constinit EntryFacts excludeFacts;
 rt::RecordFile checkedFile;
 
 bool Bit(const uint8_t* bits, uint16_t number) {
