@@ -131,12 +131,12 @@ void EmptyList(AreaFilter& list) {
 }
 }  // namespace
 
-void StartAreaFilters() {
-  EmptyList(IncludeList);
-  EmptyList(ExcludeList);
+void StartAreaFilters(AreaLists& lists) {
+  EmptyList(lists.IncludeList);
+  EmptyList(lists.ExcludeList);
 #if !defined(AREAWALK_REAL_MODE)
-  IncludeList.automaton = &includeAutomaton;
-  ExcludeList.automaton = &excludeAutomaton;
+  lists.IncludeList.automaton = &includeAutomaton;
+  lists.ExcludeList.automaton = &excludeAutomaton;
 #endif
 }
 

@@ -72,13 +72,13 @@ struct ListState {
 
 ListState state;
 
-const char* FailureMessage() {
-  return AppendMode ? kAppendFailure : kCreateFailure;
+const char* FailureMessage(const RunSettings& settings) {
+  return settings.AppendMode ? kAppendFailure : kCreateFailure;
 }
 
 // The host's reason is the list's own only when the list is there: the
 // last failure of a list that is not is its look before it was made.
-[[gnu::noinline]] void DiagnoseRefusal(ListRefusal why) {
+[[gnu::noinline]] void DiagnoseRefusal(const RunSettings& settings, ListRefusal why) {
   char reason[256];
   bool exists = false;
   char path[kHostPathRoom];
@@ -87,23 +87,23 @@ const char* FailureMessage() {
   // A link not followed is told as the walk found it, by the whole name.
   const bool linkTold =
       host != nullptr && why == ListRefusal::kProtectedLink &&
-      host->FailureReason(rt::NameOf(OutputName).text, reason, sizeof reason) > 0;
+      host->FailureReason(rt::NameOf(settings.OutputName).text, reason, sizeof reason) > 0;
   const bool told =
       linkTold ||
       (host != nullptr && why != ListRefusal::kProtectedLink &&
        why != ListRefusal::kSpecialFile && state.leaf[0] != '\0' &&
-       host->HostPath(rt::NameOf(OutputName).text, path, sizeof path, &exists) == dos::kOk &&
+       host->HostPath(rt::NameOf(settings.OutputName).text, path, sizeof path, &exists) == dos::kOk &&
        exists && host->FailureReason(state.leaf, reason, sizeof reason) > 0);
-  DiagnoseFile(OutputName.Data(), OutputName.Length(), told ? reason : ReasonOf(why));
+  DiagnoseFile(settings.OutputName.Data(), settings.OutputName.Length(), told ? reason : ReasonOf(why));
 }
 
 // The message is one for a missing directory, a read-only list and a
 // locked one: on the host a line follows that names the list, its host
 // path and the reason, the host's own where it has one for the list.
-[[noreturn]] void Refuse(ListRefusal why) {
+[[noreturn]] void Refuse(const RunSettings& settings, ListRefusal why) {
   state.refusal = why;
-  WriteConsoleLine(FailureMessage());
-  if (DiagnosticsWanted()) DiagnoseRefusal(why);
+  WriteConsoleLine(FailureMessage(settings));
+  if (DiagnosticsWanted()) DiagnoseRefusal(settings, why);
   rt::Halt(kHandledFailure);
 }
 
@@ -142,24 +142,24 @@ void DropUnfinishedList() {
 }
 
 // Resolves the output's name, once, into its directory and its name there.
-void ResolveList() {
-  rt::FileName output = rt::NameOf(OutputName);
+void ResolveList(const RunSettings& settings) {
+  rt::FileName output = rt::NameOf(settings.OutputName);
   if (rt::Dos().OpenDirectoryOf(output.text, &state.directory, state.leaf) == dos::kOk) return;
-  Refuse(rt::Dos().TakeRefusal() == dos::Refusal::kProtectedLink ? ListRefusal::kProtectedLink
+  Refuse(settings, rt::Dos().TakeRefusal() == dos::Refusal::kProtectedLink ? ListRefusal::kProtectedLink
                                                                  : ListRefusal::kNoDirectory);
 }
 
 // The run's lines must never land on a file the run reads: a list file,
 // the header, or the board's own files.
-void RefuseAnInput() {
-  const rt::FileName inputs[] = {ConfigFileName(), AreaFileName(), rt::NameOf(HeaderName),
-                                 rt::NameOf(IncludeName), rt::NameOf(ExcludeName)};
+void RefuseAnInput(const RunSettings& settings) {
+  const rt::FileName inputs[] = {ConfigFileName(), AreaFileName(), rt::NameOf(settings.HeaderName),
+                                 rt::NameOf(settings.IncludeName), rt::NameOf(settings.ExcludeName)};
   for (const rt::FileName& input : inputs) {
     if (input.length == 0 || !rt::Dos().SameFileIn(state.directory, state.leaf, input.text)) {
       continue;
     }
     state.refusal = ListRefusal::kIsAnInput;
-    StopNamingFile("The output file ", OutputName.Data(), OutputName.Length(),
+    StopNamingFile("The output file ", settings.OutputName.Data(), settings.OutputName.Length(),
                    " is one of the files this run reads!",
                    "the same file as one the run reads; name another list");
   }
@@ -184,14 +184,14 @@ uint16_t OpenExistingList() {
 // For a replace alone (`forReplace`) the list is opened for writing only,
 // as at the start, for nothing of it is read; and a list that is not
 // there is left so, the list closed.
-void LockList(bool forReplace = false) {
+void LockList(const RunSettings& settings, bool forReplace = false) {
   const uint8_t mode = forReplace ? dos::kWriteOnlyDenyAll : dos::kReadWriteDenyAll;
   for (uint16_t round = 0; round < kSharingAttempts; ++round) {
     uint16_t status = RetrySharingConflict([mode] {
       rt::OpenTextIn(state.list, state.directory, state.leaf, mode);
       return rt::IOResult();
     });
-    if (status == dos::kGeneralFailure) ReportTimeOut(rt::NameOf(OutputName));
+    if (status == dos::kGeneralFailure) ReportTimeOut(rt::NameOf(settings.OutputName));
     if (status == dos::kFileNotFound && forReplace) return;
     if (status == dos::kFileNotFound) {
       rt::MakeNewTextIn(state.list, state.directory, state.leaf);
@@ -207,7 +207,7 @@ void LockList(bool forReplace = false) {
     if (rt::Dos().HoldsFile(state.directory, state.leaf, state.list.handle)) return;
     rt::AbandonText(state.list);
   }
-  ReportTimeOut(rt::NameOf(OutputName));
+  ReportTimeOut(rt::NameOf(settings.OutputName));
 }
 
 // From here to the end of the run no request to stop is taken; one that
@@ -222,12 +222,12 @@ void HoldBreaksForTheCommit() {
 // are kept after the new ones and the disk space reserved first, so that
 // a failure before the writing leaves the list untouched and one during
 // it puts the old bytes back.
-void WriteOverList(uint32_t contentStart, uint32_t newLength) {
-  if (state.list.state == rt::FileState::kClosed) LockList();
+void WriteOverList(const RunSettings& settings, uint32_t contentStart, uint32_t newLength) {
+  if (state.list.state == rt::FileState::kClosed) LockList(settings);
   state.contentStart = contentStart;
   state.newLength = newLength;
   state.at = 0;
-  if (AppendMode) {
+  if (settings.AppendMode) {
     rt::AppendPoint end;
     rt::FindTextEnd(state.list, &end);
     state.at = end.offset;
@@ -258,11 +258,11 @@ void WriteOverList(uint32_t contentStart, uint32_t newLength) {
 // the name of `file`, the run's new file, during the commit: those names
 // are left as they are, neither followed nor removed, and the run has not
 // written the list.
-[[noreturn]] void RefuseTakenName(const rt::TextFile& file) {
+[[noreturn]] void RefuseTakenName(const RunSettings& settings, const rt::TextFile& file) {
   if (&file == &OutputFile) state.temporaryMade = false;
   if (&file == &state.joined) state.joinedMade = false;
   state.refusal = ListRefusal::kNameTaken;
-  StopNamingFile("The output file ", OutputName.Data(), OutputName.Length(),
+  StopNamingFile("The output file ", settings.OutputName.Data(), settings.OutputName.Length(),
                  " holds a file this run did not write!",
                  "another user or program put a file or link at the list's name (or at the "
                  "run's new file) during the commit; it is left as it is, and not followed");
@@ -273,12 +273,12 @@ void WriteOverList(uint32_t contentStart, uint32_t newLength) {
 // list be written but not replaced (a sticky bit that keeps another
 // user's list, a list mounted in its place), the breaks released again and
 // nothing changed.
-bool ReplaceListWith(rt::TextFile& file) {
+bool ReplaceListWith(const RunSettings& settings, rt::TextFile& file) {
   HoldBreaksForTheCommit();
   rt::ReplaceWithText(file, state.directory, state.leaf, state.list);
   uint16_t status = rt::IOResult();
   if (status == dos::kOk) return true;
-  if (rt::Dos().TakeRefusal() == dos::Refusal::kNameTaken) RefuseTakenName(file);
+  if (rt::Dos().TakeRefusal() == dos::Refusal::kNameTaken) RefuseTakenName(settings, file);
   if (status == dos::kFileExists) {  // a list came where there was none
     state.listAppeared = true;
     rt::Dos().ReleaseBreaks();
@@ -302,23 +302,23 @@ void ReopenTemporary() {
 // moment), and neither commit undoes the other. Where there is no list,
 // none is made for the lock: the new file takes the name only while it is
 // free, and a list another run made meanwhile is locked in its turn.
-void ReplaceThroughNewFile() {
+void ReplaceThroughNewFile(const RunSettings& settings) {
   const uint32_t length = rt::TextSize(OutputFile);
   rt::CheckIO();
   for (uint16_t round = 0; round < kSharingAttempts; ++round) {
-    LockList(true);
+    LockList(settings, true);
     state.listAppeared = false;
-    if (ReplaceListWith(OutputFile)) {
+    if (ReplaceListWith(settings, OutputFile)) {
       state.temporaryMade = false;
       return;
     }
     ReopenTemporary();
     if (!state.listAppeared) {
-      WriteOverList(0, length);
+      WriteOverList(settings, 0, length);
       return;
     }
   }
-  ReportTimeOut(rt::NameOf(OutputName));
+  ReportTimeOut(rt::NameOf(settings.OutputName));
 }
 
 // The old text up to its end-of-file mark, then the new lines, in a new
@@ -326,10 +326,10 @@ void ReplaceThroughNewFile() {
 // that runs appending at once follow one another. Where the text still
 // ends where it did at the start, the old text fills the room left for it
 // before the lines; otherwise both go into a second new file.
-void AppendThroughNewFile() {
+void AppendThroughNewFile(const RunSettings& settings) {
   const uint32_t length = rt::TextSize(OutputFile) - state.linesStart;
   rt::CheckIO();
-  LockList();
+  LockList(settings);
   rt::AppendPoint end;
   rt::FindTextEnd(state.list, &end);
   rt::CheckIO();
@@ -345,12 +345,12 @@ void AppendThroughNewFile() {
     whole = &state.joined;
   }
   rt::CheckIO();
-  if (!ReplaceListWith(*whole)) {
+  if (!ReplaceListWith(settings, *whole)) {
     if (state.joinedMade) rt::EraseFileIn(state.directory, state.joined.name.text);
     rt::CheckIO();
     state.joinedMade = false;
     if (whole == &OutputFile) ReopenTemporary();
-    WriteOverList(state.linesStart, length);
+    WriteOverList(settings, state.linesStart, length);
     return;
   }
   if (whole == &OutputFile) {
@@ -368,20 +368,21 @@ void AppendThroughNewFile() {
 
 void StartListKeeping() {
   state = ListState{};
+  OutputFile = rt::TextFile{};
   state.displacedExitProc = rt::ExitProc();
   rt::ExitProc() = &DropUnfinishedList;
 }
 
-void OpenOutputFile() {
-  if (OutputNameTooLong) Refuse(ListRefusal::kNameTooLong);
-  ResolveList();
-  RefuseAnInput();
+void OpenOutputFile(const RunSettings& settings) {
+  if (settings.OutputNameTooLong) Refuse(settings, ListRefusal::kNameTooLong);
+  ResolveList(settings);
+  RefuseAnInput(settings);
   uint16_t status = OpenExistingList();
   // A FIFO another user made at the list's name would take the list, or
   // hang the run; a device is no list either, the null device aside. The
   // operator's own --output= name may be one.
-  if (status == dos::kOk && !OutputByOption && rt::Dos().IsSpecialFile(OutputFile.handle)) {
-    Refuse(ListRefusal::kSpecialFile);
+  if (status == dos::kOk && !settings.OutputByOption && rt::Dos().IsSpecialFile(OutputFile.handle)) {
+    Refuse(settings, ListRefusal::kSpecialFile);
   }
   if (status == dos::kOk && rt::IsDeviceText(OutputFile)) {
     state.keeping = Keeping::kDirect;
@@ -395,13 +396,13 @@ void OpenOutputFile() {
     // the lines are written once. A list that has changed by then, or
     // whose text ends before an end-of-file mark, has its old text and
     // the lines put together in a second file instead.
-    if (AppendMode) textEnd = rt::TextSize(OutputFile);
+    if (settings.AppendMode) textEnd = rt::TextSize(OutputFile);
     rt::CloseText(OutputFile);
-    if (rt::IOResult() != dos::kOk) Refuse(ListRefusal::kNotWritable);
+    if (rt::IOResult() != dos::kOk) Refuse(settings, ListRefusal::kNotWritable);
   } else if (status == dos::kGeneralFailure) {
-    Refuse(ListRefusal::kLocked);
+    Refuse(settings, ListRefusal::kLocked);
   } else if (status != dos::kFileNotFound) {
-    Refuse(rt::Dos().TakeRefusal() == dos::Refusal::kProtectedLink ? ListRefusal::kProtectedLink
+    Refuse(settings, rt::Dos().TakeRefusal() == dos::Refusal::kProtectedLink ? ListRefusal::kProtectedLink
                                                                    : ListRefusal::kNotWritable);
   }
   rt::MakeTemporaryText(OutputFile, state.directory, state.leaf);
@@ -416,29 +417,29 @@ void OpenOutputFile() {
   }
   // The directory takes no new file: the lines are gathered outside it,
   // to be written over the list in place.
-  if (status != dos::kAccessDenied || !listExists) Refuse(ListRefusal::kNotWritable);
+  if (status != dos::kAccessDenied || !listExists) Refuse(settings, ListRefusal::kNotWritable);
   rt::MakeScratchText(OutputFile);
-  if (rt::IOResult() != dos::kOk) Refuse(ListRefusal::kNotWritable);
+  if (rt::IOResult() != dos::kOk) Refuse(settings, ListRefusal::kNotWritable);
   state.keeping = Keeping::kInPlace;
 }
 
-void CommitOutputFile() {
+void CommitOutputFile(const RunSettings& settings) {
   switch (state.keeping) {
     case Keeping::kDirect:
       rt::CloseText(OutputFile);
       rt::CheckIO();
       break;
     case Keeping::kNewFile:
-      if (AppendMode) {
-        AppendThroughNewFile();
+      if (settings.AppendMode) {
+        AppendThroughNewFile(settings);
       } else {
-        ReplaceThroughNewFile();
+        ReplaceThroughNewFile(settings);
       }
       break;
     case Keeping::kInPlace: {
       const uint32_t length = rt::TextSize(OutputFile);
       rt::CheckIO();
-      WriteOverList(0, length);
+      WriteOverList(settings, 0, length);
       break;
     }
   }

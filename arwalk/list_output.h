@@ -21,6 +21,8 @@
 
 #include <cstdint>
 
+#include "arwalk/run_state.h"
+
 namespace arwalk {
 
 /// How the run's lines reach the list, as OpenOutputFile chose.
@@ -47,17 +49,18 @@ enum class ListRefusal : uint8_t {
 /// exit-procedure slot, the procedure that undoes an unfinished list.
 void StartListKeeping();
 
-/// Opens OutputFile for the run's lines. Ends the run with exit code 1:
+/// Opens OutputFile for the run's lines, to become the list the settings
+/// name (OutputName, with AppendMode). Ends the run with exit code 1:
 /// with a message naming the output when it is one of the files the run
 /// reads; with "Unable to create output file!" (with /A "Unable to
 /// append/create output file!") when it cannot be written, is read-only,
 /// or another program holds it locked beyond the sharing retry.
-void OpenOutputFile();
+void OpenOutputFile(const RunSettings& settings);
 
 /// Puts the finished lines in place: the new file takes the list's name,
 /// or the list is written over in place. From its start to the end of the
 /// run no request to stop is taken.
-void CommitOutputFile();
+void CommitOutputFile(const RunSettings& settings);
 
 /// How OpenOutputFile keeps the list, and why it refused it.
 Keeping OutputKeeping();
