@@ -19,7 +19,8 @@ namespace arwalk {
 /// (empty when none did), the MatchName, the Directory as stored, and the
 /// host directory it names, or "-" when there is none. Control bytes of
 /// names are shown as \xHH, and the board's names in UTF-8 where the
-/// locale is UTF-8. FAREAS.DAT is read through `areaFile`. Writes no list; adds the areas to the counts.
+/// locale is UTF-8. FAREAS.DAT is read through `areaFile`. Writes no
+/// list; adds the areas to the counts.
 void ExplainAreas(const RunSettings& settings, const AreaLists& lists, rt::RecordFile& areaFile,
                   AreaCounts& counts);
 

@@ -240,7 +240,9 @@ void ReleaseWorkingBuffers(AreaLists& lists) {
 // --output=-: the list goes to standard output as it is written, with no
 // file of its own; an append there would have nothing to append to.
 void OpenStandardOutput(const RunSettings& settings) {
-  if (settings.AppendMode) StopWith("The list cannot be appended to standard output: leave out /A!");
+  if (settings.AppendMode) {
+    StopWith("The list cannot be appended to standard output: leave out /A!");
+  }
   rt::AttachTextOutput(OutputFile, kStandardOutputHandle);
 }
 
@@ -388,7 +390,9 @@ void RunArwalk(bool namesInUtf8) {
   // What the run writes on standard output is its product there: a
   // standard output closed at start is a failure, and a run-time error's
   // report goes to standard error, out of the list's way.
-  if (settings.OutputToStandard || settings.JsonMode || settings.CheckMode) rt::SetErrorReportHandle(2);
+  if (settings.OutputToStandard || settings.JsonMode || settings.CheckMode) {
+    rt::SetErrorReportHandle(2);
+  }
   if (noList || settings.OutputToStandard) RefuseClosedStandardOutput();
   ShowDriveMap(settings);
   LocateBoardConfig();

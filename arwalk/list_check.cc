@@ -189,8 +189,8 @@ void SendReportLine(DiagnosticLine& line, bool asWarning) {
   WriteToStandardOutput(line.text, line.length);
 }
 
-bool ReportList(bool namesInUtf8, const AreaFilter& list, const EntryFacts& facts, const rt::String255& file,
-                uint32_t records, bool asWarnings) {
+bool ReportList(bool namesInUtf8, const AreaFilter& list, const EntryFacts& facts,
+                const rt::String255& file, uint32_t records, bool asWarnings) {
   if (file.Empty() || list.count == 0) return true;
   DiagnosticLine line;
   if (list.byteOrderMarkSkipped) {
@@ -247,7 +247,8 @@ void CheckLists(const RunSettings& settings, const AreaLists& lists, rt::RecordF
     rt::CheckIO();
     const uint16_t stored = record.bytes[FileAreaRecord::kMatchNameOffset];
     const uint16_t held = kAreaRecordSize - FileAreaRecord::kMatchNameOffset - 1;
-    CheckArea(lists, reinterpret_cast<const char*>(record.bytes + FileAreaRecord::kMatchNameOffset + 1),
+    CheckArea(lists,
+              reinterpret_cast<const char*>(record.bytes + FileAreaRecord::kMatchNameOffset + 1),
               stored < held ? stored : held, areaIndex);
   }
   rt::CloseRecords(areaFile);

@@ -21,7 +21,8 @@ void StartListCheck();
 /// Notes which entries of the loaded lists select the area, and which of
 /// them decides it (the first in its list), whether or not the other list
 /// decided the area first.
-void CheckArea(const AreaLists& lists, const char* matchName, size_t matchNameLength, uint32_t areaIndex);
+void CheckArea(const AreaLists& lists, const char* matchName, size_t matchNameLength,
+               uint32_t areaIndex);
 
 /// Reports, for a board of `records` areas: each entry that selected no
 /// area as `FILE:LINE: entry "..." selects no area` with its likely

@@ -82,19 +82,20 @@ const char* FailureMessage(const RunSettings& settings) {
   char reason[256];
   bool exists = false;
   char path[kHostPathRoom];
+  const rt::String255& name = settings.OutputName;
   // Only the host has reasons of its own.
   dos::HostHooks* host = rt::Dos().Host();
   // A link not followed is told as the walk found it, by the whole name.
   const bool linkTold =
       host != nullptr && why == ListRefusal::kProtectedLink &&
-      host->FailureReason(rt::NameOf(settings.OutputName).text, reason, sizeof reason) > 0;
+      host->FailureReason(rt::NameOf(name).text, reason, sizeof reason) > 0;
   const bool told =
       linkTold ||
       (host != nullptr && why != ListRefusal::kProtectedLink &&
        why != ListRefusal::kSpecialFile && state.leaf[0] != '\0' &&
-       host->HostPath(rt::NameOf(settings.OutputName).text, path, sizeof path, &exists) == dos::kOk &&
+       host->HostPath(rt::NameOf(name).text, path, sizeof path, &exists) == dos::kOk &&
        exists && host->FailureReason(state.leaf, reason, sizeof reason) > 0);
-  DiagnoseFile(settings.OutputName.Data(), settings.OutputName.Length(), told ? reason : ReasonOf(why));
+  DiagnoseFile(name.Data(), name.Length(), told ? reason : ReasonOf(why));
 }
 
 // The message is one for a missing directory, a read-only list and a
@@ -145,15 +146,18 @@ void DropUnfinishedList() {
 void ResolveList(const RunSettings& settings) {
   rt::FileName output = rt::NameOf(settings.OutputName);
   if (rt::Dos().OpenDirectoryOf(output.text, &state.directory, state.leaf) == dos::kOk) return;
-  Refuse(settings, rt::Dos().TakeRefusal() == dos::Refusal::kProtectedLink ? ListRefusal::kProtectedLink
-                                                                 : ListRefusal::kNoDirectory);
+  Refuse(settings, rt::Dos().TakeRefusal() == dos::Refusal::kProtectedLink
+                       ? ListRefusal::kProtectedLink
+                       : ListRefusal::kNoDirectory);
 }
 
 // The run's lines must never land on a file the run reads: a list file,
 // the header, or the board's own files.
 void RefuseAnInput(const RunSettings& settings) {
-  const rt::FileName inputs[] = {ConfigFileName(), AreaFileName(), rt::NameOf(settings.HeaderName),
-                                 rt::NameOf(settings.IncludeName), rt::NameOf(settings.ExcludeName)};
+  const rt::FileName inputs[] = {ConfigFileName(), AreaFileName(),
+                                 rt::NameOf(settings.HeaderName),
+                                 rt::NameOf(settings.IncludeName),
+                                 rt::NameOf(settings.ExcludeName)};
   for (const rt::FileName& input : inputs) {
     if (input.length == 0 || !rt::Dos().SameFileIn(state.directory, state.leaf, input.text)) {
       continue;
@@ -381,7 +385,8 @@ void OpenOutputFile(const RunSettings& settings) {
   // A FIFO another user made at the list's name would take the list, or
   // hang the run; a device is no list either, the null device aside. The
   // operator's own --output= name may be one.
-  if (status == dos::kOk && !settings.OutputByOption && rt::Dos().IsSpecialFile(OutputFile.handle)) {
+  if (status == dos::kOk && !settings.OutputByOption &&
+      rt::Dos().IsSpecialFile(OutputFile.handle)) {
     Refuse(settings, ListRefusal::kSpecialFile);
   }
   if (status == dos::kOk && rt::IsDeviceText(OutputFile)) {
@@ -402,8 +407,9 @@ void OpenOutputFile(const RunSettings& settings) {
   } else if (status == dos::kGeneralFailure) {
     Refuse(settings, ListRefusal::kLocked);
   } else if (status != dos::kFileNotFound) {
-    Refuse(settings, rt::Dos().TakeRefusal() == dos::Refusal::kProtectedLink ? ListRefusal::kProtectedLink
-                                                                   : ListRefusal::kNotWritable);
+    Refuse(settings, rt::Dos().TakeRefusal() == dos::Refusal::kProtectedLink
+                         ? ListRefusal::kProtectedLink
+                         : ListRefusal::kNotWritable);
   }
   rt::MakeTemporaryText(OutputFile, state.directory, state.leaf);
   status = rt::IOResult();
