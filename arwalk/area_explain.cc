@@ -141,11 +141,12 @@ ExplainedDecision ExplainDecision(const RunSettings& settings, const AreaLists& 
   return decision;
 }
 
-void ExplainAreas(const RunSettings& settings, const AreaLists& lists, rt::RecordFile& areaFile,
+void ExplainAreas(const RunSettings& settings, const AreaLists& lists,
+                  const BoardConfigRecord& BoardConfig, rt::RecordFile& areaFile,
                   AreaCounts& counts) {
   // Record by record into a buffer of its own: the scan's read in place
   // stays the scan's alone, which the compiler then folds into its loop.
-  const uint32_t records = OpenAreaFile(areaFile);
+  const uint32_t records = OpenAreaFile(areaFile, BoardConfig);
   FileAreaRecord record;
   for (uint32_t areaIndex = 0; areaIndex < records; ++areaIndex) {
     rt::ReadRecord(areaFile, record.bytes);

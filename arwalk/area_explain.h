@@ -21,7 +21,8 @@ namespace arwalk {
 /// names are shown as \xHH, and the board's names in UTF-8 where the
 /// locale is UTF-8. FAREAS.DAT is read through `areaFile`. Writes no
 /// list; adds the areas to the counts.
-void ExplainAreas(const RunSettings& settings, const AreaLists& lists, rt::RecordFile& areaFile,
+void ExplainAreas(const RunSettings& settings, const AreaLists& lists,
+                  const BoardConfigRecord& BoardConfig, rt::RecordFile& areaFile,
                   AreaCounts& counts);
 
 /// The decision about an area and the entry that took it: the list file

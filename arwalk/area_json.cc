@@ -206,12 +206,13 @@ void AddArea(JsonOutput& out, const RunSettings& settings, const AreaLists& list
 
 }  // namespace
 
-void WriteAreasJson(const RunSettings& settings, const AreaLists& lists, rt::RecordFile& areaFile,
+void WriteAreasJson(const RunSettings& settings, const AreaLists& lists,
+                    const BoardConfigRecord& BoardConfig, rt::RecordFile& areaFile,
                     AreaCounts& counts) {
-  const uint32_t records = OpenAreaFile(areaFile);
+  const uint32_t records = OpenAreaFile(areaFile, BoardConfig);
   JsonOutput out;
   AddRaw(out, "{\"format\": \"arwalk-areas\", \"version\": 1, \"data_directory\": ");
-  const rt::String255 dataDirectory = DataDirectory();
+  const rt::String255 dataDirectory = DataDirectory(BoardConfig);
   AddStoredString(out, dataDirectory.Data(), dataDirectory.Length());
   AddRaw(out, ", \"areas\": [");
   FileAreaRecord record;

@@ -27,7 +27,8 @@ namespace arwalk {
 
 /// Writes the object, FAREAS.DAT read through `areaFile`; no list is
 /// written. Adds the areas to the counts.
-void WriteAreasJson(const RunSettings& settings, const AreaLists& lists, rt::RecordFile& areaFile,
+void WriteAreasJson(const RunSettings& settings, const AreaLists& lists,
+                    const BoardConfigRecord& BoardConfig, rt::RecordFile& areaFile,
                     AreaCounts& counts);
 
 }  // namespace arwalk

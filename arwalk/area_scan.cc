@@ -142,8 +142,8 @@ void CopyHeaderFile(const RunSettings& settings) {
   rt::CheckIO();
 }
 
-uint32_t OpenAreaFile(rt::RecordFile& file) {
-  rt::FileName path = AreaFileName();
+uint32_t OpenAreaFile(rt::RecordFile& file, const BoardConfigRecord& BoardConfig) {
+  rt::FileName path = AreaFileName(BoardConfig);
   rt::AssignRecords(file, path.text, path.length);
   // A data directory stored on a drive that a given drive map does not
   // name is not taken from the host's root: the file is not opened.
@@ -164,8 +164,8 @@ uint32_t OpenAreaFile(rt::RecordFile& file) {
 // The index counts on past 65535 for a larger table, so every area is
 // listed and "#:N" entries keep meaning the record with that number.
 AreaCounts ScanAreas(const RunSettings& settings, const AreaLists& lists,
-                      rt::RecordFile& areaFile) {
-  uint32_t records = OpenAreaFile(areaFile);
+                     const BoardConfigRecord& BoardConfig, rt::RecordFile& areaFile) {
+  uint32_t records = OpenAreaFile(areaFile, BoardConfig);
   // The records are read ahead into ListBuffer, whose lists and header
   // are done with by now.
   rt::SetRecordBuffer(areaFile, ListBuffer, kListBufferSize);

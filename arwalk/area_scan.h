@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "arwalk/area_filter.h"
+#include "arwalk/board_data.h"
 #include "arwalk/run_state.h"
 #include "rt/counted_string.h"
 #include "rt/record_file.h"
@@ -51,12 +52,12 @@ void CopyHeaderFile(const RunSettings& settings);
 /// FAREAS.DAT through `areaFile`, then closes it; returns what it made of
 /// the areas. The list module commits the list.
 AreaCounts ScanAreas(const RunSettings& settings, const AreaLists& lists,
-                     rt::RecordFile& areaFile);
+                     const BoardConfigRecord& BoardConfig, rt::RecordFile& areaFile);
 
-/// Opens FAREAS.DAT in the board's data directory for the scan, through
+/// Opens FAREAS.DAT in the data directory of BoardConfig for the scan, through
 /// the shared open; a failed open is a run-time error 103 (the record
 /// count finds the file not open), noted on the host. Returns the number
 /// of records.
-uint32_t OpenAreaFile(rt::RecordFile& file);
+uint32_t OpenAreaFile(rt::RecordFile& file, const BoardConfigRecord& BoardConfig);
 
 }  // namespace arwalk

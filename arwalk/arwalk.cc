@@ -298,27 +298,28 @@ void ShowDriveMap(const RunSettings& settings) {
 }
 
 // --json or --explain: what decided each area, and no list.
-void TellAreas(const RunSettings& settings, const AreaLists& lists, rt::RecordFile& areaFile,
+void TellAreas(const RunSettings& settings, const AreaLists& lists,
+               const BoardConfigRecord& BoardConfig, rt::RecordFile& areaFile,
                AreaCounts& counts) {
   if (settings.JsonMode) {
-    WriteAreasJson(settings, lists, areaFile, counts);
+    WriteAreasJson(settings, lists, BoardConfig, areaFile, counts);
   } else {
-    ExplainAreas(settings, lists, areaFile, counts);
+    ExplainAreas(settings, lists, BoardConfig, areaFile, counts);
   }
 }
 
 // The list itself: opened, the header, the areas, put in place.
 AreaCounts WriteList(const RunSettings& settings, const AreaLists& lists,
-                     rt::RecordFile& areaFile) {
+                     const BoardConfigRecord& BoardConfig, rt::RecordFile& areaFile) {
   if (settings.OutputToStandard) {
     OpenStandardOutput(settings);
   } else {
-    OpenOutputFile(settings);
+    OpenOutputFile(settings, BoardConfig);
   }
   NoteListFile(settings.OutputName.Data(), settings.OutputName.Length());
   rt::SetTextBuffer(OutputFile, OutputBuffer, kOutputBufferSize);
   CopyHeaderFile(settings);
-  const AreaCounts counts = ScanAreas(settings, lists, areaFile);
+  const AreaCounts counts = ScanAreas(settings, lists, BoardConfig, areaFile);
   CommitOutputFile(settings);
   return counts;
 }
@@ -364,11 +365,14 @@ void ParseCommandLine(RunSettings& settings) {
 }
 
 void RunArwalk(bool namesInUtf8) {
-  // The run's state, owned here and handed to the steps by reference:
+  // The run's state, owned here and handed to the steps by reference (the
+  // settings, the two lists, the counts, the board's configuration and
+  // the file FAREAS.DAT is read through):
   // static instances, out of the small DOS stack, set afresh for each run.
   static constinit AreaLists lists{};
   static constinit RunSettings settings;
   static constinit AreaCounts ScanCounts;
+  static constinit BoardConfigRecord BoardConfig{};
   static constinit rt::RecordFile areaFile{};
   settings = RunSettings{};
   ScanCounts = AreaCounts{};
@@ -395,15 +399,15 @@ void RunArwalk(bool namesInUtf8) {
   }
   if (noList || settings.OutputToStandard) RefuseClosedStandardOutput();
   ShowDriveMap(settings);
-  LocateBoardConfig();
+  LocateBoardConfig(BoardConfig);
   TakeWorkingBuffers(lists);
   if (!settings.IncludeName.Empty()) LoadAreaFilter(lists.IncludeList, settings.IncludeName);
   if (!settings.ExcludeName.Empty()) LoadAreaFilter(lists.ExcludeList, settings.ExcludeName);
-  if (settings.CheckMode) CheckLists(settings, lists, areaFile);
+  if (settings.CheckMode) CheckLists(settings, lists, BoardConfig, areaFile);
   if (settings.JsonMode || settings.ExplainMode) {
-    TellAreas(settings, lists, areaFile, ScanCounts);
+    TellAreas(settings, lists, BoardConfig, areaFile, ScanCounts);
   } else {
-    ScanCounts = WriteList(settings, lists, areaFile);
+    ScanCounts = WriteList(settings, lists, BoardConfig, areaFile);
   }
   if (settings.VerboseMode && DiagnosticsWanted()) {
     (void)ReportListCheck(settings, lists, ScanCounts.read, true);

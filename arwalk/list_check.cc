@@ -239,8 +239,9 @@ bool ReportListCheck(const RunSettings& settings, const AreaLists& lists, uint32
   return includeClean && excludeClean;
 }
 
-void CheckLists(const RunSettings& settings, const AreaLists& lists, rt::RecordFile& areaFile) {
-  const uint32_t records = OpenAreaFile(areaFile);
+void CheckLists(const RunSettings& settings, const AreaLists& lists,
+                const BoardConfigRecord& BoardConfig, rt::RecordFile& areaFile) {
+  const uint32_t records = OpenAreaFile(areaFile, BoardConfig);
   FileAreaRecord record;
   for (uint32_t areaIndex = 0; areaIndex < records; ++areaIndex) {
     rt::ReadRecord(areaFile, record.bytes);

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "arwalk/area_filter.h"
+#include "arwalk/board_data.h"
 #include "arwalk/run_state.h"
 #include "rt/record_file.h"
 
@@ -38,6 +39,6 @@ bool ReportListCheck(const RunSettings& settings, const AreaLists& lists, uint32
 /// on standard output and ends the run: exit code 0 when every entry
 /// selects some area, 1 otherwise.
 [[noreturn]] void CheckLists(const RunSettings& settings, const AreaLists& lists,
-                             rt::RecordFile& areaFile);
+                             const BoardConfigRecord& BoardConfig, rt::RecordFile& areaFile);
 
 }  // namespace arwalk

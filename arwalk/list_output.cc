@@ -153,8 +153,8 @@ void ResolveList(const RunSettings& settings) {
 
 // The run's lines must never land on a file the run reads: a list file,
 // the header, or the board's own files.
-void RefuseAnInput(const RunSettings& settings) {
-  const rt::FileName inputs[] = {ConfigFileName(), AreaFileName(),
+void RefuseAnInput(const RunSettings& settings, const BoardConfigRecord& BoardConfig) {
+  const rt::FileName inputs[] = {ConfigFileName(), AreaFileName(BoardConfig),
                                  rt::NameOf(settings.HeaderName),
                                  rt::NameOf(settings.IncludeName),
                                  rt::NameOf(settings.ExcludeName)};
@@ -377,10 +377,10 @@ void StartListKeeping() {
   rt::ExitProc() = &DropUnfinishedList;
 }
 
-void OpenOutputFile(const RunSettings& settings) {
+void OpenOutputFile(const RunSettings& settings, const BoardConfigRecord& BoardConfig) {
   if (settings.OutputNameTooLong) Refuse(settings, ListRefusal::kNameTooLong);
   ResolveList(settings);
-  RefuseAnInput(settings);
+  RefuseAnInput(settings, BoardConfig);
   uint16_t status = OpenExistingList();
   // A FIFO another user made at the list's name would take the list, or
   // hang the run; a device is no list either, the null device aside. The

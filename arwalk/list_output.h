@@ -21,6 +21,7 @@
 
 #include <cstdint>
 
+#include "arwalk/board_data.h"
 #include "arwalk/run_state.h"
 
 namespace arwalk {
@@ -55,7 +56,7 @@ void StartListKeeping();
 /// reads; with "Unable to create output file!" (with /A "Unable to
 /// append/create output file!") when it cannot be written, is read-only,
 /// or another program holds it locked beyond the sharing retry.
-void OpenOutputFile(const RunSettings& settings);
+void OpenOutputFile(const RunSettings& settings, const BoardConfigRecord& BoardConfig);
 
 /// Puts the finished lines in place: the new file takes the list's name,
 /// or the list is written over in place. From its start to the end of the
