@@ -13,10 +13,6 @@
 namespace arwalk {
 namespace {
 
-/// The MatchName of the area in question, when it must be copied out of
-/// its record for a list to decide.
-rt::String255 areaMatchName;
-
 constexpr uint16_t kDirectoryCharacters = FileAreaRecord::kDirectoryOffset + 1;
 
 uint16_t DirectoryLength(const rt::RecordView& record) {
@@ -167,7 +163,8 @@ AreaCounts ScanAreas(const RunSettings& settings, const AreaLists& lists,
                      const BoardConfigRecord& BoardConfig, rt::RecordFile& areaFile) {
   uint32_t records = OpenAreaFile(areaFile, BoardConfig);
   // The records are read ahead into ListBuffer, whose lists and header
-  // are done with by now.
+  // are done with by now; a MatchName that must be copied out of its
+  // record for the lists to decide goes to LineBuffer, free again too.
   rt::SetRecordBuffer(areaFile, ListBuffer, kListBufferSize);
   const bool listsDecide = lists.IncludeList.count > 0 || lists.ExcludeList.count > 0;
   const bool hostPaths = settings.HostPathsMode;
@@ -179,7 +176,7 @@ AreaCounts ScanAreas(const RunSettings& settings, const AreaLists& lists,
     rt::CheckIO();
     if (listsDecide) {
       const rt::RecordText matchName =
-          rt::ReadRecordText(record, FileAreaRecord::kMatchNameOffset, areaMatchName);
+          rt::ReadRecordText(record, FileAreaRecord::kMatchNameOffset, LineBuffer);
       const AreaDecision decision = DecideArea(settings, lists, matchName, areaIndex);
       if (decision != AreaDecision::kListed) {
         ++(decision == AreaDecision::kExcluded ? counts.excluded : counts.notIncluded);

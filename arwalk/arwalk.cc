@@ -309,18 +309,18 @@ void TellAreas(const RunSettings& settings, const AreaLists& lists,
 }
 
 // The list itself: opened, the header, the areas, put in place.
-AreaCounts WriteList(const RunSettings& settings, const AreaLists& lists,
+AreaCounts WriteList(ListKeeper& keeper, const RunSettings& settings, const AreaLists& lists,
                      const BoardConfigRecord& BoardConfig, rt::RecordFile& areaFile) {
   if (settings.OutputToStandard) {
     OpenStandardOutput(settings);
   } else {
-    OpenOutputFile(settings, BoardConfig);
+    OpenOutputFile(keeper, settings, BoardConfig);
   }
   NoteListFile(settings.OutputName.Data(), settings.OutputName.Length());
   rt::SetTextBuffer(OutputFile, OutputBuffer, kOutputBufferSize);
   CopyHeaderFile(settings);
   const AreaCounts counts = ScanAreas(settings, lists, BoardConfig, areaFile);
-  CommitOutputFile(settings);
+  CommitOutputFile(keeper, settings);
   return counts;
 }
 
@@ -331,7 +331,6 @@ void StartModules() {
   StartListCheck();
   StartBoardData();
   StartExitCleanup();
-  StartListKeeping();
 }
 
 void ParseCommandLine(RunSettings& settings) {
@@ -366,17 +365,19 @@ void ParseCommandLine(RunSettings& settings) {
 
 void RunArwalk(bool namesInUtf8) {
   // The run's state, owned here and handed to the steps by reference (the
-  // settings, the two lists, the counts, the board's configuration and
-  // the file FAREAS.DAT is read through):
+  // settings, the two lists, the counts, the board's configuration, the
+  // file FAREAS.DAT is read through and the list keeper):
   // static instances, out of the small DOS stack, set afresh for each run.
   static constinit AreaLists lists{};
   static constinit RunSettings settings;
   static constinit AreaCounts ScanCounts;
   static constinit BoardConfigRecord BoardConfig{};
   static constinit rt::RecordFile areaFile{};
+  static constinit ListKeeper keeper{};
   settings = RunSettings{};
   ScanCounts = AreaCounts{};
   StartAreaFilters(lists);
+  StartListKeeping(keeper);
   console::SetTextAttr(kTextAttribute);
   if (rt::Dos().ArgumentCount() == 0) {
     ShowUsage();
@@ -407,7 +408,7 @@ void RunArwalk(bool namesInUtf8) {
   if (settings.JsonMode || settings.ExplainMode) {
     TellAreas(settings, lists, BoardConfig, areaFile, ScanCounts);
   } else {
-    ScanCounts = WriteList(settings, lists, BoardConfig, areaFile);
+    ScanCounts = WriteList(keeper, settings, lists, BoardConfig, areaFile);
   }
   if (settings.VerboseMode && DiagnosticsWanted()) {
     (void)ReportListCheck(settings, lists, ScanCounts.read, true);

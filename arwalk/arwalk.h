@@ -11,14 +11,15 @@ namespace arwalk {
 /// The size of the lister's pool, the dynamic memory it runs in.
 inline constexpr uint32_t kPoolSize = 150000;
 
-/// Runs the five module start-up steps in their order (diagnostics, the
-/// list check, board data, exit cleanup, list keeping) over a started run
-/// time and console.
+/// Runs the four module start-up steps in their order (diagnostics, the
+/// list check, board data, exit cleanup) over a started run time and
+/// console.
 void StartModules();
 
 /// The main routine; it ends the program itself, always through the halt.
-/// It owns the run's settings, the two lists and the scan's counts, and
-/// starts the lists (the sixth start-up step) before it reads the command
+/// It owns the run's settings, the two lists, the scan's counts, the
+/// board's configuration and the list keeper, and starts the lists and
+/// the keeper (the last two start-up steps) before it reads the command
 /// line. With `namesInUtf8` the board's names go out in UTF-8.
 [[noreturn]] void RunArwalk(bool namesInUtf8 = false);
 

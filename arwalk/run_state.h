@@ -56,8 +56,9 @@ struct RunSettings {
   bool NamesInUtf8 = false;
 };
 
-/// Serves in turn for the argument under examination and for every line
-/// read from a list file or the header file.
+/// Serves in turn for the argument under examination, for every line read
+/// from a list file or the header file, and for the MatchName the scan
+/// copies out of a record.
 inline rt::String255 LineBuffer;
 
 // Working buffers, taken from the pool by the main routine for each run.
