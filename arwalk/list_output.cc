@@ -113,8 +113,8 @@ void DropUnfinishedList() {
 }
 
 // Resolves the output's name, once, into its directory and its name there.
-void ResolveList(ListKeeper& keeper) {
-  rt::FileName output = rt::NameOf(keeper.settings->OutputName);
+void ResolveList(ListKeeper& keeper, const rt::String255& outputName) {
+  rt::FileName output = rt::NameOf(outputName);
   if (rt::Dos().OpenDirectoryOf(output.text, &keeper.directory, keeper.leaf) == dos::kOk) return;
   Refuse(keeper, rt::Dos().TakeRefusal() == dos::Refusal::kProtectedLink
                        ? ListRefusal::kProtectedLink
@@ -123,11 +123,12 @@ void ResolveList(ListKeeper& keeper) {
 
 // The run's lines must never land on a file the run reads: a list file,
 // the header, or the board's own files.
-void RefuseAnInput(ListKeeper& keeper, const BoardConfigRecord& BoardConfig) {
+void RefuseAnInput(ListKeeper& keeper, const RunSettings& settings,
+                   const BoardConfigRecord& BoardConfig) {
   const rt::FileName inputs[] = {ConfigFileName(), AreaFileName(BoardConfig),
-                                 rt::NameOf(keeper.settings->HeaderName),
-                                 rt::NameOf(keeper.settings->IncludeName),
-                                 rt::NameOf(keeper.settings->ExcludeName)};
+                                 rt::NameOf(settings.HeaderName),
+                                 rt::NameOf(settings.IncludeName),
+                                 rt::NameOf(settings.ExcludeName)};
   for (const rt::FileName& input : inputs) {
     if (input.length == 0 || !rt::Dos().SameFileIn(keeper.directory, keeper.leaf, input.text)) {
       continue;
@@ -354,8 +355,8 @@ void OpenOutputFile(ListKeeper& keeper, const RunSettings& settings,
                     const BoardConfigRecord& BoardConfig) {
   keeper.settings = &settings;
   if (settings.OutputNameTooLong) Refuse(keeper, ListRefusal::kNameTooLong);
-  ResolveList(keeper);
-  RefuseAnInput(keeper, BoardConfig);
+  ResolveList(keeper, settings.OutputName);
+  RefuseAnInput(keeper, settings, BoardConfig);
   uint16_t status = OpenExistingList(keeper);
   // A FIFO another user made at the list's name would take the list, or
   // hang the run; a device is no list either, the null device aside. The
