@@ -13,8 +13,6 @@ namespace arwalk {
 namespace {
 
 
-rt::RecordFile explainedFile;
-
 struct AreaFields {
   char matchName[256];
   uint16_t matchNameLength;
@@ -36,22 +34,23 @@ void AddTab(DiagnosticLine& line) {
 }
 
 // FILE:LINE:ENTRY of the entry that decided.
-void AddEntry(DiagnosticLine& line, const ExplainedDecision& decision) {
+void AddEntry(DiagnosticLine& line, const ExplainedDecision& decision, bool namesInUtf8) {
   if (decision.entry == 0) return;
   AddEscaped(line, decision.file->Data(), decision.file->Length());
   AddText(line, ":");
   AddNumber(line, decision.entry);
   AddText(line, ":");
   const ListEntry entry = EntryOf(*decision.list, decision.entry);
-  AddStoredText(line, entry.Data(), entry.Length(), NamesInUtf8);
+  AddStoredText(line, entry.Data(), entry.Length(), namesInUtf8);
 }
 
-AreaDecision AddDecision(DiagnosticLine& line, const AreaFields& area, uint32_t areaIndex) {
+AreaDecision AddDecision(DiagnosticLine& line, const RunSettings& settings,
+                         const AreaLists& lists, const AreaFields& area, uint32_t areaIndex) {
   const ExplainedDecision decision =
-      ExplainDecision(area.matchName, area.matchNameLength, areaIndex);
+      ExplainDecision(settings, lists, area.matchName, area.matchNameLength, areaIndex);
   AddText(line, DecisionWord(decision.decision));
   AddText(line, "\t");
-  AddEntry(line, decision);
+  AddEntry(line, decision, settings.NamesInUtf8);
   return decision.decision;
 }
 
@@ -66,7 +65,9 @@ void WriteExplainedLine(const DiagnosticLine& line) {
   rt::CheckIO();
 }
 
-void ExplainArea(const FileAreaRecord& record, uint32_t areaIndex) {
+void ExplainArea(const RunSettings& settings, const AreaLists& lists, AreaCounts& counts,
+                 const FileAreaRecord& record, uint32_t areaIndex) {
+  const bool namesInUtf8 = settings.NamesInUtf8;
   AreaFields area;
   CopyField(record, FileAreaRecord::kMatchNameOffset, area.matchName, &area.matchNameLength);
   CopyField(record, FileAreaRecord::kDirectoryOffset, area.directory, &area.directoryLength);
@@ -74,11 +75,11 @@ void ExplainArea(const FileAreaRecord& record, uint32_t areaIndex) {
   line.length = 0;
   AddNumber(line, areaIndex);
   AddTab(line);
-  CountDecision(AddDecision(line, area, areaIndex));
+  CountDecision(counts, AddDecision(line, settings, lists, area, areaIndex));
   AddTab(line);
-  AddStoredText(line, area.matchName, area.matchNameLength, NamesInUtf8);
+  AddStoredText(line, area.matchName, area.matchNameLength, namesInUtf8);
   AddTab(line);
-  AddStoredText(line, area.directory, area.directoryLength, NamesInUtf8);
+  AddStoredText(line, area.directory, area.directoryLength, namesInUtf8);
   AddTab(line);
   char path[kHostPathRoom];
   bool exists = false;
@@ -86,7 +87,7 @@ void ExplainArea(const FileAreaRecord& record, uint32_t areaIndex) {
   if (rt::Dos().Host() == nullptr) {
     // DOS has no host paths: the directory as stored, where DOS finds it.
     if (rt::Dos().DirectoryExists(area.directory)) {
-      AddStoredText(line, area.directory, area.directoryLength, NamesInUtf8);
+      AddStoredText(line, area.directory, area.directoryLength, namesInUtf8);
     } else {
       AddText(line, "-");
     }
@@ -118,37 +119,42 @@ const char* DecisionWord(AreaDecision decision) {
 // The decision as the scan takes it, with the entry that took it: the
 // first include entry that selects the area (none selecting leaves it
 // out), then the first exclude entry.
-ExplainedDecision ExplainDecision(const char* matchName, size_t matchNameLength,
+ExplainedDecision ExplainDecision(const RunSettings& settings, const AreaLists& lists,
+                                  const char* matchName, size_t matchNameLength,
                                   uint32_t areaIndex) {
-  if (VerboseMode) CheckArea(matchName, matchNameLength, areaIndex);
-  ExplainedDecision decision{AreaDecision::kListed, &IncludeName, &IncludeList, 0};
-  if (IncludeList.count > 0) {
-    decision.entry = FindSelectingEntry(IncludeList, matchName, matchNameLength, areaIndex);
+  if (settings.VerboseMode) CheckArea(lists, matchName, matchNameLength, areaIndex);
+  ExplainedDecision decision{AreaDecision::kListed, &settings.IncludeName, &lists.IncludeList, 0};
+  if (lists.IncludeList.count > 0) {
+    decision.entry = FindSelectingEntry(lists.IncludeList, matchName, matchNameLength, areaIndex);
     if (decision.entry == 0) {
       decision.decision = AreaDecision::kNotIncluded;
       return decision;
     }
   }
   const uint16_t excluded =
-      ExcludeList.count > 0
-          ? FindSelectingEntry(ExcludeList, matchName, matchNameLength, areaIndex)
+      lists.ExcludeList.count > 0
+          ? FindSelectingEntry(lists.ExcludeList, matchName, matchNameLength, areaIndex)
           : 0;
-  if (excluded != 0) decision = {AreaDecision::kExcluded, &ExcludeName, &ExcludeList, excluded};
+  if (excluded != 0) {
+    decision = {AreaDecision::kExcluded, &settings.ExcludeName, &lists.ExcludeList, excluded};
+  }
   return decision;
 }
 
-void ExplainAreas() {
+void ExplainAreas(const RunSettings& settings, const AreaLists& lists,
+                  const BoardConfigRecord& BoardConfig, rt::RecordFile& areaFile,
+                  AreaCounts& counts) {
   // Record by record into a buffer of its own: the scan's read in place
   // stays the scan's alone, which the compiler then folds into its loop.
-  const uint32_t records = OpenAreaFile(explainedFile);
+  const uint32_t records = OpenAreaFile(areaFile, BoardConfig);
   FileAreaRecord record;
   for (uint32_t areaIndex = 0; areaIndex < records; ++areaIndex) {
-    rt::ReadRecord(explainedFile, record.bytes);
+    rt::ReadRecord(areaFile, record.bytes);
     rt::CheckIO();
-    ++ScanCounts.read;
-    ExplainArea(record, areaIndex);
+    ++counts.read;
+    ExplainArea(settings, lists, counts, record, areaIndex);
   }
-  rt::CloseRecords(explainedFile);
+  rt::CloseRecords(areaFile);
   rt::CheckIO();
 }
 

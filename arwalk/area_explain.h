@@ -7,7 +7,9 @@
 
 #include "arwalk/area_filter.h"
 #include "arwalk/area_scan.h"
+#include "arwalk/run_state.h"
 #include "rt/counted_string.h"
+#include "rt/record_file.h"
 
 namespace arwalk {
 
@@ -17,8 +19,11 @@ namespace arwalk {
 /// (empty when none did), the MatchName, the Directory as stored, and the
 /// host directory it names, or "-" when there is none. Control bytes of
 /// names are shown as \xHH, and the board's names in UTF-8 where the
-/// locale is UTF-8. Writes no list.
-void ExplainAreas();
+/// locale is UTF-8. FAREAS.DAT is read through `areaFile`. Writes no
+/// list; adds the areas to the counts.
+void ExplainAreas(const RunSettings& settings, const AreaLists& lists,
+                  const BoardConfigRecord& BoardConfig, rt::RecordFile& areaFile,
+                  AreaCounts& counts);
 
 /// The decision about an area and the entry that took it: the list file
 /// and list, and the entry's number (0 when none decided: without an
@@ -31,7 +36,8 @@ struct ExplainedDecision {
 };
 /// With --verbose the area is also noted for the report of list entries
 /// that select nothing (list_check).
-ExplainedDecision ExplainDecision(const char* matchName, size_t matchNameLength,
+ExplainedDecision ExplainDecision(const RunSettings& settings, const AreaLists& lists,
+                                  const char* matchName, size_t matchNameLength,
                                   uint32_t areaIndex);
 
 /// "listed", "excluded" or "not-included".

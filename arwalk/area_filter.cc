@@ -202,18 +202,18 @@ void EmptyList(AreaFilter& list) {
 }
 }  // namespace
 
-void StartAreaFilters() {
-  EmptyList(IncludeList);
-  EmptyList(ExcludeList);
+void StartAreaFilters(AreaLists& lists) {
+  EmptyList(lists.IncludeList);
+  EmptyList(lists.ExcludeList);
 #if !defined(AREAWALK_REAL_MODE)
-  IncludeList.sets = &includeSets;
-  ExcludeList.sets = &excludeSets;
+  lists.IncludeList.sets = &includeSets;
+  lists.ExcludeList.sets = &excludeSets;
   // The two lists answer in turn, their states from the two ends of one
   // arena: a list with few states leaves the room to the other.
   includeAutomaton.TakeArenaFrom(ArenaEnd::kBottom);
   excludeAutomaton.TakeArenaFrom(ArenaEnd::kTop);
-  IncludeList.automaton = &includeAutomaton;
-  ExcludeList.automaton = &excludeAutomaton;
+  lists.IncludeList.automaton = &includeAutomaton;
+  lists.ExcludeList.automaton = &excludeAutomaton;
 #endif
 }
 

@@ -66,12 +66,15 @@ struct AreaFilter {
 #endif
 };
 
-/// The lists of /I and /X, empty (count 0) when the option is not given.
-inline AreaFilter IncludeList{};
-inline AreaFilter ExcludeList{};
+/// The lists of /I and /X, empty (count 0) when the option is not given;
+/// the main routine owns them and hands them to the steps that ask them.
+struct AreaLists {
+  AreaFilter IncludeList;
+  AreaFilter ExcludeList;
+};
 
-/// The module's start-up step: empties both lists.
-void StartAreaFilters();
+/// The lists' start-up step: empties both lists.
+void StartAreaFilters(AreaLists& lists);
 
 /// Loads the list from the named text file through ListBuffer. An entry
 /// that can match no name is kept in the list, as the user wrote it, but

@@ -14,7 +14,6 @@
 namespace arwalk {
 namespace {
 
-rt::RecordFile jsonFile;
 
 /// The object as it is written, a buffer at a time.
 struct JsonOutput {
@@ -160,7 +159,8 @@ size_t FieldLength(const FileAreaRecord& record, uint16_t offset) {
   return stored < held ? stored : held;
 }
 
-void AddArea(JsonOutput& out, const FileAreaRecord& record, uint32_t areaIndex) {
+void AddArea(JsonOutput& out, const RunSettings& settings, const AreaLists& lists,
+             AreaCounts& counts, const FileAreaRecord& record, uint32_t areaIndex) {
   const auto* name =
       reinterpret_cast<const char*>(record.bytes + FileAreaRecord::kMatchNameOffset + 1);
   const size_t nameLength = FieldLength(record, FileAreaRecord::kMatchNameOffset);
@@ -170,8 +170,8 @@ void AddArea(JsonOutput& out, const FileAreaRecord& record, uint32_t areaIndex) 
     directory[i] = static_cast<char>(record.bytes[FileAreaRecord::kDirectoryOffset + 1 + i]);
   }
   directory[directoryLength] = '\0';
-  const ExplainedDecision decision = ExplainDecision(name, nameLength, areaIndex);
-  CountDecision(decision.decision);
+  const ExplainedDecision decision = ExplainDecision(settings, lists, name, nameLength, areaIndex);
+  CountDecision(counts, decision.decision);
   AddRaw(out, areaIndex == 0 ? "\n  " : ",\n  ");
   AddRaw(out, "{\"number\": ");
   AddNumber(out, areaIndex);
@@ -206,23 +206,25 @@ void AddArea(JsonOutput& out, const FileAreaRecord& record, uint32_t areaIndex) 
 
 }  // namespace
 
-void WriteAreasJson() {
-  const uint32_t records = OpenAreaFile(jsonFile);
+void WriteAreasJson(const RunSettings& settings, const AreaLists& lists,
+                    const BoardConfigRecord& BoardConfig, rt::RecordFile& areaFile,
+                    AreaCounts& counts) {
+  const uint32_t records = OpenAreaFile(areaFile, BoardConfig);
   JsonOutput out;
   AddRaw(out, "{\"format\": \"arwalk-areas\", \"version\": 1, \"data_directory\": ");
-  const rt::String255 dataDirectory = DataDirectory();
+  const rt::String255 dataDirectory = DataDirectory(BoardConfig);
   AddStoredString(out, dataDirectory.Data(), dataDirectory.Length());
   AddRaw(out, ", \"areas\": [");
   FileAreaRecord record;
   for (uint32_t areaIndex = 0; areaIndex < records; ++areaIndex) {
-    rt::ReadRecord(jsonFile, record.bytes);
+    rt::ReadRecord(areaFile, record.bytes);
     rt::CheckIO();
-    ++ScanCounts.read;
-    AddArea(out, record, areaIndex);
+    ++counts.read;
+    AddArea(out, settings, lists, counts, record, areaIndex);
   }
   AddRaw(out, records == 0 ? "]}\n" : "\n]}\n");
   Flush(out);
-  rt::CloseRecords(jsonFile);
+  rt::CloseRecords(areaFile);
   rt::CheckIO();
 }
 

@@ -18,9 +18,17 @@
 // where it shows no entry.
 #pragma once
 
+#include "arwalk/area_filter.h"
+#include "arwalk/area_scan.h"
+#include "arwalk/run_state.h"
+#include "rt/record_file.h"
+
 namespace arwalk {
 
-/// Writes the object; no list is written.
-void WriteAreasJson();
+/// Writes the object, FAREAS.DAT read through `areaFile`; no list is
+/// written. Adds the areas to the counts.
+void WriteAreasJson(const RunSettings& settings, const AreaLists& lists,
+                    const BoardConfigRecord& BoardConfig, rt::RecordFile& areaFile,
+                    AreaCounts& counts);
 
 }  // namespace arwalk

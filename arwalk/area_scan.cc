@@ -13,11 +13,6 @@
 namespace arwalk {
 namespace {
 
-rt::RecordFile areaFile;
-/// The MatchName of the area in question, when it must be copied out of
-/// its record for a list to decide.
-rt::String255 areaMatchName;
-
 constexpr uint16_t kDirectoryCharacters = FileAreaRecord::kDirectoryOffset + 1;
 
 uint16_t DirectoryLength(const rt::RecordView& record) {
@@ -73,13 +68,14 @@ void WriteDirectory(const rt::RecordView& record) {
 // The decision for one area: included (when an include list has entries)
 // and not excluded (when an exclude list has entries).
 // What the lists read of the name is read once, for both.
-AreaDecision DecideArea(const rt::RecordText& matchName, uint32_t areaIndex) {
+AreaDecision DecideArea(const RunSettings& settings, const AreaLists& lists,
+                        const rt::RecordText& matchName, uint32_t areaIndex) {
   NameInQuestion area(matchName.chars, matchName.length, static_cast<int32_t>(areaIndex));
-  if (VerboseMode) CheckArea(matchName.chars, matchName.length, areaIndex);
-  if (IncludeList.count > 0 && !MatchAreaFilter(IncludeList, area)) {
+  if (settings.VerboseMode) CheckArea(lists, matchName.chars, matchName.length, areaIndex);
+  if (lists.IncludeList.count > 0 && !MatchAreaFilter(lists.IncludeList, area)) {
     return AreaDecision::kNotIncluded;
   }
-  if (ExcludeList.count > 0 && MatchAreaFilter(ExcludeList, area)) {
+  if (lists.ExcludeList.count > 0 && MatchAreaFilter(lists.ExcludeList, area)) {
     return AreaDecision::kExcluded;
   }
   return AreaDecision::kListed;
@@ -87,40 +83,41 @@ AreaDecision DecideArea(const rt::RecordText& matchName, uint32_t areaIndex) {
 
 }  // namespace
 
-void CountDecision(AreaDecision decision) {
+void CountDecision(AreaCounts& counts, AreaDecision decision) {
   switch (decision) {
     case AreaDecision::kListed:
-      ++ScanCounts.listed;
+      ++counts.listed;
       break;
     case AreaDecision::kExcluded:
-      ++ScanCounts.excluded;
+      ++counts.excluded;
       break;
     case AreaDecision::kNotIncluded:
-      ++ScanCounts.notIncluded;
+      ++counts.notIncluded;
       break;
   }
 }
 
 // With --host-paths every line of the list ends in LF, the header's too.
-void EndListLine() {
-  if (HostPathsMode) {
+void EndListLine(const RunSettings& settings) {
+  if (settings.HostPathsMode) {
     rt::WriteChars(OutputFile, "\n", 1);
   } else {
     rt::WriteLineEnd(OutputFile);
   }
 }
 
-void CopyHeaderFile() {
-  if (HeaderName.Empty()) return;
+void CopyHeaderFile(const RunSettings& settings) {
+  const rt::String255& headerName = settings.HeaderName;
+  if (headerName.Empty()) return;
   rt::TextFile header;
-  rt::AssignText(header, HeaderName);
+  rt::AssignText(header, headerName);
   (void)rt::Dos().TakeRefusal();  // none of an earlier call's
   rt::ResetText(header);
   if (rt::IOResult() != 0) {
     // Passed over as a header that is not there; one the host refused (a
     // device, a directory, another user's link) is named on the host.
     if (rt::Dos().TakeRefusal() != dos::Refusal::kNone) {
-      DiagnoseFile(HeaderName.Data(), HeaderName.Length());
+      DiagnoseFile(headerName.Data(), headerName.Length());
     }
     return;
   }
@@ -130,19 +127,19 @@ void CopyHeaderFile() {
     rt::ReadLine(header, LineBuffer);
     rt::CheckIO();
     rt::WriteString(OutputFile, LineBuffer);
-    EndListLine();
+    EndListLine(settings);
     rt::CheckIO();
   }
   rt::CheckIO();
   rt::CloseText(header);
   rt::CheckIO();
-  EndListLine();
-  EndListLine();
+  EndListLine(settings);
+  EndListLine(settings);
   rt::CheckIO();
 }
 
-uint32_t OpenAreaFile(rt::RecordFile& file) {
-  rt::FileName path = AreaFileName();
+uint32_t OpenAreaFile(rt::RecordFile& file, const BoardConfigRecord& BoardConfig) {
+  rt::FileName path = AreaFileName(BoardConfig);
   rt::AssignRecords(file, path.text, path.length);
   // A data directory stored on a drive that a given drive map does not
   // name is not taken from the host's root: the file is not opened.
@@ -162,15 +159,16 @@ uint32_t OpenAreaFile(rt::RecordFile& file) {
 
 // The index counts on past 65535 for a larger table, so every area is
 // listed and "#:N" entries keep meaning the record with that number.
-void ScanAreas() {
-  uint32_t records = OpenAreaFile(areaFile);
+AreaCounts ScanAreas(const RunSettings& settings, const AreaLists& lists,
+                     const BoardConfigRecord& BoardConfig, rt::RecordFile& areaFile) {
+  uint32_t records = OpenAreaFile(areaFile, BoardConfig);
   // The records are read ahead into ListBuffer, whose lists and header
-  // are done with by now.
+  // are done with by now; a MatchName that must be copied out of its
+  // record for the lists to decide goes to LineBuffer, free again too.
   rt::SetRecordBuffer(areaFile, ListBuffer, kListBufferSize);
-  const bool listsDecide = IncludeList.count > 0 || ExcludeList.count > 0;
-  const bool hostPaths = HostPathsMode;
-  // Counted in a local, which the loop keeps in a register, and handed to
-  // ScanCounts at the end.
+  const bool listsDecide = lists.IncludeList.count > 0 || lists.ExcludeList.count > 0;
+  const bool hostPaths = settings.HostPathsMode;
+  // Counted in a local, which the loop keeps in a register.
   AreaCounts counts;
   counts.read = records;
   for (uint32_t areaIndex = 0; areaIndex < records; ++areaIndex) {
@@ -178,8 +176,8 @@ void ScanAreas() {
     rt::CheckIO();
     if (listsDecide) {
       const rt::RecordText matchName =
-          rt::ReadRecordText(record, FileAreaRecord::kMatchNameOffset, areaMatchName);
-      const AreaDecision decision = DecideArea(matchName, areaIndex);
+          rt::ReadRecordText(record, FileAreaRecord::kMatchNameOffset, LineBuffer);
+      const AreaDecision decision = DecideArea(settings, lists, matchName, areaIndex);
       if (decision != AreaDecision::kListed) {
         ++(decision == AreaDecision::kExcluded ? counts.excluded : counts.notIncluded);
         continue;
@@ -193,9 +191,9 @@ void ScanAreas() {
     }
     rt::CheckIO();
   }
-  ScanCounts = counts;
   rt::CloseRecords(areaFile);
   rt::CheckIO();
+  return counts;
 }
 
 }  // namespace arwalk

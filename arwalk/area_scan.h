@@ -5,6 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "arwalk/area_filter.h"
+#include "arwalk/board_data.h"
+#include "arwalk/run_state.h"
 #include "rt/counted_string.h"
 #include "rt/record_file.h"
 
@@ -24,35 +27,37 @@ struct FileAreaRecord {
 };
 static_assert(sizeof(FileAreaRecord) == kAreaRecordSize);
 
-/// What the run made of the areas, for --verbose.
+/// What the run made of the areas, for --verbose: the main routine's
+/// ScanCounts.
 struct AreaCounts {
   uint32_t read = 0;
   uint32_t listed = 0;
   uint32_t excluded = 0;
   uint32_t notIncluded = 0;
 };
-inline AreaCounts ScanCounts;
 
 /// Where an area goes: into the list, or left out by which list.
 enum class AreaDecision : uint8_t { kListed, kExcluded, kNotIncluded };
 
-/// Adds the area's decision to ScanCounts.
-void CountDecision(AreaDecision decision);
+/// Adds the area's decision to the counts.
+void CountDecision(AreaCounts& counts, AreaDecision decision);
 
-/// Copies the header file named by HeaderName to the output, followed by
-/// two empty lines; does nothing when no header is named or it cannot be
-/// opened.
-void CopyHeaderFile();
+/// Copies the header file named by the settings' HeaderName to the output,
+/// followed by two empty lines; does nothing when no header is named or it
+/// cannot be opened.
+void CopyHeaderFile(const RunSettings& settings);
 
 /// Writes the Directory of every area the lists choose (with --host-paths
-/// the host directory it names, with an LF) into OutputFile, then closes
-/// FAREAS.DAT. The list module commits the list.
-void ScanAreas();
+/// the host directory it names, with an LF) into OutputFile, reading
+/// FAREAS.DAT through `areaFile`, then closes it; returns what it made of
+/// the areas. The list module commits the list.
+AreaCounts ScanAreas(const RunSettings& settings, const AreaLists& lists,
+                     const BoardConfigRecord& BoardConfig, rt::RecordFile& areaFile);
 
-/// Opens FAREAS.DAT in the board's data directory for the scan, through
+/// Opens FAREAS.DAT in the data directory of BoardConfig for the scan, through
 /// the shared open; a failed open is a run-time error 103 (the record
 /// count finds the file not open), noted on the host. Returns the number
 /// of records.
-uint32_t OpenAreaFile(rt::RecordFile& file);
+uint32_t OpenAreaFile(rt::RecordFile& file, const BoardConfigRecord& BoardConfig);
 
 }  // namespace arwalk

@@ -154,10 +154,10 @@ enum class OutputNaming : uint8_t { kNone, kPlainWord, kOutputOption };
 // "arwalk AREAS.LST PRIVATE.LST", the /X: forgotten, would write the list
 // over the exclude list, and from the next night on exclude nothing: a
 // second name for the list is refused before anything is opened.
-[[noreturn]] void RefuseSecondListName(OutputNaming first) {
+[[noreturn]] void RefuseSecondListName(const RunSettings& settings, OutputNaming first) {
   console::WriteText("Two list files named: ");
   if (first == OutputNaming::kOutputOption) console::WriteText(kOutputOption);
-  console::WriteBytes(OutputName.Data(), OutputName.Length());
+  console::WriteBytes(settings.OutputName.Data(), settings.OutputName.Length());
   console::WriteText(" and ");
   console::WriteBytes(LineBuffer.Data(), LineBuffer.Length());
   console::WriteText(": name one!");
@@ -167,89 +167,89 @@ enum class OutputNaming : uint8_t { kNone, kPlainWord, kOutputOption };
   rt::Halt(kHandledFailure);
 }
 
-OutputNaming outputNaming = OutputNaming::kNone;
-
 // --output=FILE names the list by a host path (or any name); "-" is
 // standard output.
-void TakeOutputOption(bool whole) {
+void TakeOutputOption(RunSettings& settings, OutputNaming& outputNaming, bool whole) {
   const size_t prefix = sizeof kOutputOption - 1;
   if (LineBuffer.Length() == prefix) RefuseUnknownLongOption();  // names nothing
-  if (outputNaming == OutputNaming::kPlainWord) RefuseSecondListName(outputNaming);
+  if (outputNaming == OutputNaming::kPlainWord) RefuseSecondListName(settings, outputNaming);
   outputNaming = OutputNaming::kOutputOption;
-  OutputName.Assign(LineBuffer.Data() + prefix, LineBuffer.Length() - prefix);
-  OutputNameTooLong = !whole;
-  OutputByOption = true;
-  OutputToStandard = OutputName == rt::MakeCounted(kStandardOutputName);
+  settings.OutputName.Assign(LineBuffer.Data() + prefix, LineBuffer.Length() - prefix);
+  settings.OutputNameTooLong = !whole;
+  settings.OutputByOption = true;
+  settings.OutputToStandard = settings.OutputName == rt::MakeCounted(kStandardOutputName);
 }
 
-void TakeLongOption(bool whole) {
+void TakeLongOption(RunSettings& settings, OutputNaming& outputNaming, bool whole) {
   if (LineBufferStartsWith(kOutputOption)) {
-    TakeOutputOption(whole);
+    TakeOutputOption(settings, outputNaming, whole);
   } else if (LineBufferIs(kExplainOption)) {
-    ExplainMode = true;
+    settings.ExplainMode = true;
   } else if (LineBufferIs(kHostPathsOption)) {
-    HostPathsMode = true;
+    settings.HostPathsMode = true;
   } else if (LineBufferIs(kVerboseOption)) {
-    VerboseMode = true;
+    settings.VerboseMode = true;
   } else if (LineBufferIs(kCheckOption)) {
-    CheckMode = true;
+    settings.CheckMode = true;
   } else if (LineBufferIs(kJsonOption)) {
-    JsonMode = true;
+    settings.JsonMode = true;
   } else if (LineBufferStartsWith(kEmulatorOptions[0]) ||
              LineBufferStartsWith(kEmulatorOptions[1])) {
     // Taken by the start-up already; one that names no file is no option.
     if (LineBuffer.Length() == rt::TextLength(kEmulatorOptions[0])) RefuseUnknownLongOption();
-    EmulatorDrivesNamed = true;
+    settings.EmulatorDrivesNamed = true;
   } else if (!LineBufferIs(kVersionWord) && !LineBufferIsOneOf(kPlainHelpWords, 1)) {
     RefuseUnknownLongOption();
   }
 }
 
-void TakeOption() {
+void TakeOption(RunSettings& settings) {
   char letter = OptionLetter();
   switch (letter) {
     case 'A':
-      AppendMode = true;
+      settings.AppendMode = true;
       break;
     case 'O':
-      TakeOptionValue(HeaderName);
+      TakeOptionValue(settings.HeaderName);
       break;
     case 'I':
-      TakeOptionValue(IncludeName);
+      TakeOptionValue(settings.IncludeName);
       break;
     case 'X':
-      TakeOptionValue(ExcludeName);
+      TakeOptionValue(settings.ExcludeName);
       break;
     default:
       break;  // unknown options are ignored, without a message
   }
 }
 
-void TakeWorkingBuffers() {
+void TakeWorkingBuffers(AreaLists& lists) {
   OutputBuffer = rt::GetMem(kOutputBufferSize);
   ListBuffer = rt::GetMem(kListBufferSize);
-  IncludeList.entries = rt::GetMem(kEntryBlockSize);
-  ExcludeList.entries = rt::GetMem(kEntryBlockSize);
+  lists.IncludeList.entries = rt::GetMem(kEntryBlockSize);
+  lists.ExcludeList.entries = rt::GetMem(kEntryBlockSize);
 }
 
-void ReleaseWorkingBuffers() {
+void ReleaseWorkingBuffers(AreaLists& lists) {
   rt::FreeMem(OutputBuffer);
   rt::FreeMem(ListBuffer);
-  rt::FreeMem(IncludeList.entries);
-  rt::FreeMem(ExcludeList.entries);
+  rt::FreeMem(lists.IncludeList.entries);
+  rt::FreeMem(lists.ExcludeList.entries);
 }
 
 // --output=-: the list goes to standard output as it is written, with no
 // file of its own; an append there would have nothing to append to.
-void OpenStandardOutput() {
-  if (AppendMode) StopWith("The list cannot be appended to standard output: leave out /A!");
+void OpenStandardOutput(const RunSettings& settings) {
+  if (settings.AppendMode) {
+    StopWith("The list cannot be appended to standard output: leave out /A!");
+  }
   rt::AttachTextOutput(OutputFile, kStandardOutputHandle);
 }
 
 // --verbose: "arwalk: N areas read, N listed, N excluded, N not included"
 // and where the list went.
-void ReportCounts() {
-  if (!VerboseMode || !DiagnosticsWanted()) return;
+void ReportCounts(const RunSettings& settings, const AreaCounts& ScanCounts) {
+  if (!settings.VerboseMode || !DiagnosticsWanted()) return;
   DiagnosticLine line;
   BeginDiagnostic(line);
   const struct {
@@ -263,18 +263,18 @@ void ReportCounts() {
     AddNumber(line, count.count);
     AddText(line, count.what);
   }
-  if (ExplainMode || JsonMode) {
+  if (settings.ExplainMode || settings.JsonMode) {
     AddText(line, "no list written");
-  } else if (OutputToStandard) {
+  } else if (settings.OutputToStandard) {
     AddText(line, "the list written to standard output");
   } else {
     AddText(line, "the list written to \"");
-    AddEscaped(line, OutputName.Data(), OutputName.Length());
+    AddEscaped(line, settings.OutputName.Data(), settings.OutputName.Length());
     AddText(line, "\"");
     DiagnosticLine path;
     path.length = 0;
     bool exists = false;
-    if (AddHostPath(path, rt::NameOf(OutputName).text, &exists)) {
+    if (AddHostPath(path, rt::NameOf(settings.OutputName).text, &exists)) {
       AddText(line, ", \"");
       AddLine(line, path);
       AddText(line, "\" on the host");
@@ -285,9 +285,9 @@ void ReportCounts() {
 
 // --verbose with an emulator's configuration: the drive map the run uses,
 // and where each drive came from.
-void ShowDriveMap() {
+void ShowDriveMap(const RunSettings& settings) {
   dos::HostHooks* host = rt::Dos().Host();
-  if (!VerboseMode || !EmulatorDrivesNamed || host == nullptr) return;
+  if (!settings.VerboseMode || !settings.EmulatorDrivesNamed || host == nullptr) return;
   DiagnosticLine line;
   BeginDiagnostic(line);
   AddText(line, "drives: ");
@@ -298,80 +298,96 @@ void ShowDriveMap() {
 }
 
 // --json or --explain: what decided each area, and no list.
-void TellAreas() {
-  if (JsonMode) {
-    WriteAreasJson();
+void TellAreas(const RunSettings& settings, const AreaLists& lists,
+               const BoardConfigRecord& BoardConfig, rt::RecordFile& areaFile,
+               AreaCounts& counts) {
+  if (settings.JsonMode) {
+    WriteAreasJson(settings, lists, BoardConfig, areaFile, counts);
   } else {
-    ExplainAreas();
+    ExplainAreas(settings, lists, BoardConfig, areaFile, counts);
   }
 }
 
 // The list itself: opened, the header, the areas, put in place.
-void WriteList() {
-  if (OutputToStandard) {
-    OpenStandardOutput();
+AreaCounts WriteList(ListKeeper& keeper, const RunSettings& settings, const AreaLists& lists,
+                     const BoardConfigRecord& BoardConfig, rt::RecordFile& areaFile) {
+  if (settings.OutputToStandard) {
+    OpenStandardOutput(settings);
   } else {
-    OpenOutputFile();
+    OpenOutputFile(keeper, settings, BoardConfig);
   }
-  NoteListFile(OutputName.Data(), OutputName.Length());
+  NoteListFile(settings.OutputName.Data(), settings.OutputName.Length());
   rt::SetTextBuffer(OutputFile, OutputBuffer, kOutputBufferSize);
-  CopyHeaderFile();
-  ScanAreas();
-  CommitOutputFile();
+  CopyHeaderFile(settings);
+  const AreaCounts counts = ScanAreas(settings, lists, BoardConfig, areaFile);
+  CommitOutputFile(keeper, settings);
+  return counts;
 }
 
 }  // namespace
 
 void StartModules() {
-  ResetRunState();
   StartDiagnostics();
-  StartAreaFilters();
   StartListCheck();
   StartBoardData();
   StartExitCleanup();
-  StartListKeeping();
 }
 
-void ParseCommandLine() {
+void ParseCommandLine(RunSettings& settings) {
   uint32_t count = rt::Dos().ArgumentCount();
   // The word before, when it was /O, /I or /X with no name ("/X", "/X:").
   char namelessOption[3];
   size_t namelessLength = 0;
-  outputNaming = OutputNaming::kNone;
+  OutputNaming outputNaming = OutputNaming::kNone;
   for (uint32_t index = 1; index <= count; ++index) {
     bool whole = ReadArgument(index);
     bool isOption = !LineBuffer.Empty() && (LineBuffer[0] == '/' || LineBuffer[0] == '-');
     if (!isOption && namelessLength > 0) RefuseSeparatedName(namelessOption, namelessLength);
     namelessLength = 0;
     if (isOption && LineBufferStartsWith("--")) {
-      TakeLongOption(whole);
+      TakeLongOption(settings, outputNaming, whole);
     } else if (isOption) {
-      TakeOption();
+      TakeOption(settings);
       if (IsFileOption(OptionLetter()) && LineBuffer.Length() <= 3) {
         namelessLength = LineBuffer.Length();
         for (size_t i = 0; i < namelessLength; ++i) namelessOption[i] = LineBuffer[i];
       }
     } else {
-      if (outputNaming != OutputNaming::kNone) RefuseSecondListName(outputNaming);
+      if (outputNaming != OutputNaming::kNone) RefuseSecondListName(settings, outputNaming);
       outputNaming = OutputNaming::kPlainWord;
-      OutputName = LineBuffer;
-      OutputNameTooLong = !whole;
-      OutputByOption = false;
-      OutputToStandard = false;
+      settings.OutputName = LineBuffer;
+      settings.OutputNameTooLong = !whole;
+      settings.OutputByOption = false;
+      settings.OutputToStandard = false;
     }
   }
 }
 
-void RunArwalk() {
+void RunArwalk(bool namesInUtf8) {
+  // The run's state, owned here and handed to the steps by reference (the
+  // settings, the two lists, the counts, the board's configuration, the
+  // file FAREAS.DAT is read through and the list keeper):
+  // static instances, out of the small DOS stack, set afresh for each run.
+  static constinit AreaLists lists{};
+  static constinit RunSettings settings;
+  static constinit AreaCounts ScanCounts;
+  static constinit BoardConfigRecord BoardConfig{};
+  static constinit rt::RecordFile areaFile{};
+  static constinit ListKeeper keeper{};
+  settings = RunSettings{};
+  ScanCounts = AreaCounts{};
+  StartAreaFilters(lists);
+  StartListKeeping(keeper);
   console::SetTextAttr(kTextAttribute);
   if (rt::Dos().ArgumentCount() == 0) {
     ShowUsage();
     rt::Halt(0);
   }
   AnswerHelpOrVersion();
-  ParseCommandLine();
-  const bool noList = ExplainMode || JsonMode || CheckMode;
-  if (OutputName.Empty() && !noList) {
+  ParseCommandLine(settings);
+  settings.NamesInUtf8 = namesInUtf8;
+  const bool noList = settings.ExplainMode || settings.JsonMode || settings.CheckMode;
+  if (settings.OutputName.Empty() && !noList) {
     WriteConsoleLine("There was no filename specified for the list!");
     DiagnoseText("name the list as the first word, or with --output=FILE (arwalk --help)");
     rt::Halt(kHandledFailure);
@@ -379,22 +395,26 @@ void RunArwalk() {
   // What the run writes on standard output is its product there: a
   // standard output closed at start is a failure, and a run-time error's
   // report goes to standard error, out of the list's way.
-  if (OutputToStandard || JsonMode || CheckMode) rt::SetErrorReportHandle(2);
-  if (noList || OutputToStandard) RefuseClosedStandardOutput();
-  ShowDriveMap();
-  LocateBoardConfig();
-  TakeWorkingBuffers();
-  if (!IncludeName.Empty()) LoadAreaFilter(IncludeList, IncludeName);
-  if (!ExcludeName.Empty()) LoadAreaFilter(ExcludeList, ExcludeName);
-  if (CheckMode) CheckLists();
-  if (JsonMode || ExplainMode) {
-    TellAreas();
-  } else {
-    WriteList();
+  if (settings.OutputToStandard || settings.JsonMode || settings.CheckMode) {
+    rt::SetErrorReportHandle(2);
   }
-  if (VerboseMode && DiagnosticsWanted()) (void)ReportListCheck(ScanCounts.read, true);
-  ReleaseWorkingBuffers();
-  ReportCounts();
+  if (noList || settings.OutputToStandard) RefuseClosedStandardOutput();
+  ShowDriveMap(settings);
+  LocateBoardConfig(BoardConfig);
+  TakeWorkingBuffers(lists);
+  if (!settings.IncludeName.Empty()) LoadAreaFilter(lists.IncludeList, settings.IncludeName);
+  if (!settings.ExcludeName.Empty()) LoadAreaFilter(lists.ExcludeList, settings.ExcludeName);
+  if (settings.CheckMode) CheckLists(settings, lists, BoardConfig, areaFile);
+  if (settings.JsonMode || settings.ExplainMode) {
+    TellAreas(settings, lists, BoardConfig, areaFile, ScanCounts);
+  } else {
+    ScanCounts = WriteList(keeper, settings, lists, BoardConfig, areaFile);
+  }
+  if (settings.VerboseMode && DiagnosticsWanted()) {
+    (void)ReportListCheck(settings, lists, ScanCounts.read, true);
+  }
+  ReleaseWorkingBuffers(lists);
+  ReportCounts(settings, ScanCounts);
   rt::Halt(0);
 }
 

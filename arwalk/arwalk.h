@@ -4,20 +4,27 @@
 
 #include <cstdint>
 
+#include "arwalk/run_state.h"
+
 namespace arwalk {
 
 /// The size of the lister's pool, the dynamic memory it runs in.
 inline constexpr uint32_t kPoolSize = 150000;
 
-/// Resets the run's state, then runs the six module start-up steps in
-/// their order (diagnostics, the area filters, the list check, board
-/// data, exit cleanup, list keeping) over a started run time and console.
+/// Runs the four module start-up steps in their order (diagnostics, the
+/// list check, board data, exit cleanup) over a started run time and
+/// console.
 void StartModules();
 
 /// The main routine; it ends the program itself, always through the halt.
-[[noreturn]] void RunArwalk();
+/// It owns the run's settings, the two lists, the scan's counts, the
+/// board's configuration and the list keeper, and starts the lists and
+/// the keeper (the last two start-up steps) before it reads the command
+/// line. With `namesInUtf8` the board's names go out in UTF-8.
+[[noreturn]] void RunArwalk(bool namesInUtf8 = false);
 
-/// Fills the run settings from the arguments.
-void ParseCommandLine();
+/// Fills the run settings, a value as RunSettings{} makes it, from the
+/// arguments.
+void ParseCommandLine(RunSettings& settings);
 
 }  // namespace arwalk

@@ -270,8 +270,8 @@ rt::String255 ConfigName() {
 
 // The data directory runs straight into "FAREAS.DAT"; a name too long to
 // hold whole is refused.
-void CheckAreaFileName() {
-  if (!Fits(DataDirectory(), sizeof kAreaFileName - 1)) RefuseLongName(kAreaFileName);
+void CheckAreaFileName(const BoardConfigRecord& BoardConfig) {
+  if (!Fits(DataDirectory(BoardConfig), sizeof kAreaFileName - 1)) RefuseLongName(kAreaFileName);
 }
 
 // A board file must be a file on a disk: a FIFO or a device gives no
@@ -288,7 +288,6 @@ bool IsFileOnADisk(rt::RecordFile& file) {
 }  // namespace
 
 void StartBoardData() {
-  BoardConfig = BoardConfigRecord{};
   configFile = rt::RecordFile{};
   DetectShare();
 }
@@ -310,7 +309,7 @@ void OpenShared(rt::RecordFile& file, uint16_t recordSize, uint8_t requestedMode
   rt::SetIOStatus(status);
 }
 
-void LocateBoardConfig() {
+void LocateBoardConfig(BoardConfigRecord& BoardConfig) {
   rt::AssignRecords(configFile, ConfigName());
   OpenShared(configFile, kConfigRecordSize, dos::kReadOnlyDenyNone);
   if (rt::IOResult() != 0) ReportMissingConfig();
@@ -319,10 +318,10 @@ void LocateBoardConfig() {
   rt::CheckIO();
   rt::CloseRecords(configFile);
   rt::CheckIO();
-  CheckAreaFileName();
+  CheckAreaFileName(BoardConfig);
 }
 
-rt::String255 DataDirectory() {
+rt::String255 DataDirectory(const BoardConfigRecord& BoardConfig) {
   rt::String255 directory;
   const uint8_t* field = BoardConfig.bytes + kDataDirectoryOffset;
   directory.Assign(reinterpret_cast<const char*>(field + 1), field[0]);
@@ -333,8 +332,8 @@ const rt::FileName& ConfigFileName() {
   return configFile.name;
 }
 
-rt::FileName AreaFileName() {
-  rt::String255 path = DataDirectory();
+rt::FileName AreaFileName(const BoardConfigRecord& BoardConfig) {
+  rt::String255 path = DataDirectory(BoardConfig);
   path.Append(kAreaFileName, sizeof kAreaFileName - 1);
   rt::FileName name;
   if (configFile.recordSize != 0) name.Assign(path.Data(), path.Length());

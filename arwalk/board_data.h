@@ -21,9 +21,8 @@ struct BoardConfigRecord {
 };
 static_assert(sizeof(BoardConfigRecord) == kConfigRecordSize);
 
-inline BoardConfigRecord BoardConfig;
-
 /// The module's start-up step: clears its state and runs DetectShare.
+/// (The record itself, BoardConfig, is the main routine's.)
 void StartBoardData();
 
 /// Sets ShareInstalled from the file-sharing installation check.
@@ -42,15 +41,15 @@ void OpenShared(rt::RecordFile& file, uint16_t recordSize, uint8_t requestedMode
 /// writes the report of where it must be and halts with exit code 1. A
 /// name of CONFIG.TG, or of FAREAS.DAT in the data directory, longer than
 /// 255 characters is refused with a message and exit code 1, never cut.
-void LocateBoardConfig();
+void LocateBoardConfig(BoardConfigRecord& BoardConfig);
 
 /// The data directory of BoardConfig.
-rt::String255 DataDirectory();
+rt::String255 DataDirectory(const BoardConfigRecord& BoardConfig);
 
 /// The names of CONFIG.TG as opened, and of FAREAS.DAT: the data directory
 /// and "FAREAS.DAT" with nothing between; empty until LocateBoardConfig
 /// has read the configuration.
 const rt::FileName& ConfigFileName();
-rt::FileName AreaFileName();
+rt::FileName AreaFileName(const BoardConfigRecord& BoardConfig);
 
 }  // namespace arwalk

@@ -33,7 +33,6 @@ struct EntryFacts {
 // list spends no start-up code on their pages.
 constinit EntryFacts includeFacts;
 constinit EntryFacts excludeFacts;
-rt::RecordFile checkedFile;
 
 bool Bit(const uint8_t* bits, uint16_t number) {
   const uint16_t at = static_cast<uint16_t>(number - 1u);
@@ -118,8 +117,9 @@ bool HasOpenSet(const ListEntry& entry) {
 }
 
 void AddCause(DiagnosticLine& line, const AreaFilter& list, const EntryFacts& facts,
-              uint16_t number, uint32_t records) {
+              uint16_t number, uint32_t records, bool namesInUtf8) {
   (void)facts;
+  (void)namesInUtf8;
   const ListEntry entry = EntryOf(list, number);
   const size_t length = entry.Length();
   if (length > 0 && entry[0] == ' ') {
@@ -136,7 +136,7 @@ void AddCause(DiagnosticLine& line, const AreaFilter& list, const EntryFacts& fa
     AddText(line, " (a MatchName that differs only in case: area ");
     AddNumber(line, facts.caseArea[number - 1] - 1);
     AddText(line, ", \"");
-    AddStoredText(line, name.Data(), name.Length(), NamesInUtf8);
+    AddStoredText(line, name.Data(), name.Length(), namesInUtf8);
     AddText(line, "\")");
     return;
   }
@@ -180,10 +180,11 @@ void BeginReportLine(DiagnosticLine& line, const rt::String255& file, uint16_t n
   AddText(line, ": ");
 }
 
-void AddEntryText(DiagnosticLine& line, const AreaFilter& list, uint16_t number) {
+void AddEntryText(DiagnosticLine& line, const AreaFilter& list, uint16_t number,
+                  bool namesInUtf8) {
   const ListEntry entry = EntryOf(list, number);
   AddText(line, "entry \"");
-  AddStoredText(line, entry.Data(), entry.Length(), NamesInUtf8);
+  AddStoredText(line, entry.Data(), entry.Length(), namesInUtf8);
   AddText(line, "\"");
 }
 
@@ -197,8 +198,8 @@ void SendReportLine(DiagnosticLine& line, bool asWarning) {
   WriteToStandardOutput(line.text, line.length);
 }
 
-bool ReportList(const AreaFilter& list, const EntryFacts& facts, const rt::String255& file,
-                uint32_t records, bool asWarnings) {
+bool ReportList(bool namesInUtf8, const AreaFilter& list, const EntryFacts& facts,
+                const rt::String255& file, uint32_t records, bool asWarnings) {
   if (file.Empty() || list.count == 0) return true;
   DiagnosticLine line;
   if (list.byteOrderMarkSkipped) {
@@ -212,12 +213,12 @@ bool ReportList(const AreaFilter& list, const EntryFacts& facts, const rt::Strin
     BeginReportLine(line, file, number, asWarnings);
     if (!Bit(facts.matched, number)) {
       clean = false;
-      AddEntryText(line, list, number);
+      AddEntryText(line, list, number, namesInUtf8);
       AddText(line, " selects no area");
-      AddCause(line, list, facts, number, records);
+      AddCause(line, list, facts, number, records, namesInUtf8);
     } else {
       AddText(line, "note: ");
-      AddEntryText(line, list, number);
+      AddEntryText(line, list, number, namesInUtf8);
       AddText(line, " is never decisive: every area it selects is selected by an earlier line");
     }
     SendReportLine(line, asWarnings);
@@ -232,31 +233,37 @@ void StartListCheck() {
   ClearFacts(excludeFacts);
 }
 
-void CheckArea(const char* matchName, size_t matchNameLength, uint32_t areaIndex) {
-  CheckList(IncludeList, includeFacts, matchName, matchNameLength, areaIndex);
-  CheckList(ExcludeList, excludeFacts, matchName, matchNameLength, areaIndex);
+void CheckArea(const AreaLists& lists, const char* matchName, size_t matchNameLength,
+               uint32_t areaIndex) {
+  CheckList(lists.IncludeList, includeFacts, matchName, matchNameLength, areaIndex);
+  CheckList(lists.ExcludeList, excludeFacts, matchName, matchNameLength, areaIndex);
 }
 
-bool ReportListCheck(uint32_t records, bool asWarnings) {
-  const bool includeClean = ReportList(IncludeList, includeFacts, IncludeName, records, asWarnings);
-  const bool excludeClean = ReportList(ExcludeList, excludeFacts, ExcludeName, records, asWarnings);
+bool ReportListCheck(const RunSettings& settings, const AreaLists& lists, uint32_t records,
+                     bool asWarnings) {
+  const bool includeClean = ReportList(settings.NamesInUtf8, lists.IncludeList, includeFacts,
+                                       settings.IncludeName, records, asWarnings);
+  const bool excludeClean = ReportList(settings.NamesInUtf8, lists.ExcludeList, excludeFacts,
+                                       settings.ExcludeName, records, asWarnings);
   return includeClean && excludeClean;
 }
 
-void CheckLists() {
-  const uint32_t records = OpenAreaFile(checkedFile);
+void CheckLists(const RunSettings& settings, const AreaLists& lists,
+                const BoardConfigRecord& BoardConfig, rt::RecordFile& areaFile) {
+  const uint32_t records = OpenAreaFile(areaFile, BoardConfig);
   FileAreaRecord record;
   for (uint32_t areaIndex = 0; areaIndex < records; ++areaIndex) {
-    rt::ReadRecord(checkedFile, record.bytes);
+    rt::ReadRecord(areaFile, record.bytes);
     rt::CheckIO();
     const uint16_t stored = record.bytes[FileAreaRecord::kMatchNameOffset];
     const uint16_t held = kAreaRecordSize - FileAreaRecord::kMatchNameOffset - 1;
-    CheckArea(reinterpret_cast<const char*>(record.bytes + FileAreaRecord::kMatchNameOffset + 1),
+    CheckArea(lists,
+              reinterpret_cast<const char*>(record.bytes + FileAreaRecord::kMatchNameOffset + 1),
               stored < held ? stored : held, areaIndex);
   }
-  rt::CloseRecords(checkedFile);
+  rt::CloseRecords(areaFile);
   rt::CheckIO();
-  rt::Halt(ReportListCheck(records, false) ? 0 : kHandledFailure);
+  rt::Halt(ReportListCheck(settings, lists, records, false) ? 0 : kHandledFailure);
 }
 
 }  // namespace arwalk

@@ -9,6 +9,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "arwalk/area_filter.h"
+#include "arwalk/board_data.h"
+#include "arwalk/run_state.h"
+#include "rt/record_file.h"
+
 namespace arwalk {
 
 /// Forgets what earlier areas showed; part of the lister's start-up.
@@ -17,7 +22,8 @@ void StartListCheck();
 /// Notes which entries of the loaded lists select the area, and which of
 /// them decides it (the first in its list), whether or not the other list
 /// decided the area first.
-void CheckArea(const char* matchName, size_t matchNameLength, uint32_t areaIndex);
+void CheckArea(const AreaLists& lists, const char* matchName, size_t matchNameLength,
+               uint32_t areaIndex);
 
 /// Reports, for a board of `records` areas: each entry that selected no
 /// area as `FILE:LINE: entry "..." selects no area` with its likely
@@ -25,11 +31,14 @@ void CheckArea(const char* matchName, size_t matchNameLength, uint32_t areaIndex
 /// entry never decisive). On standard output, or with `asWarnings` on
 /// standard error as "arwalk: warning: " lines. True when every entry
 /// selected some area.
-bool ReportListCheck(uint32_t records, bool asWarnings);
+bool ReportListCheck(const RunSettings& settings, const AreaLists& lists, uint32_t records,
+                     bool asWarnings);
 
-/// --check: loads nothing more, writes no list; reads FAREAS.DAT, reports
+/// --check: loads nothing more, writes no list; reads FAREAS.DAT through
+/// `areaFile`, reports
 /// on standard output and ends the run: exit code 0 when every entry
 /// selects some area, 1 otherwise.
-[[noreturn]] void CheckLists();
+[[noreturn]] void CheckLists(const RunSettings& settings, const AreaLists& lists,
+                             const BoardConfigRecord& BoardConfig, rt::RecordFile& areaFile);
 
 }  // namespace arwalk

@@ -37,73 +37,43 @@ const char* ReasonOf(ListRefusal why) {
   }
 }
 
-// Everything the module knows of the list, from the open to the commit.
-// Kept small, for the DOS build keeps all module data in one 64 KB segment.
-struct ListState {
-  rt::ExitProcedure displacedExitProc = nullptr;
-  Keeping keeping = Keeping::kDirect;
-  ListRefusal refusal = ListRefusal::kNone;
-  // Where the list is: its directory, resolved once, and its name there.
-  dos::Directory directory = dos::kNoDirectory;
-  char leaf[rt::kMaxName + 1] = {};
-  // OutputFile is a new file in that directory, named OutputFile.name.
-  bool temporaryMade = false;
-  // With /A: the old text and the new lines put together, the file that
-  // takes the list's place.
-  rt::TextFile joined;
-  bool joinedMade = false;
-  // The list itself, open and locked while the commit lasts.
-  rt::TextFile list;
-  // With /A in a new file: where the new lines begin in it, after room
-  // for the old text as the list held it at the start.
-  uint32_t linesStart = 0;
-  // While the list is written over in place: OutputFile holds the new
-  // bytes (`newLength` of them, from `contentStart`) and after them the
-  // list's old bytes from `at` to `oldEnd`, which go back if the writing
-  // fails.
-  bool overwriting = false;
-  uint32_t contentStart = 0;
-  uint32_t newLength = 0;
-  uint32_t at = 0;
-  uint32_t oldEnd = 0;
-  // A replace found a list at the name that was not there when it looked.
-  bool listAppeared = false;
-};
+// The keeper the exit procedure undoes, which takes no argument: the one
+// the main routine handed to StartListKeeping.
+ListKeeper* keptList = nullptr;
 
-ListState state;
-
-const char* FailureMessage() {
-  return AppendMode ? kAppendFailure : kCreateFailure;
+const char* FailureMessage(const ListKeeper& keeper) {
+  return keeper.settings->AppendMode ? kAppendFailure : kCreateFailure;
 }
 
 // The host's reason is the list's own only when the list is there: the
 // last failure of a list that is not is its look before it was made.
-[[gnu::noinline]] void DiagnoseRefusal(ListRefusal why) {
+[[gnu::noinline]] void DiagnoseRefusal(ListKeeper& keeper, ListRefusal why) {
   char reason[256];
   bool exists = false;
   char path[kHostPathRoom];
+  const rt::String255& name = keeper.settings->OutputName;
   // Only the host has reasons of its own.
   dos::HostHooks* host = rt::Dos().Host();
   // A link not followed is told as the walk found it, by the whole name.
   const bool linkTold =
       host != nullptr && why == ListRefusal::kProtectedLink &&
-      host->FailureReason(rt::NameOf(OutputName).text, reason, sizeof reason) > 0;
+      host->FailureReason(rt::NameOf(name).text, reason, sizeof reason) > 0;
   const bool told =
       linkTold ||
       (host != nullptr && why != ListRefusal::kProtectedLink &&
-       why != ListRefusal::kSpecialFile && state.leaf[0] != '\0' &&
-       host->HostPath(rt::NameOf(OutputName).text, path, sizeof path, &exists) == dos::kOk &&
-       exists && host->FailureReason(state.leaf, reason, sizeof reason) > 0);
-  DiagnoseFile(OutputName.Data(), OutputName.Length(), told ? reason : ReasonOf(why));
+       why != ListRefusal::kSpecialFile && keeper.leaf[0] != '\0' &&
+       host->HostPath(rt::NameOf(name).text, path, sizeof path, &exists) == dos::kOk &&
+       exists && host->FailureReason(keeper.leaf, reason, sizeof reason) > 0);
+  DiagnoseFile(name.Data(), name.Length(), told ? reason : ReasonOf(why));
 }
 
 // The message is one for a missing directory, a read-only list and a
 // locked one: on the host a line follows that names the list, its host
 // path and the reason, the host's own where it has one for the list.
-[[noreturn]] void Refuse(ListRefusal why) {
-  state.refusal = why;
-  WriteConsoleLine(FailureMessage());
-  if (DiagnosticsWanted()) DiagnoseRefusal(why);
+[[noreturn]] void Refuse(ListKeeper& keeper, ListRefusal why) {
+  keeper.refusal = why;
+  WriteConsoleLine(FailureMessage(keeper));
+  if (DiagnosticsWanted()) DiagnoseRefusal(keeper, why);
   rt::Halt(kHandledFailure);
 }
 
@@ -116,50 +86,56 @@ void Copy(rt::TextFile& source, uint32_t from, rt::TextFile& target, uint32_t at
 }
 
 // The old bytes go back where the new ones were being written.
-void PutOldBytesBack() {
-  Copy(OutputFile, state.contentStart + state.newLength, state.list, state.at,
-       state.oldEnd - state.at);
-  rt::CutText(state.list, state.oldEnd);
+void PutOldBytesBack(ListKeeper& keeper) {
+  Copy(OutputFile, keeper.contentStart + keeper.newLength, keeper.list, keeper.at,
+       keeper.oldEnd - keeper.at);
+  rt::CutText(keeper.list, keeper.oldEnd);
   (void)rt::IOResult();  // nothing is left to report it to
-  state.overwriting = false;
+  keeper.overwriting = false;
 }
 
 // The exit procedure, the end of the list's life: at every end but a
 // committed list, the list goes back to what it was and the files of the
 // run go away.
 void DropUnfinishedList() {
-  rt::ExitProc() = state.displacedExitProc;
-  if (state.overwriting) PutOldBytesBack();
-  rt::AbandonText(state.list);
-  rt::AbandonText(state.joined);
-  if (state.joinedMade) (void)rt::Dos().DeleteIn(state.directory, state.joined.name.text);
-  state.joinedMade = false;
+  ListKeeper& keeper = *keptList;
+  rt::ExitProc() = keeper.displacedExitProc;
+  if (keeper.overwriting) PutOldBytesBack(keeper);
+  rt::AbandonText(keeper.list);
+  rt::AbandonText(keeper.joined);
+  if (keeper.joinedMade) (void)rt::Dos().DeleteIn(keeper.directory, keeper.joined.name.text);
+  keeper.joinedMade = false;
   rt::AbandonText(OutputFile);
-  if (state.temporaryMade) (void)rt::Dos().DeleteIn(state.directory, OutputFile.name.text);
-  state.temporaryMade = false;
-  if (state.directory != dos::kNoDirectory) rt::Dos().CloseDirectory(state.directory);
-  state.directory = dos::kNoDirectory;
+  if (keeper.temporaryMade) (void)rt::Dos().DeleteIn(keeper.directory, OutputFile.name.text);
+  keeper.temporaryMade = false;
+  if (keeper.directory != dos::kNoDirectory) rt::Dos().CloseDirectory(keeper.directory);
+  keeper.directory = dos::kNoDirectory;
 }
 
 // Resolves the output's name, once, into its directory and its name there.
-void ResolveList() {
-  rt::FileName output = rt::NameOf(OutputName);
-  if (rt::Dos().OpenDirectoryOf(output.text, &state.directory, state.leaf) == dos::kOk) return;
-  Refuse(rt::Dos().TakeRefusal() == dos::Refusal::kProtectedLink ? ListRefusal::kProtectedLink
-                                                                 : ListRefusal::kNoDirectory);
+void ResolveList(ListKeeper& keeper, const rt::String255& outputName) {
+  rt::FileName output = rt::NameOf(outputName);
+  if (rt::Dos().OpenDirectoryOf(output.text, &keeper.directory, keeper.leaf) == dos::kOk) return;
+  Refuse(keeper, rt::Dos().TakeRefusal() == dos::Refusal::kProtectedLink
+                       ? ListRefusal::kProtectedLink
+                       : ListRefusal::kNoDirectory);
 }
 
 // The run's lines must never land on a file the run reads: a list file,
 // the header, or the board's own files.
-void RefuseAnInput() {
-  const rt::FileName inputs[] = {ConfigFileName(), AreaFileName(), rt::NameOf(HeaderName),
-                                 rt::NameOf(IncludeName), rt::NameOf(ExcludeName)};
+void RefuseAnInput(ListKeeper& keeper, const RunSettings& settings,
+                   const BoardConfigRecord& BoardConfig) {
+  const rt::FileName inputs[] = {ConfigFileName(), AreaFileName(BoardConfig),
+                                 rt::NameOf(settings.HeaderName),
+                                 rt::NameOf(settings.IncludeName),
+                                 rt::NameOf(settings.ExcludeName)};
   for (const rt::FileName& input : inputs) {
-    if (input.length == 0 || !rt::Dos().SameFileIn(state.directory, state.leaf, input.text)) {
+    if (input.length == 0 || !rt::Dos().SameFileIn(keeper.directory, keeper.leaf, input.text)) {
       continue;
     }
-    state.refusal = ListRefusal::kIsAnInput;
-    StopNamingFile("The output file ", OutputName.Data(), OutputName.Length(),
+    keeper.refusal = ListRefusal::kIsAnInput;
+    const rt::String255& name = keeper.settings->OutputName;
+    StopNamingFile("The output file ", name.Data(), name.Length(),
                    " is one of the files this run reads!",
                    "the same file as one the run reads; name another list");
   }
@@ -169,9 +145,9 @@ void RefuseAnInput() {
 // waiting out a lock another program holds for a moment: so a locked or
 // read-only list is refused before anything is written, and a device or
 // FIFO is opened as it must be written.
-uint16_t OpenExistingList() {
-  return RetrySharingConflict([] {
-    rt::OpenTextIn(OutputFile, state.directory, state.leaf, dos::kWriteOnlyDenyAll);
+uint16_t OpenExistingList(ListKeeper& keeper) {
+  return RetrySharingConflict([&keeper] {
+    rt::OpenTextIn(OutputFile, keeper.directory, keeper.leaf, dos::kWriteOnlyDenyAll);
     return rt::IOResult();
   });
 }
@@ -184,19 +160,19 @@ uint16_t OpenExistingList() {
 // For a replace alone (`forReplace`) the list is opened for writing only,
 // as at the start, for nothing of it is read; and a list that is not
 // there is left so, the list closed.
-void LockList(bool forReplace = false) {
+void LockList(ListKeeper& keeper, bool forReplace = false) {
   const uint8_t mode = forReplace ? dos::kWriteOnlyDenyAll : dos::kReadWriteDenyAll;
   for (uint16_t round = 0; round < kSharingAttempts; ++round) {
-    uint16_t status = RetrySharingConflict([mode] {
-      rt::OpenTextIn(state.list, state.directory, state.leaf, mode);
+    uint16_t status = RetrySharingConflict([&keeper, mode] {
+      rt::OpenTextIn(keeper.list, keeper.directory, keeper.leaf, mode);
       return rt::IOResult();
     });
-    if (status == dos::kGeneralFailure) ReportTimeOut(rt::NameOf(OutputName));
+    if (status == dos::kGeneralFailure) ReportTimeOut(rt::NameOf(keeper.settings->OutputName));
     if (status == dos::kFileNotFound && forReplace) return;
     if (status == dos::kFileNotFound) {
-      rt::MakeNewTextIn(state.list, state.directory, state.leaf);
+      rt::MakeNewTextIn(keeper.list, keeper.directory, keeper.leaf);
       status = rt::IOResult();
-      if (status == dos::kOk) rt::CloseText(state.list);
+      if (status == dos::kOk) rt::CloseText(keeper.list);
       if (status == dos::kFileExists) status = dos::kOk;
       rt::SetIOStatus(status);
       rt::CheckIO();
@@ -204,10 +180,10 @@ void LockList(bool forReplace = false) {
     }
     rt::SetIOStatus(status);
     rt::CheckIO();
-    if (rt::Dos().HoldsFile(state.directory, state.leaf, state.list.handle)) return;
-    rt::AbandonText(state.list);
+    if (rt::Dos().HoldsFile(keeper.directory, keeper.leaf, keeper.list.handle)) return;
+    rt::AbandonText(keeper.list);
   }
-  ReportTimeOut(rt::NameOf(OutputName));
+  ReportTimeOut(rt::NameOf(keeper.settings->OutputName));
 }
 
 // From here to the end of the run no request to stop is taken; one that
@@ -222,35 +198,35 @@ void HoldBreaksForTheCommit() {
 // are kept after the new ones and the disk space reserved first, so that
 // a failure before the writing leaves the list untouched and one during
 // it puts the old bytes back.
-void WriteOverList(uint32_t contentStart, uint32_t newLength) {
-  if (state.list.state == rt::FileState::kClosed) LockList();
-  state.contentStart = contentStart;
-  state.newLength = newLength;
-  state.at = 0;
-  if (AppendMode) {
+void WriteOverList(ListKeeper& keeper, uint32_t contentStart, uint32_t newLength) {
+  if (keeper.list.state == rt::FileState::kClosed) LockList(keeper);
+  keeper.contentStart = contentStart;
+  keeper.newLength = newLength;
+  keeper.at = 0;
+  if (keeper.settings->AppendMode) {
     rt::AppendPoint end;
-    rt::FindTextEnd(state.list, &end);
-    state.at = end.offset;
+    rt::FindTextEnd(keeper.list, &end);
+    keeper.at = end.offset;
   }
-  state.oldEnd = rt::TextSize(state.list);
+  keeper.oldEnd = rt::TextSize(keeper.list);
   rt::CheckIO();
-  Copy(state.list, state.at, OutputFile, contentStart + newLength, state.oldEnd - state.at);
+  Copy(keeper.list, keeper.at, OutputFile, contentStart + newLength, keeper.oldEnd - keeper.at);
   rt::CheckIO();
-  rt::ReserveText(state.list, state.at + state.newLength);
+  rt::ReserveText(keeper.list, keeper.at + keeper.newLength);
   rt::CheckIO();
   HoldBreaksForTheCommit();
-  state.overwriting = true;
-  Copy(OutputFile, contentStart, state.list, state.at, newLength);
-  rt::CutText(state.list, state.at + state.newLength);
+  keeper.overwriting = true;
+  Copy(OutputFile, contentStart, keeper.list, keeper.at, newLength);
+  rt::CutText(keeper.list, keeper.at + keeper.newLength);
   rt::CheckIO();
-  rt::CloseText(state.list);
+  rt::CloseText(keeper.list);
   rt::CheckIO();
-  state.overwriting = false;
+  keeper.overwriting = false;
   // The list is whole; a file of the run that cannot be removed is no
   // reason to report a failed run.
   rt::AbandonText(OutputFile);
-  if (state.temporaryMade) rt::EraseFileIn(state.directory, OutputFile.name.text);
-  state.temporaryMade = false;
+  if (keeper.temporaryMade) rt::EraseFileIn(keeper.directory, OutputFile.name.text);
+  keeper.temporaryMade = false;
   (void)rt::IOResult();
 }
 
@@ -258,11 +234,12 @@ void WriteOverList(uint32_t contentStart, uint32_t newLength) {
 // the name of `file`, the run's new file, during the commit: those names
 // are left as they are, neither followed nor removed, and the run has not
 // written the list.
-[[noreturn]] void RefuseTakenName(const rt::TextFile& file) {
-  if (&file == &OutputFile) state.temporaryMade = false;
-  if (&file == &state.joined) state.joinedMade = false;
-  state.refusal = ListRefusal::kNameTaken;
-  StopNamingFile("The output file ", OutputName.Data(), OutputName.Length(),
+[[noreturn]] void RefuseTakenName(ListKeeper& keeper, const rt::TextFile& file) {
+  if (&file == &OutputFile) keeper.temporaryMade = false;
+  if (&file == &keeper.joined) keeper.joinedMade = false;
+  keeper.refusal = ListRefusal::kNameTaken;
+  const rt::String255& name = keeper.settings->OutputName;
+  StopNamingFile("The output file ", name.Data(), name.Length(),
                  " holds a file this run did not write!",
                  "another user or program put a file or link at the list's name (or at the "
                  "run's new file) during the commit; it is left as it is, and not followed");
@@ -273,14 +250,14 @@ void WriteOverList(uint32_t contentStart, uint32_t newLength) {
 // list be written but not replaced (a sticky bit that keeps another
 // user's list, a list mounted in its place), the breaks released again and
 // nothing changed.
-bool ReplaceListWith(rt::TextFile& file) {
+bool ReplaceListWith(ListKeeper& keeper, rt::TextFile& file) {
   HoldBreaksForTheCommit();
-  rt::ReplaceWithText(file, state.directory, state.leaf, state.list);
+  rt::ReplaceWithText(file, keeper.directory, keeper.leaf, keeper.list);
   uint16_t status = rt::IOResult();
   if (status == dos::kOk) return true;
-  if (rt::Dos().TakeRefusal() == dos::Refusal::kNameTaken) RefuseTakenName(file);
+  if (rt::Dos().TakeRefusal() == dos::Refusal::kNameTaken) RefuseTakenName(keeper, file);
   if (status == dos::kFileExists) {  // a list came where there was none
-    state.listAppeared = true;
+    keeper.listAppeared = true;
     rt::Dos().ReleaseBreaks();
     return false;
   }
@@ -291,9 +268,9 @@ bool ReplaceListWith(rt::TextFile& file) {
 }
 
 // Opens the closed new file of the run again, to write it over the list.
-void ReopenTemporary() {
+void ReopenTemporary(ListKeeper& keeper) {
   rt::FileName name = OutputFile.name;
-  rt::OpenTextIn(OutputFile, state.directory, name.text, dos::kReadWriteDenyAll);
+  rt::OpenTextIn(OutputFile, keeper.directory, name.text, dos::kReadWriteDenyAll);
   rt::CheckIO();
 }
 
@@ -302,23 +279,23 @@ void ReopenTemporary() {
 // moment), and neither commit undoes the other. Where there is no list,
 // none is made for the lock: the new file takes the name only while it is
 // free, and a list another run made meanwhile is locked in its turn.
-void ReplaceThroughNewFile() {
+void ReplaceThroughNewFile(ListKeeper& keeper) {
   const uint32_t length = rt::TextSize(OutputFile);
   rt::CheckIO();
   for (uint16_t round = 0; round < kSharingAttempts; ++round) {
-    LockList(true);
-    state.listAppeared = false;
-    if (ReplaceListWith(OutputFile)) {
-      state.temporaryMade = false;
+    LockList(keeper, true);
+    keeper.listAppeared = false;
+    if (ReplaceListWith(keeper, OutputFile)) {
+      keeper.temporaryMade = false;
       return;
     }
-    ReopenTemporary();
-    if (!state.listAppeared) {
-      WriteOverList(0, length);
+    ReopenTemporary(keeper);
+    if (!keeper.listAppeared) {
+      WriteOverList(keeper, 0, length);
       return;
     }
   }
-  ReportTimeOut(rt::NameOf(OutputName));
+  ReportTimeOut(rt::NameOf(keeper.settings->OutputName));
 }
 
 // The old text up to its end-of-file mark, then the new lines, in a new
@@ -326,65 +303,70 @@ void ReplaceThroughNewFile() {
 // that runs appending at once follow one another. Where the text still
 // ends where it did at the start, the old text fills the room left for it
 // before the lines; otherwise both go into a second new file.
-void AppendThroughNewFile() {
-  const uint32_t length = rt::TextSize(OutputFile) - state.linesStart;
+void AppendThroughNewFile(ListKeeper& keeper) {
+  const uint32_t length = rt::TextSize(OutputFile) - keeper.linesStart;
   rt::CheckIO();
-  LockList();
+  LockList(keeper);
   rt::AppendPoint end;
-  rt::FindTextEnd(state.list, &end);
+  rt::FindTextEnd(keeper.list, &end);
   rt::CheckIO();
   rt::TextFile* whole = &OutputFile;
-  if (end.offset == state.linesStart) {
-    Copy(state.list, 0, OutputFile, 0, end.offset);
+  if (end.offset == keeper.linesStart) {
+    Copy(keeper.list, 0, OutputFile, 0, end.offset);
   } else {
-    rt::MakeTemporaryText(state.joined, state.directory, state.leaf);
+    rt::MakeTemporaryText(keeper.joined, keeper.directory, keeper.leaf);
     rt::CheckIO();
-    state.joinedMade = true;
-    Copy(state.list, 0, state.joined, 0, end.offset);
-    Copy(OutputFile, state.linesStart, state.joined, end.offset, length);
-    whole = &state.joined;
+    keeper.joinedMade = true;
+    Copy(keeper.list, 0, keeper.joined, 0, end.offset);
+    Copy(OutputFile, keeper.linesStart, keeper.joined, end.offset, length);
+    whole = &keeper.joined;
   }
   rt::CheckIO();
-  if (!ReplaceListWith(*whole)) {
-    if (state.joinedMade) rt::EraseFileIn(state.directory, state.joined.name.text);
+  if (!ReplaceListWith(keeper, *whole)) {
+    if (keeper.joinedMade) rt::EraseFileIn(keeper.directory, keeper.joined.name.text);
     rt::CheckIO();
-    state.joinedMade = false;
-    if (whole == &OutputFile) ReopenTemporary();
-    WriteOverList(state.linesStart, length);
+    keeper.joinedMade = false;
+    if (whole == &OutputFile) ReopenTemporary(keeper);
+    WriteOverList(keeper, keeper.linesStart, length);
     return;
   }
   if (whole == &OutputFile) {
-    state.temporaryMade = false;
+    keeper.temporaryMade = false;
     return;
   }
-  state.joinedMade = false;
+  keeper.joinedMade = false;
   rt::AbandonText(OutputFile);
-  rt::EraseFileIn(state.directory, OutputFile.name.text);
-  state.temporaryMade = false;
+  rt::EraseFileIn(keeper.directory, OutputFile.name.text);
+  keeper.temporaryMade = false;
   (void)rt::IOResult();  // the list is whole, as after a replace
 }
 
 }  // namespace
 
-void StartListKeeping() {
-  state = ListState{};
-  state.displacedExitProc = rt::ExitProc();
+void StartListKeeping(ListKeeper& keeper) {
+  keeper = ListKeeper{};
+  keptList = &keeper;
+  OutputFile = rt::TextFile{};
+  keeper.displacedExitProc = rt::ExitProc();
   rt::ExitProc() = &DropUnfinishedList;
 }
 
-void OpenOutputFile() {
-  if (OutputNameTooLong) Refuse(ListRefusal::kNameTooLong);
-  ResolveList();
-  RefuseAnInput();
-  uint16_t status = OpenExistingList();
+void OpenOutputFile(ListKeeper& keeper, const RunSettings& settings,
+                    const BoardConfigRecord& BoardConfig) {
+  keeper.settings = &settings;
+  if (settings.OutputNameTooLong) Refuse(keeper, ListRefusal::kNameTooLong);
+  ResolveList(keeper, settings.OutputName);
+  RefuseAnInput(keeper, settings, BoardConfig);
+  uint16_t status = OpenExistingList(keeper);
   // A FIFO another user made at the list's name would take the list, or
   // hang the run; a device is no list either, the null device aside. The
   // operator's own --output= name may be one.
-  if (status == dos::kOk && !OutputByOption && rt::Dos().IsSpecialFile(OutputFile.handle)) {
-    Refuse(ListRefusal::kSpecialFile);
+  if (status == dos::kOk && !settings.OutputByOption &&
+      rt::Dos().IsSpecialFile(OutputFile.handle)) {
+    Refuse(keeper, ListRefusal::kSpecialFile);
   }
   if (status == dos::kOk && rt::IsDeviceText(OutputFile)) {
-    state.keeping = Keeping::kDirect;
+    keeper.keeping = Keeping::kDirect;
     return;
   }
   const bool listExists = status == dos::kOk;
@@ -395,61 +377,63 @@ void OpenOutputFile() {
     // the lines are written once. A list that has changed by then, or
     // whose text ends before an end-of-file mark, has its old text and
     // the lines put together in a second file instead.
-    if (AppendMode) textEnd = rt::TextSize(OutputFile);
+    if (settings.AppendMode) textEnd = rt::TextSize(OutputFile);
     rt::CloseText(OutputFile);
-    if (rt::IOResult() != dos::kOk) Refuse(ListRefusal::kNotWritable);
+    if (rt::IOResult() != dos::kOk) Refuse(keeper, ListRefusal::kNotWritable);
   } else if (status == dos::kGeneralFailure) {
-    Refuse(ListRefusal::kLocked);
+    Refuse(keeper, ListRefusal::kLocked);
   } else if (status != dos::kFileNotFound) {
-    Refuse(rt::Dos().TakeRefusal() == dos::Refusal::kProtectedLink ? ListRefusal::kProtectedLink
-                                                                   : ListRefusal::kNotWritable);
+    Refuse(keeper, rt::Dos().TakeRefusal() == dos::Refusal::kProtectedLink
+                         ? ListRefusal::kProtectedLink
+                         : ListRefusal::kNotWritable);
   }
-  rt::MakeTemporaryText(OutputFile, state.directory, state.leaf);
+  rt::MakeTemporaryText(OutputFile, keeper.directory, keeper.leaf);
   status = rt::IOResult();
   if (status == dos::kOk) {
-    state.keeping = Keeping::kNewFile;
-    state.temporaryMade = true;
-    state.linesStart = textEnd;
+    keeper.keeping = Keeping::kNewFile;
+    keeper.temporaryMade = true;
+    keeper.linesStart = textEnd;
     rt::SkipTo(OutputFile, textEnd);
     rt::CheckIO();
     return;
   }
   // The directory takes no new file: the lines are gathered outside it,
   // to be written over the list in place.
-  if (status != dos::kAccessDenied || !listExists) Refuse(ListRefusal::kNotWritable);
+  if (status != dos::kAccessDenied || !listExists) Refuse(keeper, ListRefusal::kNotWritable);
   rt::MakeScratchText(OutputFile);
-  if (rt::IOResult() != dos::kOk) Refuse(ListRefusal::kNotWritable);
-  state.keeping = Keeping::kInPlace;
+  if (rt::IOResult() != dos::kOk) Refuse(keeper, ListRefusal::kNotWritable);
+  keeper.keeping = Keeping::kInPlace;
 }
 
-void CommitOutputFile() {
-  switch (state.keeping) {
+void CommitOutputFile(ListKeeper& keeper, const RunSettings& settings) {
+  keeper.settings = &settings;
+  switch (keeper.keeping) {
     case Keeping::kDirect:
       rt::CloseText(OutputFile);
       rt::CheckIO();
       break;
     case Keeping::kNewFile:
-      if (AppendMode) {
-        AppendThroughNewFile();
+      if (settings.AppendMode) {
+        AppendThroughNewFile(keeper);
       } else {
-        ReplaceThroughNewFile();
+        ReplaceThroughNewFile(keeper);
       }
       break;
     case Keeping::kInPlace: {
       const uint32_t length = rt::TextSize(OutputFile);
       rt::CheckIO();
-      WriteOverList(0, length);
+      WriteOverList(keeper, 0, length);
       break;
     }
   }
 }
 
-Keeping OutputKeeping() {
-  return state.keeping;
+Keeping OutputKeeping(const ListKeeper& keeper) {
+  return keeper.keeping;
 }
 
-ListRefusal OutputRefusal() {
-  return state.refusal;
+ListRefusal OutputRefusal(const ListKeeper& keeper) {
+  return keeper.refusal;
 }
 
 }  // namespace arwalk

@@ -21,6 +21,13 @@
 
 #include <cstdint>
 
+#include "arwalk/board_data.h"
+#include "arwalk/run_state.h"
+#include "dos/dos_services.h"
+#include "rt/file_name.h"
+#include "rt/halt.h"
+#include "rt/text_file.h"
+
 namespace arwalk {
 
 /// How the run's lines reach the list, as OpenOutputFile chose.
@@ -43,24 +50,64 @@ enum class ListRefusal : uint8_t {
   kNameTaken,       // the name held another file than the run's at the commit
 };
 
-/// The module's start-up step: clears its state and installs, in the
-/// exit-procedure slot, the procedure that undoes an unfinished list.
-void StartListKeeping();
+/// Everything the keeper knows of the list, from the open to the commit;
+/// the main routine owns it. Kept small, for the DOS build keeps all data
+/// in one 64 KB segment.
+struct ListKeeper {
+  // The settings that name the list (OutputName, AppendMode), as the open
+  // and the commit are handed them.
+  const RunSettings* settings = nullptr;
+  rt::ExitProcedure displacedExitProc = nullptr;
+  Keeping keeping = Keeping::kDirect;
+  ListRefusal refusal = ListRefusal::kNone;
+  // Where the list is: its directory, resolved once, and its name there.
+  dos::Directory directory = dos::kNoDirectory;
+  char leaf[rt::kMaxName + 1] = {};
+  // OutputFile is a new file in that directory, named OutputFile.name.
+  bool temporaryMade = false;
+  // With /A: the old text and the new lines put together, the file that
+  // takes the list's place.
+  rt::TextFile joined;
+  bool joinedMade = false;
+  // The list itself, open and locked while the commit lasts.
+  rt::TextFile list;
+  // With /A in a new file: where the new lines begin in it, after room
+  // for the old text as the list held it at the start.
+  uint32_t linesStart = 0;
+  // While the list is written over in place: OutputFile holds the new
+  // bytes (`newLength` of them, from `contentStart`) and after them the
+  // list's old bytes from `at` to `oldEnd`, which go back if the writing
+  // fails.
+  bool overwriting = false;
+  uint32_t contentStart = 0;
+  uint32_t newLength = 0;
+  uint32_t at = 0;
+  uint32_t oldEnd = 0;
+  // A replace found a list at the name that was not there when it looked.
+  bool listAppeared = false;
+};
 
-/// Opens OutputFile for the run's lines. Ends the run with exit code 1:
+
+/// The keeper's start-up step: clears the keeper and installs, in the
+/// exit-procedure slot, the procedure that undoes its unfinished list.
+void StartListKeeping(ListKeeper& keeper);
+
+/// Opens OutputFile for the run's lines, to become the list the settings
+/// name (OutputName, with AppendMode). Ends the run with exit code 1:
 /// with a message naming the output when it is one of the files the run
 /// reads; with "Unable to create output file!" (with /A "Unable to
 /// append/create output file!") when it cannot be written, is read-only,
 /// or another program holds it locked beyond the sharing retry.
-void OpenOutputFile();
+void OpenOutputFile(ListKeeper& keeper, const RunSettings& settings,
+                    const BoardConfigRecord& BoardConfig);
 
 /// Puts the finished lines in place: the new file takes the list's name,
 /// or the list is written over in place. From its start to the end of the
 /// run no request to stop is taken.
-void CommitOutputFile();
+void CommitOutputFile(ListKeeper& keeper, const RunSettings& settings);
 
 /// How OpenOutputFile keeps the list, and why it refused it.
-Keeping OutputKeeping();
-ListRefusal OutputRefusal();
+Keeping OutputKeeping(const ListKeeper& keeper);
+ListRefusal OutputRefusal(const ListKeeper& keeper);
 
 }  // namespace arwalk

@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "arwalk/arwalk.h"
-#include "arwalk/run_state.h"
 #include "console/console.h"
 #include "console/host_output.h"
 #include "dos/host/host_dos.h"
@@ -52,7 +51,6 @@ int main(int argc, char** argv) {
   rt::StartRunTime(*services, arwalk::kPoolSize);
   console::StartConsole(console::HostOutput());
   arwalk::StartModules();
-  arwalk::NamesInUtf8 =
-      console::ChosenGlyphEncoding(console::GlyphChoice::kLocale) == console::GlyphEncoding::kUtf8;
-  arwalk::RunArwalk();
+  arwalk::RunArwalk(console::ChosenGlyphEncoding(console::GlyphChoice::kLocale) ==
+                    console::GlyphEncoding::kUtf8);
 }

@@ -17,7 +17,6 @@ set(ARWALK_SHARED_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/list_check.cc
   ${CMAKE_CURRENT_LIST_DIR}/list_output.cc
   ${CMAKE_CURRENT_LIST_DIR}/report.cc
-  ${CMAKE_CURRENT_LIST_DIR}/run_state.cc
   ${CMAKE_CURRENT_LIST_DIR}/sharing_retry.cc
   ${CMAKE_CURRENT_LIST_DIR}/usage.cc
   ${CMAKE_CURRENT_LIST_DIR}/wildcard.cc)

@@ -11,11 +11,6 @@
 namespace arwalk_test {
 namespace {
 
-using arwalk::AppendMode;
-using arwalk::ExcludeName;
-using arwalk::HeaderName;
-using arwalk::IncludeName;
-using arwalk::OutputName;
 using board_records::AreaRecord;
 
 std::string Text(const rt::String255& text) {
@@ -115,12 +110,13 @@ TEST_P(CommandLineTest, FillsTheRunSettings) {
   const CommandLineCase& c = GetParam();
   dos.SetArguments(c.arguments);
   StartLister();
-  arwalk::ParseCommandLine();
-  EXPECT_EQ(Text(OutputName), c.output);
-  EXPECT_EQ(Text(HeaderName), c.header);
-  EXPECT_EQ(Text(IncludeName), c.include);
-  EXPECT_EQ(Text(ExcludeName), c.exclude);
-  EXPECT_EQ(AppendMode, c.append);
+  arwalk::RunSettings settings;
+  arwalk::ParseCommandLine(settings);
+  EXPECT_EQ(Text(settings.OutputName), c.output);
+  EXPECT_EQ(Text(settings.HeaderName), c.header);
+  EXPECT_EQ(Text(settings.IncludeName), c.include);
+  EXPECT_EQ(Text(settings.ExcludeName), c.exclude);
+  EXPECT_EQ(settings.AppendMode, c.append);
 }
 
 const std::string k120(120, 'V');
@@ -186,9 +182,10 @@ TEST_F(MainRoutineTest, ALongArgumentIsKeptTo255Characters) {
   std::string name(300, 'N');
   dos.SetArguments({name, "/X:" + name});
   StartLister();
-  arwalk::ParseCommandLine();
-  EXPECT_EQ(Text(OutputName), name.substr(0, 255));
-  EXPECT_EQ(Text(ExcludeName), name.substr(0, 100));
+  arwalk::RunSettings settings;
+  arwalk::ParseCommandLine(settings);
+  EXPECT_EQ(Text(settings.OutputName), name.substr(0, 255));
+  EXPECT_EQ(Text(settings.ExcludeName), name.substr(0, 100));
 }
 
 // A list is never written under a name cut short: that would be a file

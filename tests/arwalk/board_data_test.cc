@@ -25,8 +25,8 @@ const std::vector<std::string> kReport = {
     "    3) The current directory",
 };
 
-std::string DataDirectoryText() {
-  rt::String255 directory = arwalk::DataDirectory();
+std::string DataDirectoryText(const arwalk::BoardConfigRecord& config) {
+  rt::String255 directory = arwalk::DataDirectory(config);
   return std::string(directory.Data(), directory.Length());
 }
 
@@ -35,8 +35,11 @@ class LocateBoardConfigTest : public ListerFixture {
   /// Runs LocateBoardConfig alone; the exit code, or -1 when it returned.
   int Locate() {
     StartLister();
-    return Halted([] { arwalk::LocateBoardConfig(); });
+    return Halted([this] { arwalk::LocateBoardConfig(config); });
   }
+  std::string DataDirectoryText() const { return arwalk_test::DataDirectoryText(config); }
+  /// The record read, as the main routine owns it.
+  arwalk::BoardConfigRecord config{};
   std::string OpenedName() const { return dos.Opens().empty() ? "" : dos.Opens()[0].name; }
 };
 
@@ -161,7 +164,7 @@ TEST_F(LocateBoardConfigTest, OfALongerConfigTheFirst7076BytesAreRead) {
   std::string record = ConfigRecord("C:\\TG\\DATA\\", 'z') + "TRAILING BYTES";
   dos.AddFile("CONFIG.TG", record);
   EXPECT_EQ(Locate(), -1);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(arwalk::BoardConfig.bytes), 7076),
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(config.bytes), 7076),
             record.substr(0, 7076));
 }
 
@@ -193,7 +196,7 @@ TEST_F(LocateBoardConfigTest, ADataDirectoryThatJustFitsNamesFareasWhole) {
   std::string directory = "C:\\" + std::string(241, 'D') + "\\";  // 245 + 10 characters
   dos.AddFile("CONFIG.TG", ConfigRecord(directory));
   EXPECT_EQ(Locate(), -1);
-  EXPECT_EQ(std::string(arwalk::AreaFileName().text), directory + "FAREAS.DAT");
+  EXPECT_EQ(std::string(arwalk::AreaFileName(config).text), directory + "FAREAS.DAT");
 }
 
 // PATH keeps 255 characters; the entry the cut runs through is not

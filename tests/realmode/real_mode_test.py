@@ -73,7 +73,7 @@ FOUR = [(b"UTILS", b"D0"), (b"GAMES", b"D1"), (b"Utils", b"D2"), (b"UPLOADS", b"
 # The most free conventional memory each program may need: every case runs
 # with this much (a run that needs more ends with run-time error 203, or
 # does not start), and the least each needs is measured and reported.
-MOST_KB = {"ARWALK.EXE": 224, "ADSCREEN.EXE": 72}
+MOST_KB = {"ARWALK.EXE": 223, "ADSCREEN.EXE": 72}
 
 
 def full_lists():
