@@ -127,8 +127,8 @@ namespace {
 #if !defined(AREAWALK_REAL_MODE)
 ListAutomaton includeAutomaton;
 ListAutomaton excludeAutomaton;
-ListSets includeSets;
-ListSets excludeSets;
+constinit ListSets includeSets;
+constinit ListSets excludeSets;
 // Of the list being loaded: whether each entry can match nothing.
 bool MatchesNothing[kMaxListEntries];
 

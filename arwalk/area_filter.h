@@ -31,13 +31,15 @@ static_assert(sizeof(ListEntry) == kEntrySize);
 struct ListSets {
   static constexpr uint16_t kMostTables = 1024;  // more sets are read as they come
   static constexpr uint16_t kSlots = 2048;
+  // Every member initialised, so that the two lists' tables are made in the
+  // image (zeros) and a start spends no code or page on their 1.5 MiB.
   uint16_t tables = 0;
-  SetOutcomes outcomes[kMostTables];
-  uint8_t keyLength[kMostTables];  // each table's set as written, up to its end
-  char key[kMostTables][kEntryLength];
-  uint16_t slots[kSlots];  // the tables (number + 1; 0: none) by a hash of their sets
-  uint16_t at[kMaxListEntries][kEntryLength];  // by entry and position, as PatternSets
-  bool read[kMaxListEntries];                  // the entry's sets are in the tables
+  SetOutcomes outcomes[kMostTables] = {};
+  uint8_t keyLength[kMostTables] = {};  // each table's set as written, up to its end
+  char key[kMostTables][kEntryLength] = {};
+  uint16_t slots[kSlots] = {};  // the tables (number + 1; 0: none) by a hash of their sets
+  uint16_t at[kMaxListEntries][kEntryLength] = {};  // by entry and position, as PatternSets
+  bool read[kMaxListEntries] = {};                  // the entry's sets are in the tables
 };
 #endif
 

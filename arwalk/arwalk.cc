@@ -376,7 +376,6 @@ void RunArwalk(bool namesInUtf8) {
   static constinit ListKeeper keeper{};
   settings = RunSettings{};
   ScanCounts = AreaCounts{};
-  StartAreaFilters(lists);
   StartListKeeping(keeper);
   console::SetTextAttr(kTextAttribute);
   if (rt::Dos().ArgumentCount() == 0) {
@@ -384,6 +383,9 @@ void RunArwalk(bool namesInUtf8) {
     rt::Halt(0);
   }
   AnswerHelpOrVersion();
+  // After the usage screen and the help, which read no list: their runs
+  // leave the lists' pages untouched.
+  StartAreaFilters(lists);
   ParseCommandLine(settings);
   settings.NamesInUtf8 = namesInUtf8;
   const bool noList = settings.ExplainMode || settings.JsonMode || settings.CheckMode;

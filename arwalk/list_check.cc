@@ -33,6 +33,10 @@ struct EntryFacts {
 // list spends no start-up code on their pages.
 constinit EntryFacts includeFacts;
 constinit EntryFacts excludeFacts;
+// Whether an area was checked since the facts were last cleared: a run
+// that checks none (the usage screen, a run without --verbose) leaves
+// their pages as the image holds them.
+constinit bool factsWritten = false;
 
 bool Bit(const uint8_t* bits, uint16_t number) {
   const uint16_t at = static_cast<uint16_t>(number - 1u);
@@ -229,12 +233,15 @@ bool ReportList(bool namesInUtf8, const AreaFilter& list, const EntryFacts& fact
 }  // namespace
 
 void StartListCheck() {
+  if (!factsWritten) return;
   ClearFacts(includeFacts);
   ClearFacts(excludeFacts);
+  factsWritten = false;
 }
 
 void CheckArea(const AreaLists& lists, const char* matchName, size_t matchNameLength,
                uint32_t areaIndex) {
+  factsWritten = true;
   CheckList(lists.IncludeList, includeFacts, matchName, matchNameLength, areaIndex);
   CheckList(lists.ExcludeList, excludeFacts, matchName, matchNameLength, areaIndex);
 }

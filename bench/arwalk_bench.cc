@@ -8,6 +8,7 @@
 // in the same run of the binary:
 //   /bin/true                      the floor of starting any process
 //   arwalk                         the usage screen (over /bin/true)
+//   arwalk --help                  the help text (over /bin/true)
 //   arwalk OUT, empty FAREAS.DAT   a run that reaches the output file (over /bin/true)
 //   /bin/cat FAREAS.DAT            the floor of reading the 65536-area table
 //   stream_floor FAREAS.DAT OUT    the floor of reading it and writing the list
@@ -650,6 +651,7 @@ struct Commands {
       : fixtures(f),
         processFloor({"/bin/true"}, {}),
         usage({ARWALK_PATH}, BoardEnvironment(f, 0)),
+        help({ARWALK_PATH, "--help"}, BoardEnvironment(f, 0)),
         emptyTable(f, 0, 0, 0),
         readFloor({"/bin/cat", f.AreaTablePath(Fixtures::BoardName(kAreaCount).c_str())}, {}),
         streamFloor({STREAM_FLOOR_PATH, f.AreaTablePath(Fixtures::BoardName(kAreaCount).c_str()),
@@ -683,6 +685,7 @@ struct Commands {
   const Fixtures& fixtures;
   Command processFloor;
   Command usage;
+  Command help;
   Listing emptyTable;
   Command readFloor;
   Command streamFloor;
@@ -722,6 +725,7 @@ bool CheckCommands(const Commands& commands, const Fixtures& fixtures) {
   std::vector<Check> checks = {
       {commands.processFloor, SIZE_MAX, "/bin/true"},
       {commands.usage, SIZE_MAX, "usage"},
+      {commands.help, SIZE_MAX, "--help"},
       {commands.readFloor, SIZE_MAX, "cat"},
       {commands.streamFloor, ListSizeOf(kAreaCount), "stream floor"},
   };
@@ -836,6 +840,11 @@ void RegisterRuns(const Commands& commands, const MatcherSample& sample) {
     TimeRuns(state, commands.usage, "usage");
     ReportRatio(state, "usage", "true", "vs_true");
     ReportMemoryOver(state, "usage", "true");
+  });
+  RegisterRun("Run/arwalk_help", [&commands](benchmark::State& state) {
+    TimeRuns(state, commands.help, "help");
+    ReportRatio(state, "help", "true", "vs_true");
+    ReportMemoryOver(state, "help", "true");
   });
   RegisterRun("Run/arwalk_empty_table", [&commands](benchmark::State& state) {
     TimeRuns(state, commands.emptyTable.command, "empty");
