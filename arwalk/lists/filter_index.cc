@@ -1,7 +1,7 @@
-#include "arwalk/filter_index.h"
+#include "arwalk/lists/filter_index.h"
 
-#include "arwalk/bits.h"
-#include "arwalk/wildcard.h"
+#include "arwalk/lists/bits.h"
+#include "arwalk/lists/wildcard.h"
 
 namespace arwalk {
 namespace {
