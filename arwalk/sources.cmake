@@ -19,3 +19,7 @@ set(ARWALK_SHARED_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/sharing_retry.cc
   ${CMAKE_CURRENT_LIST_DIR}/usage.cc
   ${ARWALK_LISTS_SOURCES})
+# What only a host build of the lister compiles (the host library, the
+# freestanding check), and what only the DOS build does.
+set(ARWALK_HOST_SOURCES ${ARWALK_LISTS_HOST_SOURCES})
+set(ARWALK_DOS_SOURCES ${ARWALK_LISTS_DOS_SOURCES})
