@@ -2,7 +2,7 @@
 
 #include "arwalk/report.h"
 #include "arwalk/run_state.h"
-#include "arwalk/wildcard.h"
+#include "arwalk/lists/wildcard.h"
 #include "console/console.h"
 #include "dos/far_buffer.h"
 #include "rt/halt.h"

@@ -7,9 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "arwalk/filter_index.h"
-#include "arwalk/list_automaton.h"
-#include "arwalk/wildcard.h"
+#include "arwalk/lists/filter_index.h"
+#include "arwalk/lists/list_automaton.h"
+#include "arwalk/lists/wildcard.h"
 #include "rt/counted_string.h"
 #include "rt/memory_pool.h"
 

@@ -5,7 +5,7 @@
 #include "arwalk/diagnostics.h"
 #include "arwalk/report.h"
 #include "arwalk/run_state.h"
-#include "arwalk/wildcard.h"
+#include "arwalk/lists/wildcard.h"
 #include "rt/halt.h"
 #include "rt/io_status.h"
 #include "rt/record_file.h"

@@ -42,7 +42,7 @@
 #include <utility>
 #include <vector>
 
-#include "arwalk/wildcard.h"
+#include "arwalk/lists/wildcard.h"
 #include "tests/common/board_lists.h"
 #include "tests/common/splitmix64.h"
 #include "tools/board_records.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "arwalk/filter_index.h"
-#include "arwalk/wildcard.h"
+#include "arwalk/lists/filter_index.h"
+#include "arwalk/lists/wildcard.h"
 #include "tests/common/board_lists.h"
 #include "tests/common/splitmix64.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "arwalk/wildcard.h"
+#include "arwalk/lists/wildcard.h"
 #include "rt/counted_string.h"
 
 namespace {

@@ -42,7 +42,7 @@ function(areawalk_dos_program name)
     VERBATIM)
 endfunction()
 
-areawalk_dos_program(ARWALK ${ARWALK_SHARED_SOURCES} ${root}/arwalk/dos/main.cc)
+areawalk_dos_program(ARWALK ${ARWALK_SHARED_SOURCES} ${ARWALK_DOS_SOURCES} ${root}/arwalk/dos/main.cc)
 areawalk_dos_program(ADSCREEN ${ADSCREEN_SHARED_SOURCES} ${root}/adscreen/dos/main.cc)
 
 # The DOSBox cases' helpers: SCRDUMP.COM keeps the text screen in a file,

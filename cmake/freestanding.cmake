@@ -26,7 +26,8 @@ endforeach()
 # terminal are host code) and both programs' code without their entry
 # points.
 set(AREAWALK_FREESTANDING_SOURCES ${DOS_SHARED_SOURCES} ${RT_SHARED_SOURCES}
-    ${CONSOLE_SHARED_SOURCES} ${ARWALK_SHARED_SOURCES} ${ADSCREEN_SHARED_SOURCES})
+    ${CONSOLE_SHARED_SOURCES} ${ARWALK_SHARED_SOURCES} ${ARWALK_HOST_SOURCES}
+    ${ADSCREEN_SHARED_SOURCES})
 
 # The DOS build uses the lists above and compiles the code its own way.
 if(AREAWALK_DOS)

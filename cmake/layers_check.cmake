@@ -1,33 +1,44 @@
 cmake_minimum_required(VERSION 3.25)
 # The layers' includes point down only. Each file below a layer's folder
 # (subfolders such as console/bios belong to theirs; dos/host and dos/real
-# are layers of their own) may include files of its own layer and of the
-# layers below it:
-#   dos  <  dos/host, dos/real  <  rt  <  console  <  arwalk, adscreen
+# are layers of their own, and so is arwalk/lists, the lister's list
+# engine) may include files of its own layer and of the layers below it:
+#   dos  <  dos/host, dos/real  <  rt  <  console  <  arwalk/lists  <  arwalk
+#   console  <  adscreen
 # The two implementations of the DOS services stand on the interface
 # alone, so neither includes the other; and the two programs share
-# nothing above rt and console, so neither includes the other. Fails
+# nothing above rt and console, so neither includes the other (nor
+# adscreen the lister's list engine). Fails
 # naming every include that breaks this, and prints the graph: how many
 # includes go from each layer to each other.
 #   cmake -DSOURCE_DIR=<top of the tree> -P layers_check.cmake
-set(layers dos dos/host dos/real rt console arwalk adscreen)
+set(layers dos dos/host dos/real rt console arwalk/lists arwalk adscreen)
 set(rank_dos 0)
 set(rank_dos/host 1)
 set(rank_dos/real 1)
 set(rank_rt 2)
 set(rank_console 3)
-set(rank_arwalk 4)
-set(rank_adscreen 4)
+set(rank_arwalk/lists 4)
+set(rank_arwalk 5)
+set(rank_adscreen 5)
+# The program each layer above the shared ones belongs to: no layer
+# includes another program's.
+set(program_arwalk/lists arwalk)
+set(program_arwalk arwalk)
+set(program_adscreen adscreen)
 
 # The layer that `path` (relative to the top) lies in, or "" outside them:
 # the deepest layer folder that holds it.
 function(layer_of path out)
-  set(${out} "" PARENT_SCOPE)
+  set(deepest "")
   foreach(layer IN LISTS layers)
-    if(path MATCHES "^${layer}/")
-      set(${out} ${layer} PARENT_SCOPE)
+    string(LENGTH "${layer}" length)
+    string(LENGTH "${deepest}" deepest_length)
+    if(path MATCHES "^${layer}/" AND length GREATER deepest_length)
+      set(deepest ${layer})
     endif()
   endforeach()
+  set(${out} "${deepest}" PARENT_SCOPE)
 endfunction()
 
 get_filename_component(root "${SOURCE_DIR}" ABSOLUTE)
@@ -64,7 +75,14 @@ foreach(from IN LISTS layers)
         continue()
       endif()
       math(EXPR count_${from}_${to} "${count_${from}_${to}} + 1")
-      if(rank_${to} GREATER rank_${from} OR (rank_${to} EQUAL rank_${from} AND NOT to STREQUAL from))
+      set(other_program FALSE)
+      if(DEFINED program_${from} AND DEFINED program_${to})
+        if(NOT program_${from} STREQUAL program_${to})
+          set(other_program TRUE)
+        endif()
+      endif()
+      if(rank_${to} GREATER rank_${from} OR (rank_${to} EQUAL rank_${from} AND NOT to STREQUAL from)
+         OR other_program)
         string(APPEND failures "  ${file} (${from}) includes ${named} (${to})\n")
       endif()
     endforeach()

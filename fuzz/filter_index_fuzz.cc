@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "arwalk/filter_index.h"
-#include "arwalk/list_automaton.h"
-#include "arwalk/wildcard.h"
+#include "arwalk/lists/filter_index.h"
+#include "arwalk/lists/list_automaton.h"
+#include "arwalk/lists/wildcard.h"
 #include "tests/arwalk/area_filter_model.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <memory>
 
-#include "arwalk/wildcard.h"
+#include "arwalk/lists/wildcard.h"
 #include "tests/arwalk/wildcard_model.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <iterator>
 
 #include "arwalk/run_state.h"
-#include "arwalk/wildcard.h"
+#include "arwalk/lists/wildcard.h"
 #include "lister_fixture.h"
 #include "rt/io_status.h"
 #include "rt/memory_pool.h"

@@ -1,13 +1,13 @@
 // The automaton of a list against the matcher: the same answer for every
 // pattern and name of small alphabets, for single patterns and for lists.
-#include "arwalk/list_automaton.h"
+#include "arwalk/lists/list_automaton.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "arwalk/wildcard.h"
+#include "arwalk/lists/wildcard.h"
 #include "tests/common/splitmix64.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "arwalk/wildcard.h"
+#include "arwalk/lists/wildcard.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "arwalk/list_automaton.h"
+#include "arwalk/lists/list_automaton.h"
 
 #if !defined(AREAWALK_REAL_MODE)
 
-#include "arwalk/bits.h"
-#include "arwalk/wildcard.h"
+#include "arwalk/lists/bits.h"
+#include "arwalk/lists/wildcard.h"
 
 namespace arwalk {
 namespace {

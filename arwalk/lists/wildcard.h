@@ -32,7 +32,7 @@
 // token by token: plain characters are compared as a run, and a star
 // followed by a plain run or a set scans the text for where the run or set
 // first matches. Which entries are worth trying on a name at all is the
-// list index's business (arwalk/filter_index.h), not the matcher's.
+// list index's business (arwalk/lists/filter_index.h), not the matcher's.
 #pragma once
 
 #include <cstddef>

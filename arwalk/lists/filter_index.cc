@@ -1,7 +1,8 @@
-#include "arwalk/filter_index.h"
+#include "arwalk/lists/filter_index.h"
 
-#include "arwalk/bits.h"
-#include "arwalk/wildcard.h"
+#include "arwalk/lists/bits.h"
+#include "arwalk/lists/filter_index_nodes.h"
+#include "arwalk/lists/wildcard.h"
 
 namespace arwalk {
 namespace {
@@ -127,14 +128,6 @@ constexpr uint32_t WithOuter(uint32_t key, char outer) {
 // The other end of a pattern: its length and 12 bits of its hash.
 constexpr uint16_t OtherEnd(size_t length, uint32_t key) {
   return static_cast<uint16_t>(length << 12 | (key & 0xFFF));
-}
-
-constexpr uint16_t LinkTo(uint16_t node) {
-  return static_cast<uint16_t>(node + 1);
-}
-
-constexpr uint16_t NodeOf(uint16_t link) {
-  return static_cast<uint16_t>(link - 1);
 }
 
 void Chain(FilterIndex& index, uint16_t node, uint32_t key) {
@@ -1130,10 +1123,6 @@ class NameHolds {
 };
 #endif
 
-// What a sealed node is: a pattern to test, one whose other end is compared
-// first when it is met by that end's key, or a number.
-enum SealedRole : uint8_t { kPatternNode = 0, kEndsNode = 1, kNumberNode = 2 };
-
 // A MatchName holds at most this many characters.
 constexpr size_t kLongestName = 255;
 
@@ -1404,37 +1393,6 @@ void ClearFilterIndex(FilterIndex& index) {
   index.restFirst = index.restLast = FilterIndex::kNoLink;
 #if !defined(AREAWALK_REAL_MODE)
   index.sealed = false;
-#endif
-}
-
-void SealFilterIndex([[maybe_unused]] FilterIndex& index) {
-#if !defined(AREAWALK_REAL_MODE)
-  uint16_t count = 0;
-  for (uint16_t bucket = 0; bucket < FilterIndex::kBuckets; ++bucket) {
-    index.sealedFirst[bucket] = count;
-    for (uint16_t link = index.bucketFirst[bucket]; link != FilterIndex::kNoLink;) {
-      const uint16_t node = NodeOf(link);
-      link = index.nodeNext[node];
-      SealedNode& sealed = index.sealedNodes[count++];
-      sealed.tag = index.nodeTag[node];
-      sealed.characters = sealed.pairs = 0;
-      if (node >= FilterIndex::kSpareFirst) {
-        sealed.entry = index.spareEntry[node - FilterIndex::kSpareFirst];
-        sealed.role = kPatternNode;
-      } else if (node >= kFilterIndexCapacity) {
-        sealed.entry = static_cast<uint16_t>(node - kFilterIndexCapacity);
-        sealed.role = kNumberNode;
-        continue;
-      } else {
-        sealed.entry = node;
-        sealed.role = index.nodeOtherEnd[node] != 0 ? kEndsNode : kPatternNode;
-      }
-      sealed.characters = index.needs[sealed.entry].characters;
-      sealed.pairs = index.needs[sealed.entry].pairs;
-    }
-  }
-  index.sealedFirst[FilterIndex::kBuckets] = count;
-  index.sealed = true;
 #endif
 }
 

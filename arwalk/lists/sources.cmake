@@ -1,0 +1,14 @@
+# The list engine's sources, one line each: the matcher, the index and the
+# automaton. The lister's source lists (arwalk/sources.cmake) and the fuzz
+# targets (fuzz/CMakeLists.txt) take them from here.
+set(ARWALK_LISTS_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/filter_index.cc
+  ${CMAKE_CURRENT_LIST_DIR}/list_automaton.cc
+  ${CMAKE_CURRENT_LIST_DIR}/wildcard.cc)
+# The index's chains laid out for a host's look-ups (the host library, the
+# freestanding check, the fuzz targets).
+set(ARWALK_LISTS_HOST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/filter_index_host.cc)
+# The same in the DOS build, which keeps them as filed.
+set(ARWALK_LISTS_DOS_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/filter_index_dos.cc)

@@ -1,0 +1,2 @@
+// Takes the other program's list engine.
+#include "arwalk/lists/wildcard.h"
