@@ -125,8 +125,23 @@ bool SkipByteOrderMark(rt::String255& line) {
 
 namespace {
 #if !defined(AREAWALK_REAL_MODE)
-ListAutomaton includeAutomaton;
-ListAutomaton excludeAutomaton;
+// Each list's automaton is made the first time a load of that list needs
+// one: its constructor writes across its megabyte, which a run that loads
+// no such list never touches. The two lists answer in turn, their states
+// from the two ends of one arena: a list with few states leaves the room
+// to the other.
+ListAutomaton* IncludeAutomaton() {
+  static ListAutomaton automaton;
+  automaton.TakeArenaFrom(ArenaEnd::kBottom);
+  return &automaton;
+}
+
+ListAutomaton* ExcludeAutomaton() {
+  static ListAutomaton automaton;
+  automaton.TakeArenaFrom(ArenaEnd::kTop);
+  return &automaton;
+}
+
 constinit ListSets includeSets;
 constinit ListSets excludeSets;
 // Of the list being loaded: whether each entry can match nothing.
@@ -208,12 +223,10 @@ void StartAreaFilters(AreaLists& lists) {
 #if !defined(AREAWALK_REAL_MODE)
   lists.IncludeList.sets = &includeSets;
   lists.ExcludeList.sets = &excludeSets;
-  // The two lists answer in turn, their states from the two ends of one
-  // arena: a list with few states leaves the room to the other.
-  includeAutomaton.TakeArenaFrom(ArenaEnd::kBottom);
-  excludeAutomaton.TakeArenaFrom(ArenaEnd::kTop);
-  lists.IncludeList.automaton = &includeAutomaton;
-  lists.ExcludeList.automaton = &excludeAutomaton;
+  lists.IncludeList.automaton = nullptr;
+  lists.ExcludeList.automaton = nullptr;
+  lists.IncludeList.makeAutomaton = &IncludeAutomaton;
+  lists.ExcludeList.makeAutomaton = &ExcludeAutomaton;
 #endif
 }
 
@@ -269,7 +282,11 @@ void LoadAreaFilter(AreaFilter& list, const rt::String255& name) {
 #if !defined(AREAWALK_REAL_MODE)
   // Only a list that needs it makes its automaton, so that the pages of one
   // that is not used are never touched.
-  if (automaton != nullptr && !SelectsEveryArea(list.index) && IndexTriesMany(list.index)) {
+  const bool needsAutomaton = !SelectsEveryArea(list.index) && IndexTriesMany(list.index);
+  if (needsAutomaton && automaton == nullptr && list.makeAutomaton != nullptr) {
+    automaton = list.automaton = list.makeAutomaton();
+  }
+  if (automaton != nullptr && needsAutomaton) {
     automaton->Clear();
     list.besideCount = 0;
     const uint8_t* inPlace = EntriesInPlace(list);

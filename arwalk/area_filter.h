@@ -57,6 +57,9 @@ struct AreaFilter {
   // instead of the index when the list holds entries that the index's keys
   // leave to be tried on many names (`byAutomaton`). None: the index alone.
   ListAutomaton* automaton = nullptr;
+  // Where there is none yet: what makes the list's own the first time a
+  // load needs one. None: the index alone.
+  ListAutomaton* (*makeAutomaton)() = nullptr;
   bool byAutomaton = false;
   // The few entries the automaton cannot take (a set whose end depends on
   // the character, as `[A-]B]`), tested one by one beside it.

@@ -57,14 +57,15 @@ class StateArena {
 
  private:
   friend class ListAutomaton;
-  uint64_t words_[kWords];
+  uint64_t words_[kWords] = {};
   uint32_t used_[2] = {0, 0};                    // words taken from each end
   uint32_t epoch_[2] = {0, 0};                   // a new one each time an end is taken over
   ListAutomaton* user_[2] = {nullptr, nullptr};  // the automaton that took each end last
 };
 
-/// The arena of the lister's two lists (and of any other automaton).
-inline StateArena ListStates;
+/// The arena of the lister's two lists (and of any other automaton),
+/// zeros in the image: no start-up code writes into its pages.
+inline constinit StateArena ListStates;
 
 enum class ArenaEnd : uint8_t { kBottom = 0, kTop = 1 };
 
