@@ -1,7 +1,8 @@
 // What the list index's files share: the kinds of key, their hashes, the
 // ends of a text as they are keyed, and the bits a key sets in the index
-// (filter_index.cc, which files the entries, and filter_index_probe.cc, which
-// asks the index about a name); no other module reads them.
+// (filter_index.cc, which files the entries, filter_index_needs.cc, which
+// reads what they need of a name, and filter_index_probe.cc, which asks the
+// index about a name); no other module reads them.
 #pragma once
 
 #include <cstddef>
@@ -133,12 +134,12 @@ constexpr uint64_t CharacterBit(uint8_t c) {
   return uint64_t{1} << (c & 63);
 }
 
-uint32_t PairKey(char first, char second) {
+inline uint32_t PairKey(char first, char second) {
   const char pair[2] = {first, second};
   return HashForward(kPair, pair, 2);
 }
 
-uint32_t CharacterKey(char c) {
+inline uint32_t CharacterKey(char c) {
   return HashForward(kCharacter, &c, 1);
 }
 
@@ -165,7 +166,7 @@ constexpr uint32_t PlacedSeed(KeyKind side, unsigned place) {
   return Seed(side == kHead ? kHeadAt : kTailAt) ^ (place * 0x85EBCA6Bu);
 }
 
-uint32_t HashNumber(int32_t value) {
+inline uint32_t HashNumber(int32_t value) {
   return (Seed(kNumber) ^ static_cast<uint32_t>(value)) * 0x9E3779B1u;
 }
 
