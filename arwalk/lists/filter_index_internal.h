@@ -1,14 +1,17 @@
 // What the list index's files share: the kinds of key, their hashes, the
 // ends of a text as they are keyed, and the bits a key sets in the index
-// (filter_index.cc, which files the entries, filter_index_needs.cc, which
-// reads what they need of a name, and filter_index_probe.cc, which asks the
-// index about a name); no other module reads them.
+// (filter_index.cc, which clears the index and adds entries and numbers,
+// filter_index_keys.cc, which files an entry under its keys,
+// filter_index_needs.cc, which reads what an entry needs of a name, and
+// filter_index_probe.cc, which asks the index about a name); no other module
+// reads them.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "arwalk/lists/filter_index.h"
+#include "arwalk/lists/filter_index_nodes.h"
 
 namespace arwalk {
 namespace index_detail {
@@ -112,7 +115,7 @@ constexpr uint16_t OtherEnd(size_t length, uint32_t key) {
 
 /// The number of the lowest bit set (of a word that has one), in 32-bit
 /// halves, which the DOS build finds without a library routine.
-unsigned LowestBit(uint64_t bits) {
+inline unsigned LowestBit(uint64_t bits) {
   const uint32_t low = static_cast<uint32_t>(bits);
   return low != 0 ? static_cast<unsigned>(__builtin_ctz(low))
                   : 32 + static_cast<unsigned>(__builtin_ctz(static_cast<uint32_t>(bits >> 32)));
@@ -170,6 +173,19 @@ inline uint32_t HashNumber(int32_t value) {
   return (Seed(kNumber) ^ static_cast<uint32_t>(value)) * 0x9E3779B1u;
 }
 
+inline void Chain(FilterIndex& index, uint16_t node, uint32_t key) {
+  const uint16_t bucket = BucketOf(key);
+  index.nodeTag[node] = TagOf(key);
+  index.nodeNext[node] = index.bucketFirst[bucket];
+  index.bucketFirst[bucket] = LinkTo(node);
+}
+
 }  // namespace
+
+/// Files entry `node` under its keys; false when it is left out, as
+/// identical to an entry filed before.
+bool AddPatternKey(FilterIndex& index, uint16_t node, const char* entry, size_t length,
+                   SameEntries same, const void* context);
+
 }  // namespace index_detail
 }  // namespace arwalk

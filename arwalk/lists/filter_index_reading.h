@@ -1,6 +1,6 @@
 // What the list index's reading of an entry gives the keys it is filed
-// under (filter_index_needs.cc, which reads it, and filter_index.cc, which
-// files it): the rarity of characters, the few members of a set, and the
+// under (filter_index_needs.cc, which reads it, and filter_index_keys.cc,
+// which files it): the rarity of characters, the few members of a set, and the
 // reading itself; no other module reads them.
 #pragma once
 

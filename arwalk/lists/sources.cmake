@@ -4,6 +4,7 @@
 # The index's files, which the DOS build compiles as one unit.
 set(ARWALK_LISTS_INDEX_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/filter_index.cc
+  ${CMAKE_CURRENT_LIST_DIR}/filter_index_keys.cc
   ${CMAKE_CURRENT_LIST_DIR}/filter_index_needs.cc
   ${CMAKE_CURRENT_LIST_DIR}/filter_index_probe.cc)
 set(ARWALK_LISTS_SOURCES
