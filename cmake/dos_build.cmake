@@ -43,6 +43,11 @@ function(areawalk_dos_program name)
 endfunction()
 
 areawalk_dos_program(ARWALK ${ARWALK_SHARED_SOURCES} ${ARWALK_DOS_SOURCES} ${root}/arwalk/dos/main.cc)
+# The list index's files compiled as one, as the file they were split from:
+# without link-time optimisation their shared helpers stay the unit's own,
+# and so does the code's size.
+set_target_properties(ARWALK.ELF PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+set_source_files_properties(${ARWALK_LISTS_INDEX_SOURCES} PROPERTIES UNITY_GROUP filter_index)
 areawalk_dos_program(ADSCREEN ${ADSCREEN_SHARED_SOURCES} ${root}/adscreen/dos/main.cc)
 
 # The DOSBox cases' helpers: SCRDUMP.COM keeps the text screen in a file,

@@ -1,8 +1,14 @@
 # The list engine's sources, one line each: the matcher, the index and the
 # automaton. The lister's source lists (arwalk/sources.cmake) and the fuzz
 # targets (fuzz/CMakeLists.txt) take them from here.
-set(ARWALK_LISTS_SOURCES
+# The index's files, which the DOS build compiles as one unit.
+set(ARWALK_LISTS_INDEX_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/filter_index.cc
+  ${CMAKE_CURRENT_LIST_DIR}/filter_index_keys.cc
+  ${CMAKE_CURRENT_LIST_DIR}/filter_index_needs.cc
+  ${CMAKE_CURRENT_LIST_DIR}/filter_index_probe.cc)
+set(ARWALK_LISTS_SOURCES
+  ${ARWALK_LISTS_INDEX_SOURCES}
   ${CMAKE_CURRENT_LIST_DIR}/list_automaton.cc
   ${CMAKE_CURRENT_LIST_DIR}/wildcard.cc)
 # The index's chains laid out for a host's look-ups (the host library, the
