@@ -99,7 +99,7 @@ bool StoredHostDirectory(const char* directory, uint32_t areaIndex, char* path, 
 void RefuseClosedStandardOutput();
 
 /// Writes `count` bytes to standard output, for the run's product there
-/// (--check, --json); a write that fails or takes fewer bytes is a disk
+/// (--check, --json, the plain usage, the version); a write that fails or takes fewer bytes is a disk
 /// write error, a run-time error 101, so that a cut answer is never taken
 /// for the whole one.
 void WriteToStandardOutput(const char* bytes, size_t count);

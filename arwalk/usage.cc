@@ -1,10 +1,9 @@
 // The banner and the usage text shown when the lister is called without
 // arguments or asked for help, and the version line.
 #include "arwalk/usage.h"
+#include "arwalk/diagnostics.h"
 
 #include "console/console.h"
-#include "rt/io_status.h"
-#include "rt/runtime.h"
 
 // The build gives the project's version; a build without it says so.
 #ifndef AREAWALK_VERSION
@@ -93,25 +92,10 @@ constexpr char kPlainUsage[] =
     "See man arwalk.\n";
 #endif
 
-// A write that fails, or takes nothing, is a disk write error, as for the
-// list: whoever keeps the usage or the version learns that it is not whole.
-void WriteStandardOutput(const char* text, size_t length) {
-  while (length > 0) {
-    const uint16_t chunk = length > 0x4000 ? 0x4000 : static_cast<uint16_t>(length);
-    uint16_t written = 0;
-    uint16_t status = rt::Dos().Write(1, text, chunk, &written);
-    if (status == 0 && written == 0) status = rt::kDiskWrite;
-    rt::SetIOStatus(status);
-    rt::CheckIO();
-    text += written;
-    length -= written;
-  }
-}
-
 }  // namespace
 
 void WritePlainUsage() {
-  WriteStandardOutput(kPlainUsage, sizeof kPlainUsage - 1);
+  WriteToStandardOutput(kPlainUsage, sizeof kPlainUsage - 1);
 }
 
 void ShowUsage() {
@@ -133,7 +117,7 @@ void ShowUsage() {
 // On standard output, for scripts that ask which lister they have; a
 // line end of the host's, as the host's own tools write it.
 void WriteVersion() {
-  WriteStandardOutput(kVersionLine, sizeof kVersionLine - 1);
+  WriteToStandardOutput(kVersionLine, sizeof kVersionLine - 1);
 }
 
 }  // namespace arwalk
