@@ -93,8 +93,8 @@ std::string ManyLines(int count) {
   return text;
 }
 
-// Many areas with long directories: the table passes 64 KB, the list and
-// the header each pass their 32 KB buffers in the pool.
+// Many areas with long directories: the table passes 64 KB, the list its
+// 32 KB buffer in the pool and the header the 16 KB one it is read through.
 std::vector<Area> ManyAreas(int count) {
   std::vector<Area> areas;
   for (int i = 0; i < count; ++i) {

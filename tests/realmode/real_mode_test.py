@@ -63,8 +63,8 @@ def shipped_art(name):
 
 
 def many_areas(count):
-    """Areas with long directories: the table passes 64 KB, and the list
-    and the header pass the program's 32 KB buffers."""
+    """Areas with long directories: the table passes 64 KB, the list the
+    program's 32 KB output buffer and the header its 16 KB list buffer."""
     return [(b"AREA%d" % i, b"C:\\FILES\\%d\\" % i + b"D" * 80) for i in range(count)]
 
 
@@ -73,7 +73,7 @@ FOUR = [(b"UTILS", b"D0"), (b"GAMES", b"D1"), (b"Utils", b"D2"), (b"UPLOADS", b"
 # The most free conventional memory each program may need: every case runs
 # with this much (a run that needs more ends with run-time error 203, or
 # does not start), and the least each needs is measured and reported.
-MOST_KB = {"ARWALK.EXE": 223, "ADSCREEN.EXE": 72}
+MOST_KB = {"ARWALK.EXE": 209, "ADSCREEN.EXE": 72}
 
 
 def full_lists():
