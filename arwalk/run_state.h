@@ -18,7 +18,16 @@ namespace arwalk {
 inline constexpr uint8_t kMaxOptionValue = 100;
 
 inline constexpr uint16_t kOutputBufferSize = 32768;
+#if defined(AREAWALK_REAL_MODE)
+// On DOS the buffer the list files, the header and the area table are
+// read through is half as large: the program then runs in 16 KB less
+// conventional memory, and a read of 16 KB costs DOS no more per byte
+// than one of 32 KB. What a run reads and writes does not change, only
+// how many reads it takes.
+inline constexpr uint16_t kListBufferSize = 16384;
+#else
 inline constexpr uint16_t kListBufferSize = 32768;
+#endif
 
 /// What the command line asks of the run, filled by ParseCommandLine.
 struct RunSettings {

@@ -5,6 +5,14 @@
 set(root ${PROJECT_SOURCE_DIR})
 set(linker_script ${root}/dos/real/dos.ld)
 
+# The first three arguments of every call go in EAX, EDX and ECX rather
+# than on the stack, which takes some 2 KB off ARWALK.EXE's code and so
+# off the memory it runs in. dos/real/start.asm's routines take theirs so
+# too. Set here rather than in the toolchain file, so that a build
+# directory configured before takes it up with start.asm, the two
+# always alike.
+add_compile_options(-mregparm=3)
+
 find_program(NASM nasm REQUIRED)
 set(start_object ${CMAKE_BINARY_DIR}/start.o)
 add_custom_command(

@@ -5,8 +5,9 @@
 ; routines the compiler calls.
 ;
 ; The compiled code calls with 32-bit near calls (o32 call, o32 ret) and
-; passes arguments on the stack in 4-byte slots; after "push bp" the
-; first argument is at [bp+6].
+; passes its first three arguments in EAX, EDX and ECX (-mregparm=3, which
+; makes every call shorter than pushing them); EBX, ESI, EDI and EBP are
+; the callee's to keep.
 
         bits 16
         cpu 386
@@ -135,6 +136,7 @@ critical_handler:
 ; the old vectors.
 dos_install_handlers:
         push ebx
+        push di
         push es
         mov al, 0x1B
         mov di, saved_1b
@@ -150,6 +152,7 @@ dos_install_handlers:
         call take_vector
         mov byte [handlers_installed], 1
         pop es
+        pop di
         pop ebx
         o32 ret
 
@@ -171,6 +174,7 @@ take_vector:
 
 ; void dos_restore_handlers(): puts the kept vectors back.
 dos_restore_handlers:
+        push si
         cmp byte [handlers_installed], 0
         je .done
         mov byte [handlers_installed], 0
@@ -184,6 +188,7 @@ dos_restore_handlers:
         mov si, saved_24
         call give_back_vector
 .done:
+        pop si
         o32 ret
 
 ; AL the vector, SI where the old one was kept.
@@ -199,20 +204,17 @@ give_back_vector:
 
 ; void* memcpy(void* to, const void* from, size_t count), and memmove:
 ; near data lies within the one data segment, so 16-bit counts suffice.
+; EAX the target, EDX the source, ECX the count.
 memcpy:
 memmove:
-        push bp
-        mov bp, sp
         push si
         push di
-        mov di, [bp + 6]
-        mov si, [bp + 10]
-        mov cx, [bp + 14]
+        mov di, ax
+        mov si, dx
         cmp di, si
         jbe .forward
-        mov ax, si
-        add ax, cx
-        cmp di, ax
+        add dx, cx
+        cmp di, dx
         jae .forward
         add si, cx                      ; overlapping, the target above:
         dec si                          ; copied from the end down
@@ -225,58 +227,52 @@ memmove:
 .forward:
         rep movsb
 .done:
-        movzx eax, word [bp + 6]
+        movzx eax, ax
         pop di
         pop si
-        pop bp
         o32 ret
 
 ; void dos_far_copy(uint32_t to, uint32_t from, uint32_t count): copies
 ; between any two real-mode addresses, each a segment in the high word and
-; an offset in the low word; the areas do not overlap and the count is at
-; most 65535. The count is read through SS, which stays the data segment.
+; an offset in the low word (EAX the target, EDX the source); the areas do
+; not overlap and the count (ECX) is at most 65535.
 dos_far_copy:
-        push bp
-        mov bp, sp
         push si
         push di
         push ds
         push es
-        les di, [bp + 6]
-        mov cx, [bp + 14]
-        lds si, [bp + 10]
+        mov di, ax
+        shr eax, 16
+        mov es, ax
+        mov si, dx
+        shr edx, 16
+        mov ds, dx
         cld
         rep movsb
         pop es
         pop ds
         pop di
         pop si
-        pop bp
         o32 ret
 
-; void* memset(void* to, int value, size_t count)
+; void* memset(void* to, int value, size_t count): EAX, EDX, ECX.
 memset:
-        push bp
-        mov bp, sp
         push di
-        mov di, [bp + 6]
-        mov al, [bp + 10]
-        mov cx, [bp + 14]
+        push ax
+        mov di, ax
+        mov al, dl
         rep stosb
-        movzx eax, word [bp + 6]
+        pop ax
+        movzx eax, ax
         pop di
-        pop bp
         o32 ret
 
-; int memcmp(const void* a, const void* b, size_t count)
+; int memcmp(const void* a, const void* b, size_t count): EAX, EDX, ECX.
 memcmp:
-        push bp
-        mov bp, sp
         push si
         push di
-        mov si, [bp + 6]
-        mov di, [bp + 10]
-        mov cx, [bp + 14]
+        mov si, ax
+        mov di, dx
         xor eax, eax
         jcxz .done
         repe cmpsb
@@ -287,7 +283,6 @@ memcmp:
 .done:
         pop di
         pop si
-        pop bp
         o32 ret
 
         section .data

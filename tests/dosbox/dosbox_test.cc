@@ -93,13 +93,45 @@ std::string ManyLines(int count) {
   return text;
 }
 
-// Many areas with long directories: the table passes 64 KB, the list and
-// the header each pass their 32 KB buffers in the pool.
+// Many areas with long directories: the table passes 64 KB, the list its
+// 32 KB buffer in the pool and the header the 16 KB one it is read through.
 std::vector<Area> ManyAreas(int count) {
   std::vector<Area> areas;
   for (int i = 0; i < count; ++i) {
     areas.push_back({"AREA" + std::to_string(i),
                      "C:\\FILES\\" + std::to_string(i) + "\\" + std::string(80, 'D')});
+  }
+  return areas;
+}
+
+// An include and an exclude list of long lines, each file past twice the
+// 16 KB buffer ARWALK.EXE reads them through: entries cut to 20
+// characters, a CR last in the first 16 KB and its LF first in the next,
+// and in the exclude list an end-of-file mark past the first refill with
+// an entry behind it that is not read.
+std::vector<File> WideLists() {
+  std::string include;
+  for (int i = 0; i < 1000; i += 3) {
+    include += "AREA" + std::to_string(i) + std::string(40 + i % 7, '*') + "\r\n";
+  }
+  for (int i = 0; i < 666; ++i) {
+    include += "NONE" + std::to_string(i) + std::string(40, '-') + "\r\n";
+  }
+  // The first line made longer by as much as puts a CR last in the first
+  // 16 KB.
+  include.insert(5, 16383 - include.rfind('\r', 16382), '*');
+  std::string exclude;
+  for (int i = 0; i < 700; ++i) {
+    exclude += "NOMATCH" + std::to_string(i) + std::string(38, '=') + "\r\n";
+  }
+  exclude += std::string("AREA1*\r\n") + '\x1A' + "AREA2*\r\n";
+  return {{"INC.LST", include}, {"EXC.LST", exclude}};
+}
+
+std::vector<Area> NumberedAreas(int count) {
+  std::vector<Area> areas;
+  for (int i = 0; i < count; ++i) {
+    areas.push_back({"AREA" + std::to_string(i), "D" + std::to_string(i)});
   }
   return areas;
 }
@@ -272,6 +304,11 @@ const std::vector<DosCase>& Cases() {
        .arguments = {"LIST.TXT", "/X:EXC.LST"},
        .areas = {{"AREA999", "D999"}, {"KEPT", "D1"}},
        .files = {{"EXC.LST", ManyLines(1000)}},
+       .compared = {"LIST.TXT"}},
+      {.folder = "LISTS48K",
+       .arguments = {"LIST.TXT", "/I:INC.LST", "/X:EXC.LST"},
+       .areas = NumberedAreas(300),
+       .files = WideLists(),
        .compared = {"LIST.TXT"}},
       {.folder = "BIG",
        .arguments = {"LIST.TXT", "/O:HEADER.TXT", "/X:EXC.LST"},

@@ -63,8 +63,8 @@ def shipped_art(name):
 
 
 def many_areas(count):
-    """Areas with long directories: the table passes 64 KB, and the list
-    and the header pass the program's 32 KB buffers."""
+    """Areas with long directories: the table passes 64 KB, the list the
+    program's 32 KB output buffer and the header its 16 KB list buffer."""
     return [(b"AREA%d" % i, b"C:\\FILES\\%d\\" % i + b"D" * 80) for i in range(count)]
 
 
@@ -73,7 +73,7 @@ FOUR = [(b"UTILS", b"D0"), (b"GAMES", b"D1"), (b"Utils", b"D2"), (b"UPLOADS", b"
 # The most free conventional memory each program may need: every case runs
 # with this much (a run that needs more ends with run-time error 203, or
 # does not start), and the least each needs is measured and reported.
-MOST_KB = {"ARWALK.EXE": 223, "ADSCREEN.EXE": 72}
+MOST_KB = {"ARWALK.EXE": 209, "ADSCREEN.EXE": 72}
 
 
 def full_lists():
@@ -83,6 +83,22 @@ def full_lists():
                        for i in range(1000))
     exclude = b"".join((b"AREA%d9\r\n", b"AR*%d7\r\n", b"#:%d\r\n")[i % 3] % (i * 3)
                        for i in range(1000))
+    return {"INC.LST": include, "EXC.LST": exclude}
+
+
+def wide_lists():
+    """An include and an exclude list of long lines, each file past twice
+    the 16 KB buffer ARWALK.EXE reads them through: entries cut to 20
+    characters, a line end across a refill, and in the exclude list an
+    end-of-file mark past the first refill with an entry behind it that
+    is not read."""
+    include = b"".join(b"AREA%d" % i + b"*" * (40 + i % 7) + b"\r\n" for i in range(0, 1000, 3))
+    include += b"".join(b"NONE%d" % i + b"-" * 40 + b"\r\n" for i in range(666))
+    # The first line made longer by as much as puts a CR last in the first
+    # 16 KB and its LF first in the next.
+    include = b"AREA0" + b"*" * (16383 - include.rindex(b"\r", 0, 16383)) + include[5:]
+    exclude = b"".join(b"NOMATCH%d" % i + b"=" * 38 + b"\r\n" for i in range(700))
+    exclude += b"AREA1*\r\n\x1AAREA2*\r\n"
     return {"INC.LST": include, "EXC.LST": exclude}
 
 
@@ -149,6 +165,8 @@ CASES = [
          files={"EXC.LST": b"AREA1*\r\n#:19999\r\n"}),
     dict(name="LISTS1K", arguments=["LIST.TXT", "/I:INC.LST", "/X:EXC.LST"],
          areas=[(b"AREA%d" % i, b"D%d" % i) for i in range(300)], files=full_lists()),
+    dict(name="LISTS48K", arguments=["LIST.TXT", "/I:INC.LST", "/X:EXC.LST"],
+         areas=[(b"AREA%d" % i, b"D%d" % i) for i in range(300)], files=wide_lists()),
     dict(name="CHECK", arguments=["--check", "/I:INC.LST", "/X:EXC.LST"], areas=FOUR,
          files={"INC.LST": b"ut*\r\nnone\r\n#:9\r\n", "EXC.LST": b"games\r\nGAM*\r\n"}),
     dict(name="OUTPUT", arguments=["--output=LIST.TXT", "/I:INC.LST"], areas=FOUR,
