@@ -39,7 +39,15 @@ const RunSettings* settings = nullptr;
 
 // ANSI art is read onto its canvas before it is painted or written (whole
 // on a host; its last rows in the DOS build).
+#ifdef AREAWALK_REAL_MODE
+// On DOS the canvas is no part of the program's image, which would carry
+// its 4 KB of blanks: it lies in the zeroed memory behind the data, and
+// each reading sets it up before it is used (StartArt).
+alignas(ArtCanvas) unsigned char artCanvasMemory[sizeof(ArtCanvas)];
+ArtCanvas& artCanvas = *reinterpret_cast<ArtCanvas*>(artCanvasMemory);
+#else
 ArtCanvas artCanvas;
+#endif
 SauceInfo artSauce;
 
 // A row of art narrower than the screen ends in the art's own blank.

@@ -9,6 +9,9 @@ OUTPUT_ARCH(i386)
 ENTRY(_start)
 
 STACK_SIZE = 0x2000;  /* a run of the lister uses about 3 KB */
+/* A program whose deepest run needs less links with its own size
+   (--defsym=PROGRAM_STACK_SIZE=...), its memory's least then smaller. */
+PROVIDE(PROGRAM_STACK_SIZE = STACK_SIZE);
 HEADER_SIZE = 32;
 
 SECTIONS
@@ -64,7 +67,7 @@ SECTIONS
     *(.bss .bss.* COMMON)
     . = ALIGN(16);
     __bss_end = .;
-    . += STACK_SIZE;
+    . += PROGRAM_STACK_SIZE;
     __stack_top = .;
   }
   __extra_paragraphs = (__stack_top - __data_size + 15) / 16;
