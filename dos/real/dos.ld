@@ -9,8 +9,9 @@ OUTPUT_ARCH(i386)
 ENTRY(_start)
 
 STACK_SIZE = 0x2000;  /* a run of the lister uses about 3 KB */
-/* A program whose deepest run needs less links with its own size
-   (--defsym=PROGRAM_STACK_SIZE=...), its memory's least then smaller. */
+/* A program whose deepest run needs less may link with a stack of its
+   own size (--defsym=PROGRAM_STACK_SIZE=...), and then needs less free
+   memory. */
 PROVIDE(PROGRAM_STACK_SIZE = STACK_SIZE);
 HEADER_SIZE = 32;
 

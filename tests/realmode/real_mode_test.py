@@ -479,4 +479,6 @@ def main(dos_build, arwalk, memory_screen):
 
 
 if __name__ == "__main__":
+    # Arguments past the third are passed over: each program's map, not
+    # the linker script, gives its stack.
     sys.exit(main(*(os.path.abspath(a) for a in sys.argv[1:4])))
