@@ -409,9 +409,7 @@ void RunAdscreen(const RunSettings& runSettings) {
   }
   if (!runSettings.fileName.Empty()) OpenTheFile();
   if (ArtFile()) ReadTheArt();
-  if constexpr (kPaintsForCaller) {
-    if (runSettings.mode == RunMode::kDoor) PaintForCaller();
-  }
+  if (kPaintsForCaller && runSettings.mode == RunMode::kDoor) PaintForCaller();
   PaintAndWait();
 }
 
