@@ -39,7 +39,15 @@ const RunSettings* settings = nullptr;
 
 // ANSI art is read onto its canvas before it is painted or written (whole
 // on a host; its last rows in the DOS build).
+#ifdef AREAWALK_REAL_MODE
+// On DOS the canvas is no part of the program's image, which would carry
+// its 4 KB of blanks: it lies in the zeroed memory behind the data, and
+// each reading sets it up before it is used (StartArt).
+alignas(ArtCanvas) unsigned char artCanvasMemory[sizeof(ArtCanvas)];
+ArtCanvas& artCanvas = *reinterpret_cast<ArtCanvas*>(artCanvasMemory);
+#else
 ArtCanvas artCanvas;
+#endif
 SauceInfo artSauce;
 
 // A row of art narrower than the screen ends in the art's own blank.
@@ -48,7 +56,7 @@ constexpr uint8_t kArtLineEndAttribute = 0x07;
 // "U+" and four hexadecimal digits at least, as Unicode writes code points.
 void AppendCodePoint(rt::String255& message, uint32_t codePoint) {
   constexpr char kHex[] = "0123456789ABCDEF";
-  message.Append(rt::MakeCounted("U+"));
+  AppendText(message, "U+");
   int shift = 12;
   while (shift < 28 && (codePoint >> (shift + 4)) != 0) shift += 4;
   for (; shift >= 0; shift -= 4) message.Append(kHex[(codePoint >> shift) & 0x0F]);
@@ -69,7 +77,7 @@ void AppendCodePoint(rt::String255& message, uint32_t codePoint) {
   if (fault.tooLarge) {
     rt::String255 text = rt::MakeCounted("more than ");
     AppendNumber(text, kMaxPipedBytes);
-    text.Append(rt::MakeCounted(" bytes come through the pipe: too many to show"));
+    AppendText(text, " bytes come through the pipe: too many to show");
     EndWithMessage(text);
   }
   if (fault.status != 0) EndWithMessage(rt::MakeCounted(StatusText(fault.status)));
@@ -80,7 +88,7 @@ void AppendCodePoint(rt::String255& message, uint32_t codePoint) {
   AppendNumber(message, fault.column);
   message.Append(": ", 2);
   AppendCodePoint(message, fault.codePoint);
-  message.Append(rt::MakeCounted(" is not in code page 437"));
+  AppendText(message, " is not in code page 437");
   WriteError(message);
   rt::Halt(1);
 }
@@ -111,17 +119,17 @@ void ReadTheArt(ArtRows rows = ArtRows::kAsBuilt) {
   if (read == ArtRead::kTooWide) {
     rt::String255 text = rt::MakeCounted("the art is ");
     AppendNumber(text, artSauce.width);
-    text.Append(rt::MakeCounted(" columns wide; adscreen shows art up to "));
+    AppendText(text, " columns wide; adscreen shows art up to ");
     AppendNumber(text, kMaxArtWidth);
-    text.Append(rt::MakeCounted(" columns"));
+    AppendText(text, " columns");
     EndWithMessage(text);
   }
   if (read == ArtRead::kTooTall) {
     rt::String255 text = rt::MakeCounted("the art passes the ");
     AppendNumber(text, artCanvas.MostRows());
     // A canvas that keeps the last rows refuses only what --ans must hold.
-    text.Append(rt::MakeCounted(kArtKeepsLastRows ? " rows this build holds for --ans"
-                                                  : " rows adscreen holds at its width"));
+    AppendText(text, kArtKeepsLastRows ? " rows this build holds for --ans"
+                                       : " rows adscreen holds at its width");
     EndWithMessage(text);
   }
 }
@@ -198,7 +206,7 @@ void PaintRows() {
 
 void PaintPrompt() {
   rt::String255 prompt = RepeatText(rt::MakeCounted(kIndent), kPromptIndent);
-  prompt.Append(rt::MakeCounted(kPrompt));
+  prompt.Append(kPrompt, sizeof kPrompt - 1);
   WriteCodedLine(prompt);
 }
 
@@ -272,7 +280,7 @@ void ReportUnmappable(const AdFileFault& fault) {
   AppendNumber(text, fault.column);
   text.Append(": ", 2);
   AppendCodePoint(text, fault.codePoint);
-  text.Append(rt::MakeCounted(" is not in code page 437: it is shown as ?"));
+  AppendText(text, " is not in code page 437: it is shown as ?");
   PutOutputString(text);
   PutOutputText("\n");
   ++unmappableFound;
@@ -320,7 +328,7 @@ rt::String255 SauceText(const rt::String255& given, size_t size, const char* opt
       if (!console::Cp437Of(codePoint, &byte)) {
         rt::String255 why = rt::MakeCounted("holds ");
         AppendCodePoint(why, codePoint);
-        why.Append(rt::MakeCounted(", which code page 437 lacks"));
+        AppendText(why, ", which code page 437 lacks");
         RefuseField(option, why);
       }
     }
@@ -332,7 +340,7 @@ rt::String255 SauceText(const rt::String255& given, size_t size, const char* opt
   if (mapped.Length() > size) {
     rt::String255 why = rt::MakeCounted("is longer than the ");
     AppendNumber(why, static_cast<uint32_t>(size));
-    why.Append(rt::MakeCounted(" characters of its field"));
+    AppendText(why, " characters of its field");
     RefuseField(option, why);
   }
   return mapped;
@@ -344,17 +352,18 @@ rt::String255 SauceText(const rt::String255& given, size_t size, const char* opt
   console::CloseConsole();
   rt::String255 message =
       settings->fileName.Empty() ? rt::MakeCounted("the advertisement") : settings->fileName;
-  message.Append(rt::MakeCounted(": more rows than an .ANS file of this program holds"));
+  AppendText(message, ": more rows than an .ANS file of this program holds");
   WriteError(message);
   rt::Halt(1);
 }
 
 [[noreturn]] void WriteAns() {
-  SauceFields fields;
-  fields.title = SauceText(settings->title, kSauceTitle, "--title=");
-  fields.author = SauceText(settings->author, kSauceAuthor, "--author=");
-  fields.group = SauceText(settings->group, kSauceGroup, "--group=");
-  fields.date = rt::Dos().Today();
+  // Each field made in its place: no copy of it on the stack while the
+  // rows are painted.
+  const SauceFields fields{SauceText(settings->title, kSauceTitle, "--title="),
+                           SauceText(settings->author, kSauceAuthor, "--author="),
+                           SauceText(settings->group, kSauceGroup, "--group="),
+                           rt::Dos().Today()};
   if (!settings->fileName.Empty()) OpenTheFile();
   if (ArtFile()) {
     ReadTheArt(ArtRows::kWhole);
@@ -400,7 +409,7 @@ void RunAdscreen(const RunSettings& runSettings) {
   }
   if (!runSettings.fileName.Empty()) OpenTheFile();
   if (ArtFile()) ReadTheArt();
-  if (runSettings.mode == RunMode::kDoor) PaintForCaller();
+  if (kPaintsForCaller && runSettings.mode == RunMode::kDoor) PaintForCaller();
   PaintAndWait();
 }
 

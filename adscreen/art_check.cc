@@ -17,7 +17,7 @@ void PutFinding(const rt::String255& text) {
 
 void ReportSauce(const rt::String255& message) {
   rt::String255 text = *checkedName;
-  text.Append(rt::MakeCounted(": SAUCE: "));
+  AppendText(text, ": SAUCE: ");
   text.Append(message.Data(), message.Length());
   PutFinding(text);
 }
@@ -30,13 +30,13 @@ void ReportSauce(const char* message) {
 // rest, a byte outside printable ASCII as \xHH.
 void AppendSequence(rt::String255& text, const ArtStumbleReport& report) {
   constexpr char kHex[] = "0123456789ABCDEF";
-  text.Append(rt::MakeCounted("ESC["));
+  AppendText(text, "ESC[");
   for (size_t i = 0; i < report.length; ++i) {
     const uint8_t byte = report.bytes[i];
     if (byte >= 0x20 && byte < 0x7F) {
       text.Append(static_cast<char>(byte));
     } else {
-      text.Append(rt::MakeCounted("\\x"));
+      AppendText(text, "\\x");
       text.Append(kHex[byte >> 4]);
       text.Append(kHex[byte & 0x0F]);
     }
@@ -52,36 +52,38 @@ void ReportStumble(const ArtStumbleReport& report) {
   text.Append(": ", 2);
   switch (report.kind) {
     case ArtStumble::kSkippedSequence:
-      text.Append(rt::MakeCounted("the sequence "));
+      AppendText(text, "the sequence ");
       AppendSequence(text, report);
-      text.Append(rt::MakeCounted(" is skipped, not painted"));
+      AppendText(text, " is skipped, not painted");
       break;
     case ArtStumble::kLoneEscape:
-      text.Append(rt::MakeCounted("an ESC that starts no sequence is skipped"));
+      AppendText(text, "an ESC that starts no sequence is skipped");
       break;
     case ArtStumble::kMovePastScreen:
-      text.Append(rt::MakeCounted("the cursor move "));
+      AppendText(text, "the cursor move ");
       AppendSequence(text, report);
-      text.Append(rt::MakeCounted(" goes past the screen and stops at its edge"));
+      AppendText(text, " goes past the screen and stops at its edge");
       break;
     case ArtStumble::kPastColumn80:
-      text.Append(rt::MakeCounted("the cursor move "));
+      AppendText(text, "the cursor move ");
       AppendSequence(text, report);
-      text.Append(rt::MakeCounted(" reaches column "));
+      AppendText(text, " reaches column ");
       AppendNumber(text, report.value);
-      text.Append(rt::MakeCounted(", past 80, and no SAUCE width says the art is wider: it is "
-                                  "read as 80 columns wide"));
+      AppendText(text,
+                 ", past 80, and no SAUCE width says the art is wider: it is "
+                 "read as 80 columns wide");
       break;
     case ArtStumble::kUnreadSgr:
-      text.Append(rt::MakeCounted("SGR "));
+      AppendText(text, "SGR ");
       AppendNumber(text, report.value);
-      text.Append(rt::MakeCounted(" in "));
+      AppendText(text, " in ");
       AppendSequence(text, report);
-      text.Append(rt::MakeCounted(" means nothing to a PC screen and is passed over"));
+      AppendText(text, " means nothing to a PC screen and is passed over");
       break;
     case ArtStumble::kTooTall:
-      text.Append(rt::MakeCounted("the art passes the rows adscreen holds at its width; "
-                                  "the rest is not shown"));
+      AppendText(text,
+                 "the art passes the rows adscreen holds at its width; "
+                 "the rest is not shown");
       break;
   }
   PutFinding(text);
@@ -96,7 +98,7 @@ void CheckTextField(const SauceInfo& sauce, size_t offset, size_t size, const ch
   for (size_t i = 0; i < size; ++i) {
     if (sauce.record[offset + i] != 0) continue;
     rt::String255 message = rt::MakeCounted(field);
-    message.Append(rt::MakeCounted(" is padded with zeros where spaces belong"));
+    AppendText(message, " is padded with zeros where spaces belong");
     ReportSauce(message);
     return;
   }
@@ -105,23 +107,25 @@ void CheckTextField(const SauceInfo& sauce, size_t offset, size_t size, const ch
 void CheckSauce(const SauceInfo& sauce) {
   if (!sauce.present) return;
   if (sauce.artEnd == sauce.blockStart)
-    ReportSauce("no Ctrl-Z stands before the record: a viewer that reads to the file's end "
-                "shows the record as text");
+    ReportSauce(
+        "no Ctrl-Z stands before the record: a viewer that reads to the file's end "
+        "shows the record as text");
   const uint32_t fileSize = LittleEndian32(sauce.record + 90);
   if (fileSize != sauce.artEnd) {
     rt::String255 message = rt::MakeCounted("FileSize is ");
     AppendNumber(message, fileSize);
-    message.Append(rt::MakeCounted(", but "));
+    AppendText(message, ", but ");
     AppendNumber(message, sauce.artEnd);
-    message.Append(rt::MakeCounted(" bytes stand before the record"));
+    AppendText(message, " bytes stand before the record");
     ReportSauce(message);
   }
   const uint8_t comments = sauce.record[104];
   if (comments > 0 && !sauce.commentBlockFound) {
     rt::String255 message = rt::MakeCounted("Comments is ");
     AppendNumber(message, comments);
-    message.Append(rt::MakeCounted(", but no COMNT block of as many lines stands before the "
-                                   "record"));
+    AppendText(message,
+               ", but no COMNT block of as many lines stands before the "
+               "record");
     ReportSauce(message);
   }
   const uint8_t flags = sauce.record[105];
@@ -135,8 +139,9 @@ void CheckSauce(const SauceInfo& sauce) {
   if (sauce.width > 80) {
     rt::String255 message = rt::MakeCounted("the art is ");
     AppendNumber(message, sauce.width);
-    message.Append(rt::MakeCounted(" columns wide: an 80-column screen shows its rows cut at "
-                                   "column 80 (art falls apart when wrapped)"));
+    AppendText(message,
+               " columns wide: an 80-column screen shows its rows cut at "
+               "column 80 (art falls apart when wrapped)");
     ReportSauce(message);
   }
 }
@@ -153,9 +158,9 @@ uint32_t CheckArt(AdFile& file, ArtCanvas& canvas, const rt::String255& name, Ar
   if (*read == ArtRead::kTooWide) {
     rt::String255 message = rt::MakeCounted("the art is ");
     AppendNumber(message, sauce.width);
-    message.Append(rt::MakeCounted(" columns wide; adscreen shows art up to "));
+    AppendText(message, " columns wide; adscreen shows art up to ");
     AppendNumber(message, kMaxArtWidth);
-    message.Append(rt::MakeCounted(" columns"));
+    AppendText(message, " columns");
     ReportSauce(message);
   }
   return findings;

@@ -36,10 +36,10 @@ void WriteRun(const String255& text, uint16_t first, uint16_t last) {
   console::WriteBytes(text.Data() + (first - 1), last - first + 1u);
 }
 
-String255 OneCharacter(char c) {
-  String255 text;
-  text.Append(c);
-  return text;
+// A decimal digit's value, as the text-to-number conversion gives it for
+// the digit alone, without a string of 255 characters on the stack for it.
+uint8_t DigitValue(char c) {
+  return static_cast<uint8_t>(c - '0');
 }
 
 bool IsBlank(char c) {
@@ -89,7 +89,7 @@ uint16_t ConvertNumber(const String255& text, int32_t* value) {
 
 }  // namespace
 
-void WriteCoded(uint8_t row, uint8_t column, String255 text) {
+void WriteCoded(uint8_t row, uint8_t column, const String255& text) {
   const uint8_t callersAttribute = console::TextAttr();
   if (row != 0 && column != 0) console::GotoXY(column, row);
   // Each run of characters between codes is written in the attribute in
@@ -110,18 +110,19 @@ void WriteCoded(uint8_t row, uint8_t column, String255 text) {
   console::SetTextAttr(callersAttribute);
 }
 
-void WriteCodedLine(String255 text) {
-  text.Append(kLineEnd, sizeof kLineEnd - 1);
-  WriteCoded(0, 0, text);
+void WriteCodedLine(const String255& text) {
+  String255 line = text;
+  line.Append(kLineEnd, sizeof kLineEnd - 1);
+  WriteCoded(0, 0, line);
 }
 
-void ApplyColourCode(String255 text, uint16_t& position) {
+void ApplyColourCode(const String255& text, uint16_t& position) {
   const char high = text[position];
   const char low = text[position + 1];
   const uint8_t blink = (high == '8' || high == '9' || high >= 'A') ? kBlinkPart : 0;
   uint8_t background = 0;
   if (high >= '0' && high <= '7') {
-    background = static_cast<uint8_t>(TextValue(OneCharacter(high)));
+    background = DigitValue(high);
   } else if (high == '9') {
     background = 1;
   } else if (high >= 'A') {
@@ -129,14 +130,13 @@ void ApplyColourCode(String255 text, uint16_t& position) {
   }
   uint8_t foreground = 8;
   if (low != '8') {
-    foreground = low >= 'A' ? static_cast<uint8_t>(low - 0x37)
-                            : static_cast<uint8_t>(TextValue(OneCharacter(low)));
+    foreground = low >= 'A' ? static_cast<uint8_t>(low - 0x37) : DigitValue(low);
   }
   console::SetTextAttr(static_cast<uint8_t>(background * 16 + foreground + blink));
   position += 2;
 }
 
-String255 RepeatText(String255 text, int16_t count) {
+String255 RepeatText(const String255& text, int16_t count) {
   String255 result;
   // Once the result is full, or when the text is empty, further rounds
   // change nothing.

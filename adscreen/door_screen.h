@@ -39,6 +39,15 @@ struct DoorStyle {
   bool colours = true;
 };
 
+/// Whether the build paints for a caller at all. DOS has no caller on
+/// standard input and output: ADSCREEN.EXE refuses --door before the run,
+/// so the painting is left out of it, and its code and buffer with it.
+#ifdef AREAWALK_REAL_MODE
+inline constexpr bool kPaintsForCaller = false;
+#else
+inline constexpr bool kPaintsForCaller = true;
+#endif
+
 /// The caller's screen: 80 columns, 25 rows.
 inline constexpr uint8_t kDoorColumns = 80;
 inline constexpr uint8_t kDoorRows = 25;

@@ -50,6 +50,10 @@ void AppendNumber(rt::String255& text, uint32_t number) {
   while (count > 0) text.Append(digits[--count]);
 }
 
+void AppendText(rt::String255& text, const char* words) {
+  text.Append(words, rt::TextLength(words));
+}
+
 // Written in pieces, so that a long message (a file name of 255
 // characters) keeps its line end; a control byte, which a file name may
 // hold, is shown as \xHH, so that nothing of it acts on the terminal.

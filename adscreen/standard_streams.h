@@ -26,6 +26,10 @@ bool FlushOutput();
 /// `text` followed by the decimal digits of `number`.
 void AppendNumber(rt::String255& text, uint32_t number);
 
+/// `text` followed by the NUL-ended `words`, as far as they fit: the
+/// messages' constant parts, added without a counted copy of each.
+void AppendText(rt::String255& text, const char* words);
+
 /// "adscreen: ", `message` and a line end, on standard error; control
 /// bytes of the message are shown as \xHH.
 void WriteError(const rt::String255& message);

@@ -57,6 +57,9 @@ areawalk_dos_program(ARWALK ${ARWALK_SHARED_SOURCES} ${ARWALK_DOS_SOURCES} ${roo
 set_target_properties(ARWALK.ELF PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
 set_source_files_properties(${ARWALK_LISTS_INDEX_SOURCES} PROPERTIES UNITY_GROUP filter_index)
 areawalk_dos_program(ADSCREEN ${ADSCREEN_SHARED_SOURCES} ${root}/adscreen/dos/main.cc)
+# adscreen's deepest run (--ans of the built-in advertisement) takes under
+# 2 KB of stack: 4 KB leaves room for the interrupts that run on it.
+target_link_options(ADSCREEN.ELF PRIVATE --defsym=PROGRAM_STACK_SIZE=0x1000)
 
 # The DOSBox cases' helpers: SCRDUMP.COM keeps the text screen in a file,
 # STUFFKEY.COM puts a key into the BIOS keyboard buffer, VMODE.COM sets a

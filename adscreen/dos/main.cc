@@ -77,10 +77,10 @@ void AnswerOption(int count) {
   adscreen::EndWithOutput(0);
 }
 
-}  // namespace
-
-extern "C" [[noreturn]] void DosMain() {
-  rt::StartRunTime(dos::StartRealDos(), adscreen::kPoolSize);
+// The words of the command tail into the run's settings, or the answer or
+// the refusal that ends the run. Out of line, so that the strings of the
+// answers and refusals have left the stack before the run takes it.
+[[gnu::noinline]] void TakeCommandLine() {
   const int count = ReadWords();
   AnswerOption(count);
   if (const char* problem = adscreen::ParseCommandLine(count, words, &settings)) {
@@ -96,6 +96,13 @@ extern "C" [[noreturn]] void DosMain() {
   settings.textEncoding = settings.glyphs == adscreen::GlyphChoice::kUtf8
                               ? console::GlyphEncoding::kUtf8
                               : console::GlyphEncoding::kCp437;
+}
+
+}  // namespace
+
+extern "C" [[noreturn]] void DosMain() {
+  rt::StartRunTime(dos::StartRealDos(), adscreen::kPoolSize);
+  TakeCommandLine();
   console::StartConsole(console::BiosScreen());
   adscreen::RunAdscreen(settings);
 }

@@ -8,7 +8,11 @@ OUTPUT_FORMAT("elf32-i386")
 OUTPUT_ARCH(i386)
 ENTRY(_start)
 
-STACK_SIZE = 0x2000;  /* a run of the lister uses about 3 KB */
+STACK_SIZE = 0x2000;  /* a run of the lister uses at most about 4.5 KB */
+/* A program whose deepest run needs less may link with a stack of its
+   own size (--defsym=PROGRAM_STACK_SIZE=...), and then needs less free
+   memory. */
+PROVIDE(PROGRAM_STACK_SIZE = STACK_SIZE);
 HEADER_SIZE = 32;
 
 SECTIONS
@@ -64,7 +68,7 @@ SECTIONS
     *(.bss .bss.* COMMON)
     . = ALIGN(16);
     __bss_end = .;
-    . += STACK_SIZE;
+    . += PROGRAM_STACK_SIZE;
     __stack_top = .;
   }
   __extra_paragraphs = (__stack_top - __data_size + 15) / 16;

@@ -9,11 +9,12 @@ within it. Then the check itself: each fault
 program (faults.asm, assembled by the DOS build) must fail on its fault,
 and the same program without one must pass.
 
-    real_mode_test.py DOS_BUILD ARWALK MEMORY_SCREEN LINKER_SCRIPT
+    real_mode_test.py DOS_BUILD ARWALK MEMORY_SCREEN
 
-ARWALK and MEMORY_SCREEN are the host build's programs; the linker
-script of the DOS build gives the size of the stack. Skipped (exit 0,
-"no DOS build") when DOS_BUILD holds no ARWALK.EXE.
+ARWALK and MEMORY_SCREEN are the host build's programs; each program's
+map in DOS_BUILD gives the size of its stack, which the linker script
+lays out (one size for every program, unless its link gives its own).
+Skipped (exit 0, "no DOS build") when DOS_BUILD holds no ARWALK.EXE.
 """
 
 import concurrent.futures
@@ -62,6 +63,37 @@ def shipped_art(name):
         return f.read()
 
 
+ROWS_OF_BIG_ART = 600
+
+
+def big_art():
+    """ANSI art of more than 100 KB with its SAUCE record, more than the
+    free memory ADSCREEN.EXE is given: rows that fill the 80 columns (the
+    cursor wraps) and rows that end with CR LF, a colour every 8 columns,
+    cursor moves forward and back."""
+    rows = []
+    for row in range(ROWS_OF_BIG_ART):
+        cells = []
+        for block in range(10):
+            colour = (row + block) % 8
+            cells.append(b"\x1b[%d;%d;%dm" % (row % 2, 30 + colour, 40 + (7 - colour)))
+            cells.append(bytes(0xB0 + (row * 10 + block + i) % 44 for i in range(8)))
+        line = b"".join(cells)
+        if row % 3 == 1:
+            line = line[:line.rindex(b"\x1b[")] + b"\x1b[4D\x1b[2CAB\r\n"
+        rows.append(line)
+    art = b"".join(rows) + b"\x1b[0m\r\n"
+    record = bytearray(128)
+    record[0:7] = b"SAUCE00"
+    record[7:42] = b"Damson Alley at length".ljust(35)
+    record[82:90] = b"20270104"
+    record[90:94] = len(art).to_bytes(4, "little")
+    record[94], record[95] = 1, 1  # character, ANSi
+    record[96:98] = (80).to_bytes(2, "little")
+    record[98:100] = ROWS_OF_BIG_ART.to_bytes(2, "little")
+    return art + b"\x1a" + bytes(record)
+
+
 def many_areas(count):
     """Areas with long directories: the table passes 64 KB, the list the
     program's 32 KB output buffer and the header its 16 KB list buffer."""
@@ -73,7 +105,7 @@ FOUR = [(b"UTILS", b"D0"), (b"GAMES", b"D1"), (b"Utils", b"D2"), (b"UPLOADS", b"
 # The most free conventional memory each program may need: every case runs
 # with this much (a run that needs more ends with run-time error 203, or
 # does not start), and the least each needs is measured and reported.
-MOST_KB = {"ARWALK.EXE": 209, "ADSCREEN.EXE": 72}
+MOST_KB = {"ARWALK.EXE": 209, "ADSCREEN.EXE": 64}
 
 
 def full_lists():
@@ -159,6 +191,10 @@ CASES = [
          files={"ART.ANS": shipped_art("burps/bs-ansilove.ans")}, intensity=True),
     dict(name="ADANSTAL", program="ADSCREEN.EXE", arguments=["ART.ANS"], video_mode=1,
          files={"ART.ANS": shipped_art("nail/n-silove.ans")}),
+    # Art larger than all the memory the program is given, painted as it
+    # is read from the file.
+    dict(name="ADANSBIG", program="ADSCREEN.EXE", arguments=["ART.ANS"],
+         files={"ART.ANS": big_art()}),
     # The board's long options and the lists at their most.
     dict(name="AREAS20K", arguments=["LIST.TXT", "/X:EXC.LST"],
          areas=[(b"AREA%d" % i, b"C:\\F\\%d\\" % i) for i in range(20000)],
@@ -281,7 +317,17 @@ def run_on_host(case, drive, program, screen=None):
     return run.returncode, run.stdout
 
 
-def check_case(case, dos_build, arwalk, memory_screen, stack_size, root):
+def stack_size_of(dos_build, program):
+    """The stack `program` is linked with: from the end of its bss to the
+    stack's top, as its map lays them out."""
+    with open(os.path.join(dos_build, program[:-4] + ".ELF.map")) as f:
+        layout = f.read()
+    def address(symbol):
+        return int(re.search(r"^\s+0x([0-9a-fA-F]+)\s+%s = \.$" % symbol, layout, re.M)[1], 16)
+    return address("__stack_top") - address("__bss_end")
+
+
+def check_case(case, dos_build, arwalk, memory_screen, stack_sizes, root):
     """The case's faults and differences, and the check's report."""
     name = case["name"]
     drives = {copy: os.path.join(root, copy) for copy in ("host", "memory", "dos")}
@@ -298,6 +344,7 @@ def check_case(case, dos_build, arwalk, memory_screen, stack_size, root):
     outcome = machine.run()
     problems = list(outcome.faults)
     used = outcome.initial_sp - outcome.lowest_sp
+    stack_size = stack_sizes[program]
     if used > stack_size:
         problems.append("the stack took %d bytes, more than its %d" % (used, stack_size))
     if "expected" in case:
@@ -410,7 +457,7 @@ def check_fault(dos_build, program, expected, drive):
     return ["%s: expected a fault with %r, got %s" % (program, expected, outcome.faults)]
 
 
-def main(dos_build, arwalk, memory_screen, linker_script):
+def main(dos_build, arwalk, memory_screen):
     if not os.path.exists(os.path.join(dos_build, "ARWALK.EXE")):
         print("no DOS build in %s: skipped" % dos_build)
         return 0
@@ -421,8 +468,8 @@ def main(dos_build, arwalk, memory_screen, linker_script):
         print("the real-mode check needs Debian's python3-unicorn and python3-capstone "
               "for this Python (%s): %s" % (sys.executable, error))
         return 1
-    with open(linker_script) as f:
-        stack_size = int(re.search(r"^STACK_SIZE = (0x[0-9A-Fa-f]+);", f.read(), re.M)[1], 0)
+    stack_sizes = {program: stack_size_of(dos_build, program)
+                   for program in ("ARWALK.EXE", "ADSCREEN.EXE")}
     failed = False
     with tempfile.TemporaryDirectory() as root:
         for program, expected in FAULTS + [("CLEAN.COM", "")]:
@@ -437,7 +484,7 @@ def main(dos_build, arwalk, memory_screen, linker_script):
             failed |= not within
         workers = min(len(CASES), len(os.sched_getaffinity(0)))
         with concurrent.futures.ProcessPoolExecutor(workers) as pool:
-            runs = [pool.submit(check_case, case, dos_build, arwalk, memory_screen, stack_size,
+            runs = [pool.submit(check_case, case, dos_build, arwalk, memory_screen, stack_sizes,
                                 os.path.join(root, case["name"]))
                     for case in CASES]
             for run in runs:
@@ -450,4 +497,6 @@ def main(dos_build, arwalk, memory_screen, linker_script):
 
 
 if __name__ == "__main__":
-    sys.exit(main(*(os.path.abspath(a) for a in sys.argv[1:5])))
+    # Arguments past the third are passed over: each program's map, not
+    # the linker script, gives its stack.
+    sys.exit(main(*(os.path.abspath(a) for a in sys.argv[1:4])))
