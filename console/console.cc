@@ -16,22 +16,15 @@ constexpr uint8_t kCarriageReturn = 0x0D;
 constexpr uint8_t kBlinkBit = 0x80;
 constexpr char kBreakText[] = "^C\r\n";
 
-// The model starts as the program image has it, every cell a blank in
-// 07; only a start after the model was used clears it, and then only the
-// 80 x 25 cells an output begins on: a larger screen clears the cells it
-// grows into itself (SetScreenSize). So a run touches the pages of the
-// cells it shows, not the whole model's.
-#ifdef AREAWALK_REAL_MODE
-// On DOS the model is no part of the program's image, which would carry
-// its 8 KB of blanks: it lies in the zeroed memory behind the data, and
-// the first start clears the cells it shows as any later start does.
+// The model lies in the zeroed memory behind the program's data, not in
+// its image: 25,500 cells of blanks in 07 there would be 50 KB of data
+// pages, which the kernel maps in whole with the first variable of the
+// data read. Each start clears only the 80 x 25 cells an output begins
+// on, and a larger screen clears the cells it grows into itself
+// (SetScreenSize), so a run touches the pages of the cells it shows, not
+// the whole model's.
 alignas(Screen) unsigned char modelMemory[sizeof(Screen)];
 Screen& screenModel = *reinterpret_cast<Screen*>(modelMemory);
-bool modelUsed = true;
-#else
-Screen screenModel;
-bool modelUsed = false;
-#endif
 ConsoleOutput* currentOutput = nullptr;
 bool outputActive = false;
 bool hasPendingScan = false;
@@ -98,7 +91,6 @@ void PutByte(uint8_t byte) {
 }
 
 void PutBytes(const char* bytes, size_t count, bool glyphsOnly = false) {
-  modelUsed = true;  // also without a console started, as after its close
   Activate();
   if (currentOutput != nullptr) currentOutput->FollowSize(screenModel);
   for (size_t i = 0; i < count; ++i) {
@@ -130,8 +122,7 @@ void StartConsole(ConsoleOutput& output) {
   gathering = false;
   screenModel.rows = kDefaultRows;
   screenModel.columns = kColumns;
-  if (modelUsed) ClearScreen(screenModel, kStartAttribute);
-  modelUsed = true;
+  ClearScreen(screenModel, kStartAttribute);
   screenModel.cursorRow = 0;
   screenModel.cursorColumn = 0;
   screenModel.brightBackgrounds = false;
