@@ -69,6 +69,34 @@ void PutGlyph(uint8_t character) {
   LineFeed();
 }
 
+// Text runs the most bytes through the console (the usage screen, the
+// lister's lines): the glyphs that fit on the cursor's row go into the
+// model and to the output in one piece, and the cursor moves on once.
+bool IsGlyph(uint8_t byte, bool glyphsOnly) {
+  if (glyphsOnly) return true;
+  return byte != kCarriageReturn && byte != kLineFeed && byte != kBackspace && byte != kBell;
+}
+
+size_t PutGlyphRun(const char* bytes, size_t count, bool glyphsOnly) {
+  const uint8_t row = screenModel.cursorRow;
+  const uint8_t column = screenModel.cursorColumn;
+  const size_t room = column < screenModel.columns ? screenModel.columns - column : 0;
+  uint8_t run = 0;
+  while (run < room && run < count && IsGlyph(static_cast<uint8_t>(bytes[run]), glyphsOnly)) {
+    screenModel.At(row, column + run) =
+        Cell{static_cast<uint8_t>(bytes[run]), screenModel.attribute};
+    ++run;
+  }
+  if (run == 0) return 0;
+  if (currentOutput != nullptr) currentOutput->RunWritten(screenModel, row, column, run);
+  screenModel.cursorColumn += run;
+  if (screenModel.cursorColumn >= screenModel.columns) {
+    screenModel.cursorColumn = 0;
+    LineFeed();
+  }
+  return run;
+}
+
 void PutByte(uint8_t byte) {
   switch (byte) {
     case kCarriageReturn:
@@ -93,11 +121,12 @@ void PutByte(uint8_t byte) {
 void PutBytes(const char* bytes, size_t count, bool glyphsOnly = false) {
   Activate();
   if (currentOutput != nullptr) currentOutput->FollowSize(screenModel);
-  for (size_t i = 0; i < count; ++i) {
-    if (glyphsOnly) {
-      PutGlyph(static_cast<uint8_t>(bytes[i]));
+  for (size_t i = 0; i < count;) {
+    const size_t run = PutGlyphRun(bytes + i, count - i, glyphsOnly);
+    if (run > 0) {
+      i += run;
     } else {
-      PutByte(static_cast<uint8_t>(bytes[i]));
+      PutByte(static_cast<uint8_t>(bytes[i++]));
     }
   }
   if (currentOutput != nullptr && !gathering) currentOutput->Flush();
