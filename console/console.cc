@@ -69,6 +69,7 @@ void PutGlyph(uint8_t character) {
   LineFeed();
 }
 
+#ifndef AREAWALK_REAL_MODE
 // Text runs the most bytes through the console (the usage screen, the
 // lister's lines): the glyphs that fit on the cursor's row go into the
 // model and to the output in one piece, and the cursor moves on once.
@@ -96,6 +97,7 @@ size_t PutGlyphRun(const char* bytes, size_t count, bool glyphsOnly) {
   }
   return run;
 }
+#endif
 
 void PutByte(uint8_t byte) {
   switch (byte) {
@@ -121,6 +123,15 @@ void PutByte(uint8_t byte) {
 void PutBytes(const char* bytes, size_t count, bool glyphsOnly = false) {
   Activate();
   if (currentOutput != nullptr) currentOutput->FollowSize(screenModel);
+#ifdef AREAWALK_REAL_MODE
+  for (size_t i = 0; i < count; ++i) {
+    if (glyphsOnly) {
+      PutGlyph(static_cast<uint8_t>(bytes[i]));
+    } else {
+      PutByte(static_cast<uint8_t>(bytes[i]));
+    }
+  }
+#else
   for (size_t i = 0; i < count;) {
     const size_t run = PutGlyphRun(bytes + i, count - i, glyphsOnly);
     if (run > 0) {
@@ -129,6 +140,7 @@ void PutBytes(const char* bytes, size_t count, bool glyphsOnly = false) {
       PutByte(static_cast<uint8_t>(bytes[i++]));
     }
   }
+#endif
   if (currentOutput != nullptr && !gathering) currentOutput->Flush();
 }
 
