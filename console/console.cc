@@ -16,22 +16,15 @@ constexpr uint8_t kCarriageReturn = 0x0D;
 constexpr uint8_t kBlinkBit = 0x80;
 constexpr char kBreakText[] = "^C\r\n";
 
-// The model starts as the program image has it, every cell a blank in
-// 07; only a start after the model was used clears it, and then only the
-// 80 x 25 cells an output begins on: a larger screen clears the cells it
-// grows into itself (SetScreenSize). So a run touches the pages of the
-// cells it shows, not the whole model's.
-#ifdef AREAWALK_REAL_MODE
-// On DOS the model is no part of the program's image, which would carry
-// its 8 KB of blanks: it lies in the zeroed memory behind the data, and
-// the first start clears the cells it shows as any later start does.
+// The model lies in the zeroed memory behind the program's data, not in
+// its image: 25,500 cells of blanks in 07 there would be 50 KB of data
+// pages, which the kernel maps in whole with the first variable of the
+// data read. Each start clears only the 80 x 25 cells an output begins
+// on, and a larger screen clears the cells it grows into itself
+// (SetScreenSize), so a run touches the pages of the cells it shows, not
+// the whole model's.
 alignas(Screen) unsigned char modelMemory[sizeof(Screen)];
 Screen& screenModel = *reinterpret_cast<Screen*>(modelMemory);
-bool modelUsed = true;
-#else
-Screen screenModel;
-bool modelUsed = false;
-#endif
 ConsoleOutput* currentOutput = nullptr;
 bool outputActive = false;
 bool hasPendingScan = false;
@@ -76,6 +69,36 @@ void PutGlyph(uint8_t character) {
   LineFeed();
 }
 
+#ifndef AREAWALK_REAL_MODE
+// Text runs the most bytes through the console (the usage screen, the
+// lister's lines): the glyphs that fit on the cursor's row go into the
+// model and to the output in one piece, and the cursor moves on once.
+bool IsGlyph(uint8_t byte, bool glyphsOnly) {
+  if (glyphsOnly) return true;
+  return byte != kCarriageReturn && byte != kLineFeed && byte != kBackspace && byte != kBell;
+}
+
+size_t PutGlyphRun(const char* bytes, size_t count, bool glyphsOnly) {
+  const uint8_t row = screenModel.cursorRow;
+  const uint8_t column = screenModel.cursorColumn;
+  const size_t room = column < screenModel.columns ? screenModel.columns - column : 0;
+  uint8_t run = 0;
+  while (run < room && run < count && IsGlyph(static_cast<uint8_t>(bytes[run]), glyphsOnly)) {
+    screenModel.At(row, column + run) =
+        Cell{static_cast<uint8_t>(bytes[run]), screenModel.attribute};
+    ++run;
+  }
+  if (run == 0) return 0;
+  if (currentOutput != nullptr) currentOutput->RunWritten(screenModel, row, column, run);
+  screenModel.cursorColumn += run;
+  if (screenModel.cursorColumn >= screenModel.columns) {
+    screenModel.cursorColumn = 0;
+    LineFeed();
+  }
+  return run;
+}
+#endif
+
 void PutByte(uint8_t byte) {
   switch (byte) {
     case kCarriageReturn:
@@ -98,9 +121,9 @@ void PutByte(uint8_t byte) {
 }
 
 void PutBytes(const char* bytes, size_t count, bool glyphsOnly = false) {
-  modelUsed = true;  // also without a console started, as after its close
   Activate();
   if (currentOutput != nullptr) currentOutput->FollowSize(screenModel);
+#ifdef AREAWALK_REAL_MODE
   for (size_t i = 0; i < count; ++i) {
     if (glyphsOnly) {
       PutGlyph(static_cast<uint8_t>(bytes[i]));
@@ -108,6 +131,16 @@ void PutBytes(const char* bytes, size_t count, bool glyphsOnly = false) {
       PutByte(static_cast<uint8_t>(bytes[i]));
     }
   }
+#else
+  for (size_t i = 0; i < count;) {
+    const size_t run = PutGlyphRun(bytes + i, count - i, glyphsOnly);
+    if (run > 0) {
+      i += run;
+    } else {
+      PutByte(static_cast<uint8_t>(bytes[i++]));
+    }
+  }
+#endif
   if (currentOutput != nullptr && !gathering) currentOutput->Flush();
 }
 
@@ -130,8 +163,7 @@ void StartConsole(ConsoleOutput& output) {
   gathering = false;
   screenModel.rows = kDefaultRows;
   screenModel.columns = kColumns;
-  if (modelUsed) ClearScreen(screenModel, kStartAttribute);
-  modelUsed = true;
+  ClearScreen(screenModel, kStartAttribute);
   screenModel.cursorRow = 0;
   screenModel.cursorColumn = 0;
   screenModel.brightBackgrounds = false;

@@ -41,6 +41,17 @@ class ConsoleOutput {
   /// has already stored it with its attribute. The model's cursor has not
   /// moved on yet: it is still on that cell.
   virtual void CellWritten(const Screen& screen, uint8_t row, uint8_t column) = 0;
+#ifndef AREAWALK_REAL_MODE
+  /// `count` characters were put into the cells of `row` from `column` on,
+  /// all on that row, and the model has stored them; the cursor is still
+  /// on the first of them. An output that shows a row's text in one piece
+  /// takes them at once; the others are told of each cell in turn. (The
+  /// DOS build, whose code and data have no room to spare, tells of every
+  /// cell with CellWritten.)
+  virtual void RunWritten(const Screen& screen, uint8_t row, uint8_t column, uint8_t count) {
+    for (uint8_t cell = 0; cell < count; ++cell) CellWritten(screen, row, column + cell);
+  }
+#endif
 
   /// The cursor moved without a character being written (CR, LF, BS,
   /// GotoXY, or the move to the next row after the last column).

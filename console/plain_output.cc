@@ -18,14 +18,22 @@ void PlainOutput::Begin(Screen& screen) {
 
 // Printable ASCII is itself in either encoding: the usual glyph goes
 // straight into the buffer.
-void PlainOutput::CellWritten(const Screen& screen, uint8_t row, uint8_t column) {
-  const uint8_t character = screen.At(row, column).character;
+inline void PlainOutput::ShowCharacter(uint8_t character) {
   if (character >= 0x20 && character < 0x7F && buffered_ < kBufferSize) {
     buffer_[buffered_++] = static_cast<char>(character);
     return;
   }
   char glyph[kMaxGlyphUtf8];
   Put(glyph, EncodeGlyph(character, glyphs_, glyph));
+}
+
+void PlainOutput::CellWritten(const Screen& screen, uint8_t row, uint8_t column) {
+  ShowCharacter(screen.At(row, column).character);
+}
+
+void PlainOutput::RunWritten(const Screen& screen, uint8_t row, uint8_t column, uint8_t count) {
+  const Cell* cells = &screen.At(row, column);
+  for (uint8_t cell = 0; cell < count; ++cell) ShowCharacter(cells[cell].character);
 }
 
 // A move down (LF, the wrap after the last column, GotoXY to a lower row)

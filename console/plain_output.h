@@ -23,6 +23,7 @@ class PlainOutput final : public ConsoleOutput {
 
   void Begin(Screen& screen) override;
   void CellWritten(const Screen& screen, uint8_t row, uint8_t column) override;
+  void RunWritten(const Screen& screen, uint8_t row, uint8_t column, uint8_t count) override;
   void CursorMoved(const Screen& screen) override;
   void ScrolledUp(const Screen& screen, uint8_t attribute) override;
   void Flush() override;
@@ -34,6 +35,7 @@ class PlainOutput final : public ConsoleOutput {
   static constexpr size_t kBufferSize = 1024;
 
   void Put(const char* bytes, size_t count);
+  void ShowCharacter(uint8_t character);
 
   int fd_;
   GlyphEncoding glyphs_;

@@ -12,10 +12,26 @@ void FillScreen(Screen& screen, uint8_t attribute) {
   for (Cell& cell : screen.cells) cell = Cell{' ', attribute};
 }
 
+// Every start clears its 80 x 25 cells. On the host they are copied a
+// block of blanks at a time, which the compiler does in a few wide moves,
+// where a cell at a time costs some 8,000 instructions; the DOS build
+// keeps the smaller loop.
 void ClearScreen(Screen& screen, uint8_t attribute) {
   ClampScreen(screen);
+#ifdef AREAWALK_REAL_MODE
   const size_t count = size_t{screen.rows} * screen.columns;
   for (size_t cell = 0; cell < count; ++cell) screen.cells[cell] = Cell{' ', attribute};
+#else
+  constexpr size_t kBlock = 16;
+  Cell blanks[kBlock];
+  for (Cell& blank : blanks) blank = Cell{' ', attribute};
+  Cell* cell = screen.cells;
+  Cell* const end = cell + size_t{screen.rows} * screen.columns;
+  for (; end - cell >= static_cast<ptrdiff_t>(kBlock); cell += kBlock) {
+    for (size_t i = 0; i < kBlock; ++i) cell[i] = blanks[i];
+  }
+  for (; cell < end; ++cell) *cell = blanks[0];
+#endif
 }
 
 void ClearRow(Screen& screen, uint8_t row, uint8_t attribute) {

@@ -110,7 +110,10 @@ uint16_t HostDos::CreateTemporaryIn(Directory directory, const char*, char* leaf
   uint16_t status = kOk;
   int descriptor = CreateTemporaryFile(place, runStart_, &name, &status);
   if (descriptor < 0) return status;
-  status = TakeDescriptor(descriptor, O_RDWR | O_CREAT, kReadWriteAccess, ShareLock::kNone, handle);
+  // Made without O_NONBLOCK, the descriptor is taken as it is: it needs
+  // no change to blocking.
+  status = TakeDescriptor(descriptor, O_RDWR | O_CREAT, kReadWriteAccess, ShareLock::kNone, handle,
+                          true);
   if (status != kOk) {
     unlinkat(place, name.c_str(), 0);
     return status;

@@ -147,11 +147,13 @@ uint16_t ReplaceInPlace(int directory, int descriptor, const std::string& from,
                          held.st_dev == replaced.st_dev && held.st_ino == replaced.st_ino;
       const int old =
           holds ? replacedDescriptor : OpenInPlace(directory, to, O_RDONLY | O_NONBLOCK, 0);
+      // The held file was found to be the one at the name just above; a
+      // file opened here is checked to be it.
       struct stat opened;
-      if (old >= 0 && fstat(old, &opened) == 0 && opened.st_dev == replaced.st_dev &&
-          opened.st_ino == replaced.st_ino) {
-        mode = CopyAttributes(old, descriptor, mode);
-      }
+      const bool isReplaced =
+          holds || (old >= 0 && fstat(old, &opened) == 0 && opened.st_dev == replaced.st_dev &&
+                    opened.st_ino == replaced.st_ino);
+      if (isReplaced) mode = CopyAttributes(old, descriptor, mode);
       if (old >= 0 && !holds) close(old);
     }
   }

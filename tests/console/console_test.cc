@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "console/memory_output.h"
 #include "console/plain_output.h"
@@ -336,4 +337,59 @@ TEST(ConsoleResizeTest, TheNextWriteTakesTheNewSize) {
     EXPECT_EQ(screen.cursorColumn, 3);
     console::CloseConsole();
   }
+}
+
+// Text reaches the output a row's run at a time; an output that shows
+// cells one by one is told of each cell of a run, in order, at its place,
+// with the glyph and attribute the model holds there.
+TEST(ConsoleRunTest, AnOutputOfSingleCellsIsToldOfEveryCellInOrder) {
+  struct Told {
+    uint8_t row, column, character, attribute;
+    bool operator==(const Told&) const = default;
+  };
+  class CellOutput final : public console::ConsoleOutput {
+   public:
+    void Begin(console::Screen& screen) override {
+      screen.cursorRow = 0;
+      screen.cursorColumn = 0;
+    }
+    void CellWritten(const console::Screen& screen, uint8_t row, uint8_t column) override {
+      const console::Cell& cell = screen.At(row, column);
+      told.push_back({row, column, cell.character, cell.attribute});
+    }
+    void CursorMoved(const console::Screen&) override {}
+    void ScrolledUp(const console::Screen&, uint8_t) override {}
+    void Flush() override {}
+    uint8_t ReadKey(uint8_t*) override { return console::kEnterKey; }
+    void DiscardKeys() override {}
+    void End() override {}
+    std::vector<Told> told;
+  };
+  dos::FakeDos dos;
+  rt::StartRunTime(dos, 1024);
+  CellOutput output;
+  console::StartConsole(output);
+  console::SetTextAttr(0x1E);
+  const std::string text = "ab\r\ncd" + std::string(85, 'x') + "\ae";  // the bell draws nothing
+  console::WriteBytes(text.data(), text.size());
+  console::SetTextAttr(0x4F);
+  console::WriteGlyphs("\r\n", 2);  // stored as glyphs, not acted on
+
+  // Where each glyph lands, one at a time as on the PC.
+  std::vector<Told> expected;
+  uint8_t row = 0, column = 0;
+  auto put = [&](char character, uint8_t attribute) {
+    expected.push_back({row, column, static_cast<uint8_t>(character), attribute});
+    if (++column == console::kColumns) column = 0, ++row;
+  };
+  put('a', 0x1E), put('b', 0x1E);
+  row = 1, column = 0;
+  put('c', 0x1E), put('d', 0x1E);
+  for (int i = 0; i < 85; ++i) put('x', 0x1E);
+  put('e', 0x1E);
+  put('\r', 0x4F), put('\n', 0x4F);
+  EXPECT_EQ(output.told, expected);
+  EXPECT_EQ(CurrentScreen().cursorRow, row);
+  EXPECT_EQ(CurrentScreen().cursorColumn, column);
+  console::CloseConsole();
 }
