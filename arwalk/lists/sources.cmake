@@ -18,3 +18,12 @@ set(ARWALK_LISTS_HOST_SOURCES
 # The same in the DOS build, which keeps them as filed.
 set(ARWALK_LISTS_DOS_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/filter_index_dos.cc)
+# The engine of a list, which the lister asks (it reads the entries from
+# the run time's memory pool): what both builds share, and the parts of a
+# host (the automaton, the sets read once) and of DOS (the index alone).
+set(ARWALK_LISTS_ENGINE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/list_engine.cc)
+set(ARWALK_LISTS_ENGINE_HOST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/list_engine_host.cc)
+set(ARWALK_LISTS_ENGINE_DOS_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/list_engine_dos.cc)
