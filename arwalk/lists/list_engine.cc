@@ -4,6 +4,9 @@
 // and list_engine_dos.cc.
 #include "arwalk/lists/list_engine.h"
 
+#include "dos/far_buffer.h"
+#include "rt/memory_pool.h"
+
 namespace arwalk {
 namespace {
 
@@ -54,7 +57,8 @@ bool ListEngine::TestCandidate(const void* context, uint16_t number, bool byNumb
 /// Whether two entries of the list being loaded are the same text.
 bool ListEngine::SameEntries(const void* context, uint16_t earlier, uint16_t number) {
   const auto& engine = *static_cast<const ListEngine*>(context);
-  const uint8_t* inPlace = engine.EntriesInPlace();
+  const auto* inPlace =
+      static_cast<const uint8_t*>(dos::NearAddress(rt::BlockBuffer(engine.entries_)));
   ListEntry first;
   ListEntry second;
   const ListEntry& a = engine.EntryAt(inPlace, earlier, first);

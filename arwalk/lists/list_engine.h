@@ -17,7 +17,6 @@
 
 #include "arwalk/lists/filter_index.h"
 #include "arwalk/lists/wildcard.h"
-#include "dos/far_buffer.h"
 #include "rt/counted_string.h"
 #include "rt/memory_pool.h"
 
@@ -125,10 +124,6 @@ class ListEngine {
   static bool TestCandidate(const void* context, uint16_t number, bool byNumber);
   static bool NoteSelecting(const void* context, uint16_t number, bool byNumber);
   static bool SameEntries(const void* context, uint16_t earlier, uint16_t number);
-  /// The entries, when their block lies in the program's data (on a host).
-  const uint8_t* EntriesInPlace() const {
-    return static_cast<const uint8_t*>(dos::NearAddress(rt::BlockBuffer(entries_)));
-  }
   /// Entry `number` where it lies, when the entries lie in the program's
   /// data; otherwise copied into `copy`.
   const ListEntry& EntryAt(const uint8_t* inPlace, uint16_t number, ListEntry& copy) const {
@@ -143,8 +138,10 @@ class ListEngine {
   FilterIndex index_ = {};  // the entries by key, built as they are loaded
 #if defined(AREAWALK_REAL_MODE)
   // On DOS the index alone answers, and an entry's sets are read at each
-  // test: the engine has nothing else to keep or to clear.
+  // test: the engine has nothing else to keep or to clear. The entries lie
+  // outside the data segment, and are read into a copy.
   void ClearRoom() {}
+  const uint8_t* EntriesInPlace() const { return nullptr; }
   void NoteEntry(uint16_t, bool) {}
   bool TestsPattern(uint16_t, const ListEntry& entry, const NameInQuestion& area) const {
     return MatchWildcard(area.text, area.length, entry.Data(), entry.Length());
@@ -165,8 +162,13 @@ class ListEngine {
   uint16_t beside_[kMostBeside] = {};
   // Where it has room: the entries' sets as read once. None: read per test.
   ListSets* sets_ = nullptr;
+  // The entries where they lie, found once the list is loaded rather than
+  // for each name (a block of the pool stays where it was taken); none
+  // while it loads: read into a copy.
+  const uint8_t* inPlace_ = nullptr;
 
   void ClearRoom();
+  const uint8_t* EntriesInPlace() const { return inPlace_; }
   void NoteEntry(uint16_t number, bool matchesNothing);
   bool TestsPattern(uint16_t number, const ListEntry& entry, const NameInQuestion& area) const;
   void BuildAutomaton();

@@ -4,6 +4,8 @@
 #include "arwalk/lists/list_automaton.h"
 #include "arwalk/lists/list_engine.h"
 #include "arwalk/lists/list_sets.h"
+#include "dos/far_buffer.h"
+#include "rt/memory_pool.h"
 
 namespace arwalk {
 namespace {
@@ -95,6 +97,7 @@ void ListEngine::TakeRoom(ListRoom room) {
 }
 
 void ListEngine::ClearRoom() {
+  inPlace_ = nullptr;
   byAutomaton_ = false;
   if (sets_ == nullptr || sets_->tables == 0) return;
   for (uint16_t& slot : sets_->slots) slot = 0;
@@ -121,6 +124,7 @@ bool ListEngine::TestsPattern(uint16_t number, const ListEntry& entry,
 }
 
 void ListEngine::Seal() {
+  inPlace_ = static_cast<const uint8_t*>(dos::NearAddress(rt::BlockBuffer(entries_)));
   SealFilterIndex(index_);
   // Only a list that needs it makes its automaton, so that the pages of one
   // that is not used are never touched.
