@@ -121,6 +121,7 @@ class ListAutomaton {
 
   [[gnu::noinline]] int32_t MakeStep(int32_t state, uint8_t c);
   [[gnu::noinline]] int32_t StartFor(const char* name, size_t length);
+  uint64_t GatesOpenedBy(const char* name, size_t length) const;  // bit g: gate g
   void ForgetStart() { plainStart_ = kUnmade; }
   static constexpr int32_t StepToFinal(int32_t state) { return -2 - state; }
   static constexpr int32_t FinalState(int32_t step) { return -2 - step; }
