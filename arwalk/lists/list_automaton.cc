@@ -1,7 +1,5 @@
 #include "arwalk/lists/list_automaton.h"
 
-#if !defined(AREAWALK_REAL_MODE)
-
 #include "arwalk/lists/bits.h"
 #include "arwalk/lists/wildcard.h"
 
@@ -471,5 +469,3 @@ bool ListAutomaton::Answer(const char* name, size_t length, bool* selected) {
 }
 
 }  // namespace arwalk
-
-#endif

@@ -1,4 +1,5 @@
-// The automaton of a list, on a host: every pattern of the list run over a
+// The automaton of a list, on a host (the DOS build has no room for it,
+// and compiles none of it): every pattern of the list run over a
 // name at once, one step a character, so that a name costs the same few
 // steps whatever shapes the entries have, sets and stars at both ends
 // included, where the index must try every entry its keys cannot rule out.
@@ -43,8 +44,6 @@
 #include <cstdint>
 
 namespace arwalk {
-
-#if !defined(AREAWALK_REAL_MODE)
 
 class ListAutomaton;
 
@@ -204,7 +203,5 @@ class ListAutomaton {
   uint32_t states_ = 0;
   int32_t slots_[kSlots];  // the states (number + 1; 0: none) by a hash of their places
 };
-
-#endif
 
 }  // namespace arwalk
