@@ -36,10 +36,8 @@ static_assert(sizeof(ListEntry) == kEntrySize);
 /// arena, so that a list with few states leaves the room to the other.
 enum class ListRoom : uint8_t { kFirst, kSecond };
 
-#if !defined(AREAWALK_REAL_MODE)
-class ListAutomaton;
-struct ListSets;
-#endif
+class ListAutomaton;  // on a host: list_automaton.h
+struct ListSets;      // on a host: list_sets.h
 
 class ListEngine {
  public:
