@@ -7,68 +7,21 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "arwalk/lists/filter_index.h"
-#include "arwalk/lists/list_automaton.h"
-#include "arwalk/lists/wildcard.h"
+#include "arwalk/lists/list_engine.h"
 #include "rt/counted_string.h"
 #include "rt/memory_pool.h"
 
 namespace arwalk {
 
-inline constexpr uint16_t kMaxListEntries = kFilterIndexCapacity;
-inline constexpr uint8_t kEntryLength = 20;
-inline constexpr uint32_t kEntrySize = kEntryLength + 1;
-inline constexpr uint32_t kEntryBlockSize = kMaxListEntries * kEntrySize;  // 21000
-
-using ListEntry = rt::CountedString<kEntryLength>;
-static_assert(sizeof(ListEntry) == kEntrySize);
-
-#if !defined(AREAWALK_REAL_MODE)
-/// The sets of a list's entries, each read once (on a host: the first time
-/// the entry is tried), so that testing an entry never reads its sets
-/// again: a table of what each set gives on each character, one for each
-/// set written alike.
-struct ListSets {
-  static constexpr uint16_t kMostTables = 1024;  // more sets are read as they come
-  static constexpr uint16_t kSlots = 2048;
-  // Every member initialised, so that the two lists' tables are made in the
-  // image (zeros) and a start spends no code or page on their 1.5 MiB.
-  uint16_t tables = 0;
-  SetOutcomes outcomes[kMostTables] = {};
-  uint8_t keyLength[kMostTables] = {};  // each table's set as written, up to its end
-  char key[kMostTables][kEntryLength] = {};
-  uint16_t slots[kSlots] = {};  // the tables (number + 1; 0: none) by a hash of their sets
-  uint16_t at[kMaxListEntries][kEntryLength] = {};  // by entry and position, as PatternSets
-  bool read[kMaxListEntries] = {};                  // the entry's sets are in the tables
-};
-#endif
-
 struct AreaFilter {
   uint16_t count = 0;  // entries loaded
   rt::Block entries;   // room for 1000 entries; entry n at 21 * (n - 1)
-  FilterIndex index;   // the entries by key, built as they are loaded
+  ListEngine engine;   // what answers for the entries, loaded with them
   // What the load saw of the file, for --check: a byte-order mark skipped
   // before the first entry, and the entries whose lines were longer than
   // an entry (bit n - 1 for entry n).
   bool byteOrderMarkSkipped = false;
-  uint8_t cutEntries[(kFilterIndexCapacity + 7) / 8] = {};
-#if !defined(AREAWALK_REAL_MODE)
-  // On a host, where it has room: the automaton of the list, which answers
-  // instead of the index when the list holds entries that the index's keys
-  // leave to be tried on many names (`byAutomaton`). None: the index alone.
-  ListAutomaton* automaton = nullptr;
-  // Where there is none yet: what makes the list's own the first time a
-  // load needs one. None: the index alone.
-  ListAutomaton* (*makeAutomaton)() = nullptr;
-  bool byAutomaton = false;
-  // The few entries the automaton cannot take (a set whose end depends on
-  // the character, as `[A-]B]`), tested one by one beside it.
-  static constexpr uint8_t kMostBeside = 16;
-  uint8_t besideCount = 0;
-  uint16_t beside[kMostBeside];
-  // Where it has room: the entries' sets as read once. None: read per test.
-  ListSets* sets = nullptr;
-#endif
+  uint8_t cutEntries[(kMaxListEntries + 7) / 8] = {};
 };
 
 /// The lists of /I and /X, empty (count 0) when the option is not given;
@@ -83,7 +36,7 @@ void StartAreaFilters(AreaLists& lists);
 
 /// Loads the list from the named text file through ListBuffer. An entry
 /// that can match no name is kept in the list, as the user wrote it, but
-/// left out of the index and the automaton. A file that
+/// left out of the engine's index and automaton. A file that
 /// cannot be opened, and one of more than 1000 lines, is refused with a
 /// message naming it and the run ends with exit code 1, before the output
 /// file is touched.
@@ -91,9 +44,11 @@ void LoadAreaFilter(AreaFilter& list, const rt::String255& name);
 
 /// True when an entry of the list selects the area, by pattern or by number:
 /// the answer of testing every entry in order, found through the list's
-/// index. What the index reads of the name is kept in `area` for the
+/// engine. What the index reads of the name is kept in `area` for the
 /// other list.
-bool MatchAreaFilter(const AreaFilter& list, NameInQuestion& area);
+inline bool MatchAreaFilter(const AreaFilter& list, NameInQuestion& area) {
+  return list.engine.Selects(area);
+}
 
 /// The same for the area of that MatchName and index.
 inline bool MatchAreaFilter(const AreaFilter& list, const char* matchName, size_t matchNameLength,
@@ -134,8 +89,5 @@ rt::String255 UpperText(const rt::CountedString<N>& text) {
   for (size_t i = 0; i < text.Length(); ++i) result.Append(UpperLetter(text[i]));
   return result;
 }
-
-/// The number in decimal, "-" first when negative, no leading zeros.
-rt::String255 NumberText(int32_t value);
 
 }  // namespace arwalk

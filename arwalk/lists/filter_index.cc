@@ -1,5 +1,6 @@
 #include "arwalk/lists/filter_index.h"
 
+#include "arwalk/lists/filter_index_build.h"
 #include "arwalk/lists/filter_index_internal.h"
 
 namespace arwalk {
@@ -61,17 +62,13 @@ void ClearFilterIndex(FilterIndex& index) {
   for (uint16_t& lengths : index.tailLengths) lengths = 0;
   for (uint16_t& first : index.bucketFirst) first = FilterIndex::kNoLink;
   index.restFirst = index.restLast = FilterIndex::kNoLink;
-#if !defined(AREAWALK_REAL_MODE)
-  index.sealed = false;
-#endif
+  Unseal(index);
 }
 
 void AddToFilterIndex(FilterIndex& index, uint16_t number, const char* entry, size_t length,
                       SameEntries same, const void* context) {
   if (number >= kFilterIndexCapacity) return;
-#if !defined(AREAWALK_REAL_MODE)
-  index.sealed = false;
-#endif
+  Unseal(index);
   // An identical entry already filed gives this one's answer, by its
   // number text too.
   if (!AddPatternKey(index, number, entry, length, same, context)) return;

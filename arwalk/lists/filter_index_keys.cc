@@ -1,5 +1,6 @@
 #include "arwalk/lists/bits.h"
 #include "arwalk/lists/filter_index.h"
+#include "arwalk/lists/filter_index_build.h"
 #include "arwalk/lists/filter_index_internal.h"
 #include "arwalk/lists/filter_index_nodes.h"
 #include "arwalk/lists/filter_index_reading.h"
@@ -369,9 +370,7 @@ namespace index_detail {
 bool AddPatternKey(FilterIndex& index, uint16_t node, const char* entry, size_t length,
                    SameEntries same, const void* context) {
   const Reading reading = ReadEntry(entry, length);
-#if !defined(AREAWALK_REAL_MODE)
-  index.needs[node] = reading.needs;
-#endif
+  KeepNeeds(index, node, reading.needs);
   index.nodeOtherEnd[node] = 0;
   const size_t head = PlainHeadLength(entry, length);
   if (head == length && length <= kLongestWhole) {

@@ -1,5 +1,6 @@
 #include "arwalk/lists/bits.h"
 #include "arwalk/lists/filter_index.h"
+#include "arwalk/lists/filter_index_build.h"
 #include "arwalk/lists/filter_index_internal.h"
 #include "arwalk/lists/filter_index_nodes.h"
 
@@ -19,18 +20,6 @@ bool HasSingle(const Singles& singles, uint8_t c) {
   return ((singles[c >> 3] >> (c & 7)) & 1) != 0;
 }
 
-#if !defined(AREAWALK_REAL_MODE)
-/// The kind of each character, for reading a name at once.
-struct KindOfCharacter {
-  uint8_t kind[256] = {};
-  constexpr KindOfCharacter() {
-    for (unsigned c = 0; c < 256; ++c)
-      kind[c] = static_cast<uint8_t>(KindOf(static_cast<uint8_t>(c)));
-  }
-};
-constexpr KindOfCharacter kKindOf;
-#endif
-
 /// A slot of 256 for a pair, for the pairs a name has had probed.
 constexpr uint8_t PairKeySlot(char first, char second) {
   return static_cast<uint8_t>(static_cast<uint8_t>(first) * 31u + static_cast<uint8_t>(second));
@@ -40,137 +29,6 @@ template <size_t N>
 bool HasBit(const uint8_t (&bits)[N], uint16_t n) {
   return ((bits[n >> 3] >> (n & 7)) & 1) != 0;
 }
-
-#if !defined(AREAWALK_REAL_MODE)
-/// The pre-tests of one name: what it holds, read once for each area.
-class NameHolds {
- public:
-  explicit NameHolds(NameInQuestion& name) : name_(name) {}
-
-  bool Meets(const EntryNeeds& needs) {
-    const bool asksHolds = needs.asksHolds;
-    if (asksHolds && !name_.holdsRead) {
-      // The tests that look at the name itself come first, so that an
-      // entry they rule out, or one that asks nothing of what the name
-      // holds (`[A-Z]*`), costs no reading of it.
-      if (!HasPlaces(needs)) return false;
-      Read();
-    }
-    if (asksHolds && !Holds(needs)) return false;
-    return HasPlaces(needs) && HasRepeats(needs, name_.length);
-  }
-
-  /// True when the name lacks one of `characters` or of `pairs` (bits as
-  /// in EntryNeeds), the name read first when it has not been.
-  bool Lacks(uint64_t characters, uint64_t pairs) {
-    if (!name_.holdsRead) Read();
-    return ((characters & ~name_.characters) | (pairs & ~name_.pairs)) != 0;
-  }
-
- private:
-  /// Reads what the name holds; asked only when an entry is to be tested.
-  void Read() {
-    const char* text = name_.text;
-    uint64_t characters = 0;
-    uint64_t pairs = 0;
-    uint64_t kindPairs = 0;
-    unsigned previousKind = 0;
-    for (size_t i = 0; i < name_.length; ++i) {
-      const uint8_t c = static_cast<uint8_t>(text[i]);
-      const unsigned kind = kKindOf.kind[c];
-      characters |= CharacterBit(c);
-      if (i > 0) {
-        pairs |= uint64_t{1} << PairBit(text[i - 1], text[i]);
-        kindPairs |= uint64_t{1} << (8 * previousKind + kind);
-      }
-      previousKind = kind;
-    }
-    name_.characters = characters;
-    name_.pairs = pairs;
-    name_.kindPairs = kindPairs;
-    name_.holdsRead = true;
-  }
-
-  bool Holds(const EntryNeeds& needs) const {
-    return (needs.characters & ~name_.characters) == 0 && (needs.pairs & ~name_.pairs) == 0 &&
-           (needs.kindPairs & ~name_.kindPairs) == 0 &&
-           (needs.oneOf == 0 || (needs.oneOf & name_.characters) != 0) &&
-           (needs.pairOneOf == 0 || (needs.pairOneOf & name_.pairs) != 0);
-  }
-
-  /// The length, and the characters and sets at their places.
-  bool HasPlaces(const EntryNeeds& needs) const {
-    const size_t length = name_.length;
-    return length >= needs.shortest && length <= needs.longest && HasHead(needs, length) &&
-           HasTail(needs, length);
-  }
-
-  /// The character needed more than once, that often.
-  bool HasRepeats(const EntryNeeds& needs, size_t length) const {
-    if (needs.repeats < 2) return true;
-    unsigned found = 0;
-    for (size_t i = 0; i < length; ++i) {
-      if (name_.text[i] == needs.repeated && ++found == needs.repeats) return true;
-    }
-    return false;
-  }
-
-  /// The character at `place` from the start (1: the first); place 0
-  /// asks nothing.
-  bool HasAt(size_t place, char c, size_t length) const {
-    return place == 0 || (place <= length && name_.text[place - 1] == c);
-  }
-
-  /// The same from the end, `slack` places further in.
-  bool HasFromEnd(size_t place, char c, size_t length, size_t slack) const {
-    return place == 0 || (place + slack <= length && name_.text[length - place - slack] == c);
-  }
-
-  bool HasHead(const EntryNeeds& needs, size_t length) const {
-    const size_t setPlace = needs.headSetPlace;
-    const size_t widePlace = needs.headWidePlace;
-    return HasAt(needs.headPlace, needs.headCharacter, length) &&
-           HasAt(needs.headPlace2, needs.headCharacter2, length) &&
-           (setPlace == 0 ||
-            (setPlace <= length && (needs.headSet & CharacterBit(static_cast<uint8_t>(
-                                                        name_.text[setPlace - 1]))) != 0)) &&
-           (widePlace == 0 || (widePlace <= length && InSet(needs.headWide, widePlace - 1)));
-  }
-
-  /// True when the name's character at `at` is a member of `members`.
-  bool InSet(const uint64_t (&members)[4], size_t at) const {
-    const uint8_t c = static_cast<uint8_t>(name_.text[at]);
-    return ((members[c >> 6] >> (c & 63)) & 1) != 0;
-  }
-
-  /// The characters and the set at their places from the end, within the
-  /// slack of the closing `?`s.
-  bool HasTail(const EntryNeeds& needs, size_t length) const {
-    if (needs.tailPlace == 0 && needs.tailSetPlace == 0 && needs.tailWidePlace == 0) return true;
-    for (size_t slack = 0; slack <= needs.tailSlack; ++slack) {
-      if (HasTailAt(needs, length, slack)) return true;
-    }
-    return false;
-  }
-
-  bool HasTailAt(const EntryNeeds& needs, size_t length, size_t slack) const {
-    const size_t setPlace = needs.tailSetPlace;
-    const size_t widePlace = needs.tailWidePlace;
-    if (!HasFromEnd(needs.tailPlace, needs.tailCharacter, length, slack) ||
-        !HasFromEnd(needs.tailPlace2, needs.tailCharacter2, length, slack) ||
-        (widePlace != 0 &&
-         (widePlace + slack > length || !InSet(needs.tailWide, length - widePlace - slack)))) {
-      return false;
-    }
-    return setPlace == 0 ||
-           (setPlace + slack <= length &&
-            (needs.tailSet &
-             CharacterBit(static_cast<uint8_t>(name_.text[length - setPlace - slack]))) != 0);
-  }
-
-  NameInQuestion& name_;
-};
-#endif
 
 // A MatchName holds at most this many characters.
 constexpr size_t kLongestName = 255;
@@ -182,13 +40,8 @@ class Probe {
       : index_(index),
         name_{name.text, name.length},
         test_(test),
-        context_(context)
-#if !defined(AREAWALK_REAL_MODE)
-        ,
-        holds_(name)
-#endif
-  {
-  }
+        context_(context),
+        holds_(name) {}
 
   bool Whole() const {
     const size_t length = name_.length;
@@ -309,13 +162,7 @@ class Probe {
   }
 
   /// The pre-tests: false when the name lacks what the entry needs.
-  bool MayMatch([[maybe_unused]] uint16_t node) const {
-#if defined(AREAWALK_REAL_MODE)
-    return true;
-#else
-    return holds_.Meets(index_.needs[node]);
-#endif
-  }
+  bool MayMatch(uint16_t node) const { return holds_.Meets(index_, node); }
 
   /// The keys of one end of the name at one length: alone, and mixed with
   /// the outermost character of the other end.
@@ -331,17 +178,15 @@ class Probe {
     const uint16_t bucket = BucketOf(key);
     const uint16_t first = index_.bucketFirst[bucket];
     if (first == FilterIndex::kNoLink) return false;
-#if !defined(AREAWALK_REAL_MODE)
-    if (index_.sealed) return TestSealed(bucket, TagOf(key), kind);
-#endif
+    if (NameHolds::Sealed(index_)) return TestSealed(bucket, TagOf(key), kind);
     return TestChain(first, TagOf(key), kind);
   }
 
-#if !defined(AREAWALK_REAL_MODE)
-  /// The same along the sealed chain of `bucket`.
+  /// The same along the sealed chain of `bucket` (on a host; on DOS the
+  /// chains stay as filed, and this is never asked).
   [[gnu::noinline]] bool TestSealed(uint16_t bucket, uint8_t tag, KeyKind kind) const {
-    const SealedNode* node = index_.sealedNodes + index_.sealedFirst[bucket];
-    const SealedNode* const end = index_.sealedNodes + index_.sealedFirst[bucket + 1];
+    const SealedNode* node = NameHolds::SealedChain(index_, bucket);
+    const SealedNode* const end = NameHolds::SealedChain(index_, bucket + 1);
     for (; node != end; ++node) {
       if (node->tag != tag) continue;
       if (node->role == kNumberNode) {
@@ -357,7 +202,6 @@ class Probe {
     }
     return false;
   }
-#endif
 
   /// Tests the candidates of the chain from `link` whose tag is `tag`.
   [[gnu::noinline]] bool TestChain(uint16_t link, uint8_t tag, KeyKind kind) const {
@@ -404,9 +248,7 @@ class Probe {
   const Ends name_;
   CandidateTest test_;
   const void* context_;
-#if !defined(AREAWALK_REAL_MODE)
   mutable NameHolds holds_;
-#endif
   mutable uint32_t endHash_[2 * kLongestEnd];
   mutable uint32_t known_ = 0;
 };

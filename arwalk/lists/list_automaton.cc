@@ -1,7 +1,5 @@
 #include "arwalk/lists/list_automaton.h"
 
-#if !defined(AREAWALK_REAL_MODE)
-
 #include "arwalk/lists/bits.h"
 #include "arwalk/lists/wildcard.h"
 
@@ -370,16 +368,29 @@ int32_t ListAutomaton::Keep(const uint64_t* places) {
   return Make(places, hash);
 }
 
+uint64_t ListAutomaton::GatesOpenedBy(const char* name, size_t length) const {
+  // Four characters a round, into two masks: the loop costs a name of 255
+  // characters (as an adversary's board has) less than a step of each, and
+  // does not depend on where its code happens to lie.
+  uint64_t open = 0;
+  uint64_t alsoOpen = 0;
+  size_t i = 0;
+  for (; i + 4 <= length; i += 4) {
+    open |= gatesOf_[static_cast<uint8_t>(name[i])] | gatesOf_[static_cast<uint8_t>(name[i + 1])];
+    alsoOpen |=
+        gatesOf_[static_cast<uint8_t>(name[i + 2])] | gatesOf_[static_cast<uint8_t>(name[i + 3])];
+  }
+  for (; i < length; ++i) open |= gatesOf_[static_cast<uint8_t>(name[i])];
+  return open | alsoOpen;
+}
+
 int32_t ListAutomaton::StartFor(const char* name, size_t length) {
   if (ListStates.epoch_[end_] != epoch_) {
     // Its end of the arena was taken over: it starts over.
     LayOut();
     DropStates();
   }
-  uint64_t open = 0;
-  if (gates_ > 0) {
-    for (size_t i = 0; i < length; ++i) open |= gatesOf_[static_cast<uint8_t>(name[i])];
-  }
+  const uint64_t open = gates_ > 0 ? GatesOpenedBy(name, length) : 0;
   const uint32_t slot =
       static_cast<uint32_t>((open * 0x9E3779B97F4A7C15u) >> 58) & (kStartSlots - 1);
   if (startStates_[slot] != kUnmade && startGates_[slot] == open) return startStates_[slot];
@@ -458,5 +469,3 @@ bool ListAutomaton::Answer(const char* name, size_t length, bool* selected) {
 }
 
 }  // namespace arwalk
-
-#endif

@@ -1,4 +1,5 @@
-// The automaton of a list, on a host: every pattern of the list run over a
+// The automaton of a list, on a host (the DOS build has no room for it,
+// and compiles none of it): every pattern of the list run over a
 // name at once, one step a character, so that a name costs the same few
 // steps whatever shapes the entries have, sets and stars at both ends
 // included, where the index must try every entry its keys cannot rule out.
@@ -43,8 +44,6 @@
 #include <cstdint>
 
 namespace arwalk {
-
-#if !defined(AREAWALK_REAL_MODE)
 
 class ListAutomaton;
 
@@ -121,6 +120,7 @@ class ListAutomaton {
 
   [[gnu::noinline]] int32_t MakeStep(int32_t state, uint8_t c);
   [[gnu::noinline]] int32_t StartFor(const char* name, size_t length);
+  uint64_t GatesOpenedBy(const char* name, size_t length) const;  // bit g: gate g
   void ForgetStart() { plainStart_ = kUnmade; }
   static constexpr int32_t StepToFinal(int32_t state) { return -2 - state; }
   static constexpr int32_t FinalState(int32_t step) { return -2 - step; }
@@ -203,7 +203,5 @@ class ListAutomaton {
   uint32_t states_ = 0;
   int32_t slots_[kSlots];  // the states (number + 1; 0: none) by a hash of their places
 };
-
-#endif
 
 }  // namespace arwalk

@@ -8,6 +8,8 @@
 #include <iterator>
 
 #include "arwalk/run_state.h"
+#include "arwalk/lists/list_automaton.h"
+#include "arwalk/lists/list_sets.h"
 #include "arwalk/lists/wildcard.h"
 #include "lister_fixture.h"
 #include "rt/io_status.h"
@@ -329,13 +331,13 @@ TEST_F(AreaFilterTest, AgreesWithThePlainTestOnGeneratedLists) {
       entries.push_back(entry);
     }
     list.count = 0;
-    list.automaton = forAutomaton ? &automaton : nullptr;
+    list.engine.UseAutomaton(forAutomaton ? &automaton : nullptr);
     // The sets read once at load, or read as they come, by turns.
-    list.sets = round % 3 != 2 ? &sets : nullptr;
+    list.engine.UseSets(round % 3 != 2 ? &sets : nullptr);
     ASSERT_EQ(Load(ListFile(entries)), -1);
-    if (list.byAutomaton) {
+    if (list.engine.ByAutomaton()) {
       ++byAutomaton;
-      if (list.besideCount > 0) ++withBeside;
+      if (list.engine.BesideCount() > 0) ++withBeside;
       if (bad) ++withBadEntries;
     }
     ASSERT_EQ(Entries(), entries);
@@ -358,7 +360,7 @@ TEST_F(AreaFilterTest, AgreesWithThePlainTestOnGeneratedLists) {
       ++asked;
       if (expected) ++selected;
     }
-    if (list.byAutomaton) restarts += automaton.Restarts();
+    if (list.engine.ByAutomaton()) restarts += automaton.Restarts();
   }
   automaton.LimitMemory(~0u, ~0u);
   // Both answers must come often enough for the comparison to mean anything,
@@ -380,9 +382,9 @@ TEST_F(AreaFilterTest, AnAutomatonWhoseMemoryFillsStartsOverAndKeepsAnswering) {
   std::vector<std::string> entries;
   for (char letter = 'A'; letter <= 'T'; ++letter)
     entries.push_back(std::string("*") + letter + "??????????[YZ]");
-  list.automaton = &automaton;
+  list.engine.UseAutomaton(&automaton);
   ASSERT_EQ(Load(ListFile(entries)), -1);
-  ASSERT_TRUE(list.byAutomaton);
+  ASSERT_TRUE(list.engine.ByAutomaton());
   areawalk_test::SplitMix64 random(0x6A7E);
   size_t selected = 0;
   for (int query = 0; query < 20000; ++query) {
@@ -404,12 +406,12 @@ TEST_F(AreaFilterTest, AnAutomatonWhoseMemoryFillsStartsOverAndKeepsAnswering) {
 // same first selecting entry.
 TEST_F(AreaFilterTest, AnEntryThatCanMatchNothingIsLeftOutAndCostsOnlyItself) {
   static arwalk::ListAutomaton automaton;
-  list.automaton = &automaton;
+  list.engine.UseAutomaton(&automaton);
   const std::vector<std::string> entries = {"[A-Z", "*[!X][!Y]Q*", "[A-]",  "*[A-]B]*",
                                             "#:7[", "[]",          "UTILS", "*[!A-]"};
   ASSERT_EQ(Load(ListFile(entries)), -1);
-  ASSERT_TRUE(list.byAutomaton);
-  EXPECT_EQ(list.besideCount, 2u);  // `[A-]` and `*[A-]B]*`
+  ASSERT_TRUE(list.engine.ByAutomaton());
+  EXPECT_EQ(list.engine.BesideCount(), 2u);  // `[A-]` and `*[A-]B]*`
   struct Asked {
     const char* name;
     uint32_t index;

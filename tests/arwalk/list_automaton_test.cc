@@ -129,6 +129,30 @@ TEST(ListAutomatonTest, LeavesASetOfOpenEndToTheCaller) {
   }
 }
 
+// A pattern with a token that takes no printable character is started only
+// on a name that holds one of its characters: found wherever it stands in
+// names of every length up to 13, past the rounds of four characters the
+// names are read in and in each place of a round, and for each of two
+// such tokens apart.
+TEST(ListAutomatonTest, FindsTheCharacterThatStartsAPatternAnywhereInTheName) {
+  const std::vector<std::string> patterns = {std::string("*[\x01-\x03]*"),
+                                             std::string("A*[\x1E\x1F]"), "*BQ"};
+  std::vector<std::string> names;
+  for (size_t length = 0; length <= 13; ++length) {
+    names.push_back(std::string(length, 'A'));
+    for (size_t at = 0; at < length; ++at) {
+      for (char c : {'\x02', '\x1F', 'Q'}) {
+        std::string name(length, 'A');
+        name[at] = c;
+        names.push_back(name);
+        name[length - 1] = c;
+        names.push_back(name);
+      }
+    }
+  }
+  ExpectSameAnswers(patterns, names);
+}
+
 // With room for no more than two states, nearly every step drops them all
 // and makes them again from the name under way; a name's start is made
 // again as well. The answers stay the matcher's, with tokens that take no
