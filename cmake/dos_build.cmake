@@ -72,6 +72,7 @@ foreach(tool SCRDUMP STUFFKEY VMODE FILLATTR BLINKBIT)
     COMMAND ${NASM} -f bin -w+all -w+error -I${root}/tests/dosbox/
             -o ${CMAKE_BINARY_DIR}/${tool}.COM ${root}/tests/dosbox/${source}.asm
     DEPENDS ${root}/tests/dosbox/${source}.asm ${root}/tests/dosbox/hex_argument.inc
+            ${root}/tests/dosbox/file_argument.inc
     VERBATIM)
   list(APPEND dosbox_tools ${CMAKE_BINARY_DIR}/${tool}.COM)
 endforeach()

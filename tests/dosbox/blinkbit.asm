@@ -3,30 +3,9 @@
 ; while attribute bit 7 blinks, clear while it brightens the background
 ; (iCE colours). The DOSBox cases read it before and after ADSCREEN.EXE.
         org 0x100
+%include "file_argument.inc"
 
-        mov si, 0x81
-.skip:
-        lodsb
-        cmp al, ' '
-        je .skip
-        cmp al, 13
-        je .fail
-        mov di, name
-.copy:
-        stosb
-        lodsb
-        cmp al, ' '
-        je .named
-        cmp al, 13
-        jne .copy
-.named:
-        mov byte [di], 0
-        mov ah, 0x3C
-        xor cx, cx
-        mov dx, name
-        int 0x21
-        jc .fail
-        mov bx, ax
+        create_file_argument .fail, name
 
         push es
         mov ax, 0x40

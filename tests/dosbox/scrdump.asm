@@ -3,30 +3,9 @@
 ; then the cursor's column and row (BIOS data 0040:0050). The DOSBox
 ; cases compare it with the in-memory screen of the host build.
         org 0x100
+%include "file_argument.inc"
 
-        mov si, 0x81
-.skip:
-        lodsb
-        cmp al, ' '
-        je .skip
-        cmp al, 13
-        je .fail
-        mov di, name
-.copy:
-        stosb
-        lodsb
-        cmp al, ' '
-        je .named
-        cmp al, 13
-        jne .copy
-.named:
-        mov byte [di], 0
-        mov ah, 0x3C
-        xor cx, cx
-        mov dx, name
-        int 0x21
-        jc .fail
-        mov bx, ax
+        create_file_argument .fail, name
 
         push ds
         mov ax, 0x40
