@@ -62,6 +62,20 @@ void AppendCodePoint(rt::String255& message, uint32_t codePoint) {
   for (; shift >= 0; shift -= 4) message.Append(kHex[(codePoint >> shift) & 0x0F]);
 }
 
+// "NAME:LINE:COLUMN: U+XXXX is not in code page 437", for a character of
+// the file that code page 437 lacks.
+rt::String255 UnmappableText(const AdFileFault& fault) {
+  rt::String255 text = settings->fileName;
+  text.Append(':');
+  AppendNumber(text, fault.line);
+  text.Append(':');
+  AppendNumber(text, fault.column);
+  text.Append(": ", 2);
+  AppendCodePoint(text, fault.codePoint);
+  AppendText(text, " is not in code page 437");
+  return text;
+}
+
 // "NAME: " and `text`, and the end of the run with 1.
 [[noreturn]] void EndWithMessage(const rt::String255& text) {
   rt::String255 message = settings->fileName;
@@ -81,15 +95,7 @@ void AppendCodePoint(rt::String255& message, uint32_t codePoint) {
     EndWithMessage(text);
   }
   if (fault.status != 0) EndWithMessage(rt::MakeCounted(StatusText(fault.status)));
-  rt::String255 message = settings->fileName;
-  message.Append(':');
-  AppendNumber(message, fault.line);
-  message.Append(':');
-  AppendNumber(message, fault.column);
-  message.Append(": ", 2);
-  AppendCodePoint(message, fault.codePoint);
-  AppendText(message, " is not in code page 437");
-  WriteError(message);
+  WriteError(UnmappableText(fault));
   rt::Halt(1);
 }
 
@@ -116,14 +122,7 @@ void ReadTheArt(ArtRows rows = ArtRows::kAsBuilt) {
   const ArtRead read = ReadArt(adFile, artCanvas, &artSauce, nullptr, rows);
   if (read == ArtRead::kReadFailed) EndWithStatus(adFile.status);
   CloseAdFile(adFile);
-  if (read == ArtRead::kTooWide) {
-    rt::String255 text = rt::MakeCounted("the art is ");
-    AppendNumber(text, artSauce.width);
-    AppendText(text, " columns wide; adscreen shows art up to ");
-    AppendNumber(text, kMaxArtWidth);
-    AppendText(text, " columns");
-    EndWithMessage(text);
-  }
+  if (read == ArtRead::kTooWide) EndWithMessage(TooWideText(artSauce.width));
   if (read == ArtRead::kTooTall) {
     rt::String255 text = rt::MakeCounted("the art passes the ");
     AppendNumber(text, artCanvas.MostRows());
@@ -273,14 +272,8 @@ void PaintPrompt() {
 uint32_t unmappableFound = 0;
 
 void ReportUnmappable(const AdFileFault& fault) {
-  rt::String255 text = settings->fileName;
-  text.Append(':');
-  AppendNumber(text, fault.line);
-  text.Append(':');
-  AppendNumber(text, fault.column);
-  text.Append(": ", 2);
-  AppendCodePoint(text, fault.codePoint);
-  AppendText(text, " is not in code page 437: it is shown as ?");
+  rt::String255 text = UnmappableText(fault);
+  AppendText(text, ": it is shown as ?");
   PutOutputString(text);
   PutOutputText("\n");
   ++unmappableFound;

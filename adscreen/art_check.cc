@@ -155,15 +155,18 @@ uint32_t CheckArt(AdFile& file, ArtCanvas& canvas, const rt::String255& name, Ar
   CheckSauce(sauce);
   SauceInfo again;
   *read = ReadArt(file, canvas, &again, &ReportStumble);
-  if (*read == ArtRead::kTooWide) {
-    rt::String255 message = rt::MakeCounted("the art is ");
-    AppendNumber(message, sauce.width);
-    AppendText(message, " columns wide; adscreen shows art up to ");
-    AppendNumber(message, kMaxArtWidth);
-    AppendText(message, " columns");
-    ReportSauce(message);
-  }
+  if (*read == ArtRead::kTooWide) ReportSauce(TooWideText(sauce.width));
   return findings;
+}
+
+rt::String255 TooWideText(uint16_t width) {
+  rt::String255 text;
+  AppendText(text, "the art is ");
+  AppendNumber(text, width);
+  AppendText(text, " columns wide; adscreen shows art up to ");
+  AppendNumber(text, kMaxArtWidth);
+  AppendText(text, " columns");
+  return text;
 }
 
 }  // namespace adscreen

@@ -22,4 +22,8 @@ namespace adscreen {
 /// reading ended.
 uint32_t CheckArt(AdFile& file, ArtCanvas& canvas, const rt::String255& name, ArtRead* read);
 
+/// Why art of `width` columns cannot be shown: its width and the most
+/// adscreen shows. Said by --check, and by a run that refuses the art.
+rt::String255 TooWideText(uint16_t width);
+
 }  // namespace adscreen
