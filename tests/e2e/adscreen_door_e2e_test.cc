@@ -30,6 +30,7 @@
 #include "tests/common/pseudo_terminal.h"
 #include "tests/common/run_to_halt.h"
 #include "tests/dos/temp_tree.h"
+#include "tests/e2e/painted_ad.h"
 #include "tests/e2e/program_runner.h"
 
 namespace e2e {
@@ -43,25 +44,6 @@ long MillisecondsNow() {
   timespec now = {};
   clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
-// The advertisement as the screen model paints it from the top of a
-// cleared 80 x 25 screen, prompt included: the built-in one, or `file`.
-console::Screen ModelOfTheDoor(const std::string& file = "") {
-  dos::FakeDos dos;
-  rt::StartRunTime(dos, 1024);
-  adscreen::RunSettings settings;
-  if (!file.empty()) {
-    dos.AddFile("AD.TXT", file);
-    settings.fileName = rt::MakeCounted("AD.TXT");
-  }
-  console::MemoryOutput output;
-  output.SetStart(25, 0, 0);
-  output.QueueKey('x');
-  console::StartConsole(output);
-  EXPECT_EQ(test_support::RunToHalt([&settings] { adscreen::RunAdscreen(settings); }), 0);
-  console::CloseConsole();
-  return console::CurrentScreen();
 }
 
 // Compares what the caller's terminal shows with the model; without
@@ -263,7 +245,8 @@ TEST(AdscreenDoorTest, TheCallerIsSentTheCellsOfTheModelThroughAPipe) {
     EXPECT_EQ(result.errors, "");
     test_support::AnsiScreen shown;
     shown.Draw(result.output, c.utf8);
-    ExpectTheModel(shown, ModelOfTheDoor(c.ownFile ? OwnAdvertisement() : ""), c.colours, c.utf8);
+    ExpectTheModel(shown, PaintedInMemory(80, 0, c.ownFile ? OwnAdvertisement() : ""), c.colours,
+                   c.utf8);
   }
 }
 
@@ -537,7 +520,7 @@ TEST_F(AdscreenSocatTest, TheCallerSeesTheModelAndEachKeyOfTheTableEndsTheRun) {
       {"IAC IAC, the byte 255", iac + iac},
       {"an arrow key", "\x1b[A"},
   };
-  const console::Screen model = ModelOfTheDoor();
+  const console::Screen model = PaintedInMemory();
   int port = kFirstPort;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -18,6 +18,7 @@
 #include "rt/runtime.h"
 #include "tests/common/run_to_halt.h"
 #include "tests/dos/temp_tree.h"
+#include "tests/e2e/painted_ad.h"
 #include "tests/e2e/program_runner.h"
 #include "tests/e2e/tmux_pane.h"
 #include "tests/fake_dos/fake_dos.h"
@@ -50,27 +51,6 @@ std::string OwnAdvertisement() {
          std::string(90, '~') +
          "`07\n"
          "`8CNew files`07 ` daily\n";
-}
-
-// The advertisement as the screen model paints it on a clear screen of 25
-// rows, `columns` wide, from the start of row `startRow` (counted from 0):
-// the built-in one, or the file that holds `file`.
-console::Screen PaintedInMemory(uint8_t columns = 80, uint8_t startRow = 0,
-                                const std::string& file = "") {
-  dos::FakeDos dos;
-  rt::StartRunTime(dos, 1024);
-  adscreen::RunSettings settings;
-  if (!file.empty()) {
-    dos.AddFile("AD.TXT", file);
-    settings.fileName = rt::MakeCounted("AD.TXT");
-  }
-  console::MemoryOutput output;
-  output.SetStart(25, startRow, 0);
-  output.SetColumns(columns);
-  output.QueueKey('x');
-  console::StartConsole(output);
-  EXPECT_EQ(test_support::RunToHalt([&settings] { adscreen::RunAdscreen(settings); }), 0);
-  return console::CurrentScreen();
 }
 
 std::string Utf8Of(uint8_t character) {
