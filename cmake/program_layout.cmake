@@ -31,3 +31,24 @@ endif()
 if(AREAWALK_HAS_PACKED_RELOCS)
   target_link_options(areawalk_program_linking INTERFACE -Wl,-z,pack-relative-relocs)
 endif()
+
+# The code of the short runs (the usage screen, --help, a board with no
+# areas) ahead of the rest of the text: the kernel maps a program's pages
+# in windows of 64 KiB around each page touched, so code a short run uses
+# that lies spread over the whole text brings all of it in. A linker
+# script per program names the sections of those functions
+# (tools/make_text_order.sh writes it from runs of the built program;
+# `cmake --build --preset default --target text-order` runs it again).
+# Only where the linker takes such a script; the order changes no code.
+check_linker_flag(CXX "-Wl,-T,${CMAKE_CURRENT_LIST_DIR}/arwalk_text_order.ld"
+                  AREAWALK_HAS_TEXT_ORDER)
+
+#   areawalk_order_text(TARGET) places TARGET's short-run code first, by
+#   cmake/TARGET_text_order.ld.
+function(areawalk_order_text target)
+  set(script ${PROJECT_SOURCE_DIR}/cmake/${target}_text_order.ld)
+  if(AREAWALK_HAS_TEXT_ORDER AND EXISTS ${script})
+    target_link_options(${target} PRIVATE "LINKER:-T,${script}")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${script})
+  endif()
+endfunction()
