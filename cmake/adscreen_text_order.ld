@@ -10,6 +10,8 @@ SECTIONS
     *crti.o(.text .text.*)
     *crtbegin*.o(.text .text.*)
     *crtend*.o(.text .text.*)
+    /* The exit's code, which the linker would put after all the rest. */
+    KEEP (*(SORT_NONE(.fini)))
     /* adscreen --help */
     *(.text._GLOBAL__sub_I__ZN3dos13DriveOfLetterEc .text._GLOBAL__sub_I__ZN3dos13DriveOfLetterEc.* .text.startup._GLOBAL__sub_I__ZN3dos13DriveOfLetterEc .text.startup._GLOBAL__sub_I__ZN3dos13DriveOfLetterEc.* .text.unlikely._GLOBAL__sub_I__ZN3dos13DriveOfLetterEc .text.unlikely._GLOBAL__sub_I__ZN3dos13DriveOfLetterEc.*)
     *(.text._GLOBAL__sub_I_eh_alloc .text._GLOBAL__sub_I_eh_alloc.* .text.startup._GLOBAL__sub_I_eh_alloc .text.startup._GLOBAL__sub_I_eh_alloc.* .text.unlikely._GLOBAL__sub_I_eh_alloc .text.unlikely._GLOBAL__sub_I_eh_alloc.*)

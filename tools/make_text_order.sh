@@ -68,8 +68,9 @@ executed "$scratch/adscreen.paint" "adscreen (the advertisement, no key to wait 
 # The functions of the shortest run come first, so that it touches the
 # fewest pages, then those the next run adds; each group in the order of
 # the names, so that a new run changes only the lines of what changed.
-# The C run time's start files come before them all: every run goes
-# through them.
+# The C run time's start files and the code run at exit (.fini, which
+# the linker's own script puts at the end of the text) come before them
+# all: every run goes through them.
 #   write_script SCRIPT PROGRAM RUN_NAMES...
 write_script() {
   script=$1
@@ -89,6 +90,8 @@ write_script() {
     echo "    *crti.o(.text .text.*)"
     echo "    *crtbegin*.o(.text .text.*)"
     echo "    *crtend*.o(.text .text.*)"
+    echo "    /* The exit's code, which the linker would put after all the rest. */"
+    echo "    KEEP (*(SORT_NONE(.fini)))"
     for run in "$@"; do
       echo "    /* $(cat "$run.title") */"
       grep -v -e '^0x' -e '^(' "$run" | sed 's/\..*//' |
