@@ -2,7 +2,10 @@
 // as a child in a session of its own, with standard input, output and error
 // on /dev/null (so the console falls back to standard error and never waits
 // on a terminal), and waits for it to end. Beside the time of a run each
-// benchmark reports the child's peak resident memory from wait4().
+// benchmark reports the child's peak resident memory from wait4(), which
+// for a child of this benchmark is at least the benchmark's own size; the
+// start-up runs also report their true peak (peak_rss_KiB), the median of
+// runs made through bench/peak_rss, a parent of a few pages.
 //
 // The runs, in the order they execute, each set beside a floor run earlier
 // in the same run of the binary:
@@ -543,6 +546,60 @@ void ReportMemoryOver(benchmark::State& state, const std::string& key, const std
   state.counters["rss_over_true_KiB"] = static_cast<double>(PeakKiB()[key] - PeakKiB()[base]);
 }
 
+/// The peak resident memory of one run of the command, in KiB, as
+/// bench/peak_rss measures it from a parent of its own; 0 when that failed.
+long TruePeakKiB(const Command& command) {
+  int report[2];
+  if (pipe(report) != 0) return 0;
+  // Made before the fork: the child makes only async-signal-safe calls.
+  std::string reportFd = std::to_string(report[1]);
+  std::vector<char*> argv = {const_cast<char*>(PEAK_RSS_PATH), reportFd.data(),
+                             const_cast<char*>(command.Path())};
+  for (char* const* word = command.Argv(); *word != nullptr; ++word) argv.push_back(*word);
+  argv.push_back(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(report[0]);
+    int null = open("/dev/null", O_RDWR);
+    if (null < 0 || dup2(null, 0) < 0 || dup2(null, 1) < 0 || dup2(null, 2) < 0) _exit(126);
+    if (setsid() < 0 || chdir(command.Directory()) != 0) _exit(126);
+    execve(PEAK_RSS_PATH, argv.data(), command.Envp());
+    _exit(127);
+  }
+  close(report[1]);
+  char text[32] = {};
+  ssize_t length = pid > 0 ? read(report[0], text, sizeof text - 1) : -1;
+  close(report[0]);
+  int status = 0;
+  if (pid > 0) waitpid(pid, &status, 0);
+  if (length <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return 0;
+  return std::strtol(text, nullptr, 10);
+}
+
+/// The true peak memories of the start-up runs, by benchmark.
+std::map<std::string, long>& TruePeakKiBs() {
+  static std::map<std::string, long> peaks;
+  return peaks;
+}
+
+/// Adds the median true peak of 21 runs of the command (made after the
+/// timed ones, so they cost the timing nothing), and how far it lies over
+/// the base's when that one has run.
+void ReportTruePeak(benchmark::State& state, const Command& command, const std::string& key,
+                    const std::string& base) {
+  if (state.error_occurred()) return;
+  std::vector<long> peaks;
+  for (int i = 0; i < 21; ++i) peaks.push_back(TruePeakKiB(command));
+  std::sort(peaks.begin(), peaks.end());
+  if (peaks.front() == 0) return;
+  long median = peaks[peaks.size() / 2];
+  TruePeakKiBs()[key] = median;
+  state.counters["peak_rss_KiB"] = static_cast<double>(median);
+  if (key != base && TruePeakKiBs().count(base) != 0) {
+    state.counters["peak_over_true_KiB"] = static_cast<double>(median - TruePeakKiBs()[base]);
+  }
+}
+
 /// Mean seconds of `runs` runs, for a baseline that was filtered out.
 double MeanOfRuns(const Command& command, int runs) {
   double total = 0;
@@ -835,21 +892,25 @@ void RegisterCliffs(const CliffRuns& runs, const std::string& prefix) {
 void RegisterRuns(const Commands& commands, const MatcherSample& sample) {
   RegisterRun("Run/true", [&commands](benchmark::State& state) {
     TimeRuns(state, commands.processFloor, "true");
+    ReportTruePeak(state, commands.processFloor, "true", "true");
   });
   RegisterRun("Run/arwalk_usage", [&commands](benchmark::State& state) {
     TimeRuns(state, commands.usage, "usage");
     ReportRatio(state, "usage", "true", "vs_true");
     ReportMemoryOver(state, "usage", "true");
+    ReportTruePeak(state, commands.usage, "usage", "true");
   });
   RegisterRun("Run/arwalk_help", [&commands](benchmark::State& state) {
     TimeRuns(state, commands.help, "help");
     ReportRatio(state, "help", "true", "vs_true");
     ReportMemoryOver(state, "help", "true");
+    ReportTruePeak(state, commands.help, "help", "true");
   });
   RegisterRun("Run/arwalk_empty_table", [&commands](benchmark::State& state) {
     TimeRuns(state, commands.emptyTable.command, "empty");
     ReportRatio(state, "empty", "true", "vs_true");
     ReportMemoryOver(state, "empty", "true");
+    ReportTruePeak(state, commands.emptyTable.command, "empty", "true");
   });
   RegisterRun("Run/cat_table_65536",
               [&commands](benchmark::State& state) { TimeRuns(state, commands.readFloor, "cat"); });

@@ -31,3 +31,34 @@ endif()
 if(AREAWALK_HAS_PACKED_RELOCS)
   target_link_options(areawalk_program_linking INTERFACE -Wl,-z,pack-relative-relocs)
 endif()
+
+# The code of the short runs (the usage screen, --help, a board with no
+# areas) ahead of the rest of the text: the kernel maps a program's pages
+# in windows of 64 KiB around each page touched, so code a short run uses
+# that lies spread over the whole text brings all of it in. A linker
+# script per program names the sections of those functions
+# (tools/make_text_order.sh writes it from runs of the built program;
+# `cmake --build --preset default --target text-order` runs it again).
+# Only where the linker takes such a script; the order changes no code.
+check_linker_flag(CXX "-Wl,-T,${CMAKE_CURRENT_LIST_DIR}/arwalk_text_order.ld"
+                  AREAWALK_HAS_TEXT_ORDER)
+# The segments aligned to 64 KiB in the file and in memory, so that the
+# kernel, which places the image at a multiple of the largest alignment,
+# maps the same 64 KiB of code around a fault in every run: with pages
+# alone the windows fall anywhere in the code, and the short runs' first
+# 40 KB meet two or three of them. It costs the file some 120 KB of
+# padding, and the image's place in memory 4 of its 28 random bits.
+check_linker_flag(CXX -Wl,-z,max-page-size=0x10000 AREAWALK_HAS_MAX_PAGE_SIZE)
+
+#   areawalk_order_text(TARGET) places TARGET's short-run code first, by
+#   cmake/TARGET_text_order.ld, in segments aligned to 64 KiB.
+function(areawalk_order_text target)
+  set(script ${PROJECT_SOURCE_DIR}/cmake/${target}_text_order.ld)
+  if(AREAWALK_HAS_TEXT_ORDER AND EXISTS ${script})
+    target_link_options(${target} PRIVATE "LINKER:-T,${script}")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${script})
+    if(AREAWALK_HAS_MAX_PAGE_SIZE)
+      target_link_options(${target} PRIVATE "LINKER:-z,max-page-size=0x10000")
+    endif()
+  endif()
+endfunction()

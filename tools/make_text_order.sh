@@ -1,0 +1,117 @@
+#!/bin/sh
+# Writes the linker scripts that place the code of the programs' short runs
+# ahead of the rest of their text (cmake/arwalk_text_order.ld and
+# cmake/adscreen_text_order.ld). Each program is run under valgrind's
+# callgrind the way an operator's short runs go: arwalk with no arguments
+# (the usage screen), with --help and on a board with no file areas;
+# adscreen with --help and painting its advertisement with no key to
+# wait for. Every function of the program that one of them executes gets a
+# line in the script.
+#
+# Run it on the programs linked without the scripts (valgrind names only
+# the code in the linker's own text section), after a change to what
+# those runs call; the build's target does that:
+#   cmake --build --preset default --target text-order
+#
+#   make_text_order.sh SOURCE_DIR ARWALK ADSCREEN
+set -eu
+source_dir=$(cd "$1" && pwd)
+arwalk=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
+adscreen=$(cd "$(dirname "$3")" && pwd)/$(basename "$3")
+
+command -v valgrind >/dev/null || { echo "make_text_order.sh: valgrind is needed" >&2; exit 1; }
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+# Runs the program under callgrind and writes the names of its own
+# functions that ran to FILE, and a title of the run to FILE.title.
+#   executed FILE TITLE PROGRAM ARGUMENT...
+executed() {
+  list=$1
+  echo "$2" >"$list.title"
+  shift 2
+  valgrind --tool=callgrind --demangle=no --compress-strings=no --compress-pos=no \
+    --callgrind-out-file="$scratch/callgrind.out" "$@" >/dev/null 2>&1 </dev/null || true
+  test -s "$scratch/callgrind.out" || { echo "make_text_order.sh: no profile of $*" >&2; exit 1; }
+  awk -v program="$1" '
+    /^ob=/ { object = substr($0, 4) }
+    /^fn=/ && object == program { print substr($0, 4) }
+  ' "$scratch/callgrind.out" >"$list"
+  rm -f "$scratch/callgrind.out"
+}
+
+# An empty board: the sample board's configuration with a table of no areas.
+cp -R "$source_dir/sample/board" "$scratch/board"
+: >"$scratch/board/TG/DATA/FAREAS.DAT"
+mkdir "$scratch/out"
+
+executed "$scratch/arwalk.usage" "arwalk (the usage screen)" "$arwalk"
+executed "$scratch/arwalk.help" "arwalk --help" "$arwalk" --help
+# The list written once, then written again in place of the one there, as
+# a board's daily run does.
+(cd "$scratch/out" && export DOSDRIVES="C=$scratch/board" TELEGARD='C:\TG' &&
+  executed "$scratch/arwalk.new" "arwalk AREAS.LST on a board with no areas" "$arwalk" AREAS.LST &&
+  test -e AREAS.LST &&
+  executed "$scratch/arwalk.again" "the same, the list there before" "$arwalk" AREAS.LST) ||
+  { echo "make_text_order.sh: the empty board's run wrote no list" >&2; exit 1; }
+
+executed "$scratch/adscreen.help" "adscreen --help" "$adscreen" --help
+executed "$scratch/adscreen.paint" "adscreen (the advertisement, no key to wait for)" "$adscreen"
+
+# One line a function. A name loses the suffix of the compiler's clones
+# (.constprop.0, .lto_priv.0, .part.0, .cold), and the line takes every
+# clone of it, in whichever group of text the compiler put it
+# (.text.startup for main and the static constructors, .text.unlikely for
+# the parts it expects never to run); a constructor or destructor also
+# names its base-object variant, whose section holds the code both share.
+# The functions of the shortest run come first, so that it touches the
+# fewest pages, then those the next run adds; each group in the order of
+# the names, so that a new run changes only the lines of what changed.
+# The C run time's start files and the code run at exit (.fini, which
+# the linker's own script puts at the end of the text) come before them
+# all: every run goes through them.
+#   write_script SCRIPT PROGRAM RUN_NAMES...
+write_script() {
+  script=$1
+  program=$2
+  shift 2
+  : >"$scratch/placed"
+  {
+    echo "/* The code of $program's short runs, ahead of the rest of its text, so"
+    echo "   that such a run touches few pages of the program. Written by"
+    echo "   tools/make_text_order.sh; a line whose function is gone only costs"
+    echo "   pages, never a failed link. */"
+    echo "SECTIONS"
+    echo "{"
+    echo "  .text.short_runs :"
+    echo "  {"
+    echo "    *crt1.o(.text .text.*)"
+    echo "    *crti.o(.text .text.*)"
+    echo "    *crtbegin*.o(.text .text.*)"
+    echo "    *crtend*.o(.text .text.*)"
+    echo "    /* The exit's code, which the linker would put after all the rest. */"
+    echo "    KEEP (*(SORT_NONE(.fini)))"
+    for run in "$@"; do
+      echo "    /* $(cat "$run.title") */"
+      grep -v -e '^0x' -e '^(' "$run" | sed 's/\..*//' |
+        sed -e 'p' -e 's/\(.*\)C1E/\1C2E/' -e 's/\(.*\)D1E/\1D2E/' |
+        LC_ALL=C sort -u | LC_ALL=C comm -23 - "$scratch/placed" >"$scratch/new"
+      awk '{
+        printf "    *(.text.%s .text.%s.*", $0, $0
+        printf " .text.startup.%s .text.startup.%s.*", $0, $0
+        printf " .text.unlikely.%s .text.unlikely.%s.*)\n", $0, $0
+      }' "$scratch/new"
+      LC_ALL=C sort -u "$scratch/placed" "$scratch/new" -o "$scratch/placed"
+    done
+    echo "  }"
+    echo "}"
+    echo "INSERT BEFORE .text;"
+  } >"$script"
+}
+
+write_script "$source_dir/cmake/arwalk_text_order.ld" arwalk \
+  "$scratch/arwalk.usage" "$scratch/arwalk.help" "$scratch/arwalk.new" "$scratch/arwalk.again"
+write_script "$source_dir/cmake/adscreen_text_order.ld" adscreen \
+  "$scratch/adscreen.help" "$scratch/adscreen.paint"
+echo "Wrote $source_dir/cmake/arwalk_text_order.ld and $source_dir/cmake/adscreen_text_order.ld"
