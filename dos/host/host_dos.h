@@ -46,7 +46,10 @@ class HostDos : public DosServices, public HostHooks {
   /// moving them elsewhere. Installs the SIGINT handler that TakeBreak
   /// reports, and handlers for SIGTERM and SIGHUP, which TakeBreak reports
   /// too and EndRequested tells apart; a signal ignored at start stays so.
-  HostDos(const DriveMap& drives, const std::vector<std::string>& arguments);
+  /// With `takeSignals` false the program takes them itself when its run
+  /// needs them (HostSignals::Take).
+  HostDos(const DriveMap& drives, const std::vector<std::string>& arguments,
+          bool takeSignals = true);
   ~HostDos() override;
   HostDos(const HostDos&) = delete;
   HostDos& operator=(const HostDos&) = delete;
@@ -147,8 +150,6 @@ class HostDos : public DosServices, public HostHooks {
   ConventionalMemory memory_;
   int directories_[kDirectoryCount] = {-1, -1};
   Refusal refusal_ = Refusal::kNone;
-  // What a file made here gets where it replaces none: the process's umask.
-  mode_t fileMask_ = 022;
   // Files of a killed run are older than this.
   struct timespec runStart_ = {};
   // Last, so that the handlers are in place only while the rest is.
@@ -173,7 +174,10 @@ struct DriveSources {
 /// The drives that DOSDRIVES leaves free are taken, letter by letter, from
 /// the emulators' configurations of `sources`, each read whole first; one
 /// that cannot be read gives null, with its message.
+///
+/// `takeSignals` false leaves the signal handlers to the program, for a
+/// run that ends at its command line (HostDos).
 std::unique_ptr<HostDos> MakeHostDos(int argc, char** argv, std::string* error,
-                                     const DriveSources& sources = {});
+                                     const DriveSources& sources = {}, bool takeSignals = true);
 
 }  // namespace dos

@@ -141,7 +141,7 @@ uint16_t HostDos::ReplaceIn(Directory directory, Handle handle, const char* from
   uint16_t status = kInvalidHandle;
   if (slot != nullptr) {
     status = place < 0 ? static_cast<uint16_t>(kPathNotFound)
-                       : ReplaceInPlace(place, slot->descriptor, from, to, fileMask_,
+                       : ReplaceInPlace(place, slot->descriptor, from, to,
                                         old != nullptr ? old->descriptor : -1, &nameTaken);
   }
   if (nameTaken) refusal_ = Refusal::kNameTaken;

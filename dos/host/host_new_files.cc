@@ -53,6 +53,20 @@ bool Before(const struct timespec& a, const struct timespec& b) {
   return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
 }
 
+// The process's umask, read where a file made here replaces none, the
+// first time only: the host has no call that reads it without setting it,
+// and the run, of one thread, changes it nowhere else.
+mode_t ProcessFileMask() {
+  static mode_t mask = 0;
+  static bool read = false;
+  if (!read) {
+    mask = umask(0);
+    umask(mask);
+    read = true;
+  }
+  return mask;
+}
+
 void RemoveIfLeftOver(int directory, const std::string& name, const struct timespec& runStart) {
   struct stat named;
   if (fstatat(directory, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) return;
@@ -128,14 +142,16 @@ int CreateTemporaryFile(int directory, const struct timespec& runStart, std::str
 // locked where it is the one at the name, else from the file at the name
 // opened without following it.
 uint16_t ReplaceInPlace(int directory, int descriptor, const std::string& from,
-                        const std::string& to, mode_t fileMask, int replacedDescriptor,
+                        const std::string& to, int replacedDescriptor,
                         bool* nameTaken) {
   *nameTaken = false;
   struct stat source;
   if (fstat(descriptor, &source) != 0) return kAccessDenied;
   struct stat replaced;
-  mode_t mode = 0666 & ~fileMask;
-  if (fstatat(directory, to.c_str(), &replaced, AT_SYMLINK_NOFOLLOW) == 0) {
+  mode_t mode = 0;
+  const bool replacesOne = fstatat(directory, to.c_str(), &replaced, AT_SYMLINK_NOFOLLOW) == 0;
+  if (!replacesOne || !S_ISREG(replaced.st_mode)) mode = 0666 & ~ProcessFileMask();
+  if (replacesOne) {
     if (S_ISDIR(replaced.st_mode)) return kAccessDenied;
     if (S_ISREG(replaced.st_mode)) {
       mode = replaced.st_mode & 07777;

@@ -28,14 +28,14 @@ bool IsTemporaryName(const std::string& name);
 /// Gives the open file `descriptor` the owner (where the host lets us),
 /// permission bits, extended attributes and ACL of the regular file `to`
 /// of `directory` (read from `replacedDescriptor`, the open old list, -1
-/// for none), or, where there is none, the bits of a new file under
-/// `fileMask`; writes it through to the disk and renames `from` over
+/// for none), or, where there is none, the bits of a new file under the
+/// process's umask; writes it through to the disk and renames `from` over
 /// `to`. The descriptor stays open. Status 5 and `*nameTaken` when `from`
 /// no longer holds the file before the rename, or `to` does not hold it
 /// after: the names are then left as they are.
 [[nodiscard]] uint16_t ReplaceInPlace(int directory, int descriptor, const std::string& from,
-                                      const std::string& to, mode_t fileMask,
-                                      int replacedDescriptor, bool* nameTaken);
+                                      const std::string& to, int replacedDescriptor,
+                                      bool* nameTaken);
 
 /// An unnamed file for the program's own use under TMPDIR (or /tmp),
 /// gone when it is closed; -1 when none can be made.
