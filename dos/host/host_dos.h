@@ -15,6 +15,7 @@
 // (host_text).
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <ctime>
@@ -130,9 +131,10 @@ class HostDos : public DosServices, public HostHooks {
   uint16_t OpenHost(const char* dosName, const std::string& hostPath, int flags, int permissions,
                     uint8_t access, ShareLock lock, Handle* handle);
   /// Puts the open `descriptor` into the lowest free handle, checked and
-  /// locked as an open of a file by name; closes it on failure.
+  /// locked as an open of a file by name; closes it on failure. `known`,
+  /// where given, is the descriptor's status, read just before.
   uint16_t TakeDescriptor(int descriptor, int flags, uint8_t access, ShareLock lock, Handle* handle,
-                          bool asItIs = false);
+                          bool asItIs = false, const struct stat* known = nullptr);
   /// The descriptor of an open directory, -1 for one not held.
   int DirectoryDescriptor(Directory directory) const;
   uint16_t Truncate(const HandleSlot& slot);

@@ -160,9 +160,9 @@ uint16_t HostDos::OpenHost(const char* dosName, const std::string& hostPath, int
 // refused as a directory is (status 5, kNotAFile), unless the caller's own
 // descriptor was named (`asItIs`), which is taken as it stands.
 uint16_t HostDos::TakeDescriptor(int descriptor, int flags, uint8_t access, ShareLock lock,
-                                 Handle* handle, bool asItIs) {
+                                 Handle* handle, bool asItIs, const struct stat* known) {
   struct stat status;
-  const bool statted = fstat(descriptor, &status) == 0;
+  const bool statted = known != nullptr ? (status = *known, true) : fstat(descriptor, &status) == 0;
   if (!statted) SetCause(FailureCause::kHostError, errno);
   if (statted && S_ISDIR(status.st_mode)) SetCause(FailureCause::kDirectory);
   if (statted && !S_ISDIR(status.st_mode)) SetCause(FailureCause::kReadOnly);
@@ -184,12 +184,19 @@ uint16_t HostDos::TakeDescriptor(int descriptor, int flags, uint8_t access, Shar
     SetCause(FailureCause::kLocked);
     return kGeneralFailure;
   }
-  if (!asItIs) MakeBlocking(descriptor);
+  // A regular file's reads and writes never wait, whatever O_NONBLOCK
+  // says: only what can wait (a FIFO, a device) is made blocking again.
+  if (!asItIs && !S_ISREG(status.st_mode)) MakeBlocking(descriptor);
   if (!handles_.Take(descriptor, access, S_ISREG(status.st_mode), handle)) {
     close(descriptor);
     SetCause(FailureCause::kHandleTable);
     return kTooManyOpenFiles;
   }
+  HandleSlot* slot = handles_.Find(*handle);
+  slot->identityKnown = true;
+  slot->device = status.st_dev;
+  slot->inode = status.st_ino;
+  slot->specialFile = !S_ISREG(status.st_mode) && !IsNullDevice(status);
   return kOk;
 }
 

@@ -85,18 +85,23 @@ void RemoveIfLeftOver(int directory, const std::string& name, const struct times
   close(descriptor);
 }
 
+// The entries are read straight from the descriptor: the directory is one
+// (O_DIRECTORY), which the stream of fdopendir would ask again, with the
+// descriptor's flags, before its first read.
 void RemoveLeftOvers(int directory, const struct timespec& runStart) {
   int listing = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (listing < 0) return;  // a directory that may not be read keeps what it holds
-  DIR* entries = fdopendir(listing);
-  if (entries == nullptr) {
-    close(listing);
-    return;
+  alignas(struct dirent64) char entries[32768];
+  for (;;) {
+    const ssize_t length = getdents64(listing, entries, sizeof entries);
+    if (length <= 0) break;
+    for (ssize_t at = 0; at < length;) {
+      const auto* entry = reinterpret_cast<const struct dirent64*>(entries + at);
+      if (IsTemporaryName(entry->d_name)) RemoveIfLeftOver(directory, entry->d_name, runStart);
+      at += entry->d_reclen;
+    }
   }
-  while (const struct dirent* entry = readdir(entries)) {
-    if (IsTemporaryName(entry->d_name)) RemoveIfLeftOver(directory, entry->d_name, runStart);
-  }
-  closedir(entries);
+  close(listing);
 }
 
 }  // namespace
@@ -118,7 +123,7 @@ bool IsTemporaryName(const std::string& name) {
 // files that came in between has taken the name away, which the check of
 // the name afterwards finds, and the file is made again.
 int CreateTemporaryFile(int directory, const struct timespec& runStart, std::string* leaf,
-                        uint16_t* status) {
+                        uint16_t* status, struct stat* opened) {
   RemoveLeftOvers(directory, runStart);
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     std::string name = RandomTemporaryName();
@@ -128,7 +133,8 @@ int CreateTemporaryFile(int directory, const struct timespec& runStart, std::str
       *status = StatusOfHostError(errno, HostRequest::kOpen, {});
       return -1;
     }
-    if (flock(descriptor, LOCK_EX | LOCK_NB) == 0 && PlaceHoldsFile(directory, name, descriptor)) {
+    if (flock(descriptor, LOCK_EX | LOCK_NB) == 0 && fstat(descriptor, opened) == 0 &&
+        PlaceHoldsFile(directory, name, IdentityOf(*opened))) {
       *leaf = name;
       return descriptor;
     }
@@ -143,10 +149,13 @@ int CreateTemporaryFile(int directory, const struct timespec& runStart, std::str
 // opened without following it.
 uint16_t ReplaceInPlace(int directory, int descriptor, const std::string& from,
                         const std::string& to, int replacedDescriptor,
-                        bool* nameTaken) {
+                        const FileIdentity* replacedIdentity, bool* nameTaken) {
   *nameTaken = false;
   struct stat source;
   if (fstat(descriptor, &source) != 0) return kAccessDenied;
+  // The new file's identity, which the checks of the names below compare.
+  const FileIdentity made = IdentityOf(source);
+  FileIdentity heldIdentity;
   struct stat replaced;
   mode_t mode = 0;
   const bool replacesOne = fstatat(directory, to.c_str(), &replaced, AT_SYMLINK_NOFOLLOW) == 0;
@@ -159,8 +168,14 @@ uint16_t ReplaceInPlace(int directory, int descriptor, const std::string& from,
         (void)!fchown(descriptor, replaced.st_uid, replaced.st_gid);  // only where allowed
       }
       struct stat held;
-      const bool holds = replacedDescriptor >= 0 && fstat(replacedDescriptor, &held) == 0 &&
-                         held.st_dev == replaced.st_dev && held.st_ino == replaced.st_ino;
+      if (replacedIdentity == nullptr && replacedDescriptor >= 0 &&
+          fstat(replacedDescriptor, &held) == 0) {
+        replacedIdentity = &heldIdentity;
+        heldIdentity = IdentityOf(held);
+      }
+      const bool holds = replacedDescriptor >= 0 && replacedIdentity != nullptr &&
+                         replacedIdentity->device == replaced.st_dev &&
+                         replacedIdentity->inode == replaced.st_ino;
       const int old =
           holds ? replacedDescriptor : OpenInPlace(directory, to, O_RDONLY | O_NONBLOCK, 0);
       // The held file was found to be the one at the name just above; a
@@ -187,7 +202,7 @@ uint16_t ReplaceInPlace(int directory, int descriptor, const std::string& from,
   // The name the run made must still hold its file, and the list's name
   // hold it after the rename: one that holds another file (a link another
   // user put in the place of either) is left as it is and not followed.
-  if (!PlaceHoldsFile(directory, from, descriptor)) {
+  if (!PlaceHoldsFile(directory, from, made)) {
     *nameTaken = true;
     return kAccessDenied;
   }
@@ -202,7 +217,7 @@ uint16_t ReplaceInPlace(int directory, int descriptor, const std::string& from,
     if (errno == EBUSY) return kAccessDenied;
     return StatusOfHostError(errno, HostRequest::kRename, {});
   }
-  if (!PlaceHoldsFile(directory, to, descriptor)) {
+  if (!PlaceHoldsFile(directory, to, made)) {
     *nameTaken = true;
     return kAccessDenied;
   }
