@@ -145,6 +145,14 @@ bool DosServices::SameFileIn(Directory directory, const char* leaf, const char* 
   return NameIn(directory, leaf, full) && SameFile(full, name);
 }
 
+bool DosServices::SameFileAsAnyIn(Directory directory, const char* leaf, const char* const* names,
+                                  size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    if (names[i][0] != '\0' && SameFileIn(directory, leaf, names[i])) return true;
+  }
+  return false;
+}
+
 uint16_t DosServices::CreateScratch(Handle*) {
   return kAccessDenied;
 }

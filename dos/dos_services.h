@@ -321,6 +321,11 @@ class DosServices {
 
   /// Whether `leaf` in `directory` and `name` are one existing file.
   virtual bool SameFileIn(Directory directory, const char* leaf, const char* name);
+  /// Whether `leaf` in `directory` is one existing file with any of the
+  /// `count` names of `names` (an empty name is none): SameFileIn of each,
+  /// the file at `leaf` looked at once.
+  virtual bool SameFileAsAnyIn(Directory directory, const char* leaf, const char* const* names,
+                               size_t count);
 
   /// A file for the program's own use while it runs, outside every
   /// directory it writes (the host's TMPDIR), gone when it is closed.

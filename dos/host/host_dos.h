@@ -111,6 +111,8 @@ class HostDos : public DosServices, public HostHooks {
                      Handle replaced) override;
   bool HoldsFile(Directory directory, const char* leaf, Handle handle) override;
   bool SameFileIn(Directory directory, const char* leaf, const char* name) override;
+  bool SameFileAsAnyIn(Directory directory, const char* leaf, const char* const* names,
+                       size_t count) override;
   uint16_t CreateScratch(Handle* handle) override;
   uint16_t Reserve(Handle handle, uint32_t length) override;
   void HoldBreaks() override;

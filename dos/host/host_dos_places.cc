@@ -174,6 +174,24 @@ bool HostDos::SameFileIn(Directory directory, const char* leaf, const char* name
          kept.st_ino == other.st_ino;
 }
 
+// A name that holds nothing is no input: the inputs are not looked up.
+bool HostDos::SameFileAsAnyIn(Directory directory, const char* leaf, const char* const* names,
+                              size_t count) {
+  int place = DirectoryDescriptor(directory);
+  struct stat kept;
+  if (place < 0 || fstatat(place, leaf, &kept, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  for (size_t i = 0; i < count; ++i) {
+    std::string hostPath;
+    struct stat other;
+    if (names[i][0] != '\0' && names_.Resolve(names[i], &hostPath) == kOk &&
+        stat(hostPath.c_str(), &other) == 0 && kept.st_dev == other.st_dev &&
+        kept.st_ino == other.st_ino) {
+      return true;
+    }
+  }
+  return false;
+}
+
 uint16_t HostDos::CreateScratch(Handle* handle) {
   if (!handles_.HasFreeEntry()) return kTooManyOpenFiles;
   int descriptor = CreateScratchFile();
