@@ -60,6 +60,7 @@ class HostDos : public DosServices, public HostHooks {
   bool CheckCurrentDirectory(std::string* error) const;
 
   uint16_t Open(const char* name, uint8_t mode, Handle* handle) override;
+  uint16_t FileLength(Handle handle, uint32_t* length) override;
   uint16_t Create(const char* name, uint16_t attributes, Handle* handle) override;
   uint16_t Read(Handle handle, FarBuffer buffer, uint16_t count, uint16_t* done) override;
   uint16_t ReadInPlace(Handle handle, uint16_t count, FarBuffer* where, uint16_t* done) override;

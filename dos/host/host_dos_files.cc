@@ -333,6 +333,22 @@ uint16_t HostDos::Seek(Handle handle, int32_t offset, SeekOrigin origin, uint32_
   return kOk;
 }
 
+// A regular file's length is its status's: the pointer need not move.
+// One past what the 32-bit pointer holds fails as the move to its end
+// would.
+uint16_t HostDos::FileLength(Handle handle, uint32_t* length) {
+  HandleSlot* slot = handles_.Find(handle);
+  if (slot == nullptr || !slot->regularFile || slot->descriptor == kNoDescriptor) {
+    return DosServices::FileLength(handle, length);
+  }
+  *length = 0;
+  struct stat status;
+  if (fstat(slot->descriptor, &status) != 0) return kSeekError;
+  if (status.st_size > static_cast<off_t>(UINT32_MAX)) return kSeekError;
+  *length = static_cast<uint32_t>(status.st_size);
+  return kOk;
+}
+
 // int 21h/3Eh. Handles 0-2 free their entry and leave the host's standard
 // descriptors open: other layers (the console, the error report) write
 // to them directly.
