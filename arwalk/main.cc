@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   rt::StartRunTime(*services, arwalk::kPoolSize);
-  console::StartConsole(console::HostOutput());
+  console::StartConsole(console::HostOutputAtFirstUse());
   arwalk::StartModules();
   arwalk::RunArwalk(console::ChosenGlyphEncoding(console::GlyphChoice::kLocale) ==
                     console::GlyphEncoding::kUtf8);
