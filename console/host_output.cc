@@ -49,7 +49,8 @@ constexpr const char* kColourlessTerminals[] = {"dumb", "unknown", "vt52", "tty3
 // then hands every call to it, begun on the screen as it stands.
 class OutputChosenAtFirstUse final : public ConsoleOutput {
  public:
-  explicit OutputChosenAtFirstUse(GlyphChoice choice) : choice_(choice) {}
+  constexpr OutputChosenAtFirstUse() = default;
+  void Choose(GlyphChoice choice) { choice_ = choice; }
 
   void Begin(Screen&) override {}
   void Activate(Screen& screen) override {
@@ -88,9 +89,13 @@ class OutputChosenAtFirstUse final : public ConsoleOutput {
   }
 
  private:
-  GlyphChoice choice_;
+  GlyphChoice choice_ = GlyphChoice::kLocale;
   ConsoleOutput* chosen_ = nullptr;
 };
+
+// Made before the program starts, not at its first call: a function's
+// static would cost its guard's page a read and then a write.
+constinit OutputChosenAtFirstUse deferredOutput;
 
 }  // namespace
 
@@ -135,8 +140,8 @@ ConsoleOutput& HostOutput(GlyphChoice choice) {
 }
 
 ConsoleOutput& HostOutputAtFirstUse(GlyphChoice choice) {
-  static OutputChosenAtFirstUse deferred(choice);
-  return deferred;
+  deferredOutput.Choose(choice);
+  return deferredOutput;
 }
 
 }  // namespace console
