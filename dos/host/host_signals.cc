@@ -126,8 +126,9 @@ int FlagsOf(int signalNumber) {
 // SIG_IGN back before any of them can arrive, and putting it back discards
 // one that came meanwhile, as an ignored signal is never delivered.
 void HostSignals::Take() {
-  if (taken) return;
-  taken = true;
+  // One exchange, a write from the start: the flag's untouched page then
+  // costs one fault, not a read's and then a write's.
+  if (__atomic_exchange_n(&taken, true, __ATOMIC_RELAXED)) return;
   sigset_t handled;
   sigemptyset(&handled);
   for (int signalNumber : kHandledSignals) sigaddset(&handled, signalNumber);
