@@ -48,10 +48,7 @@ class ReadAheadBuffer {
   // page cache is (the kernel copies into a buffer off the page's
   // alignment at a fraction of the speed), and with no allocator's header
   // before them, so a small file's read touches only the pages it fills.
-  struct Unmap {
-    void operator()(uint8_t* block) const;
-  };
-  std::unique_ptr<uint8_t, Unmap> bytes_;
+  std::unique_ptr<uint8_t, UnmapBlock> bytes_;
   Handle holder_ = kHandleTableSize;  // none
   int descriptor_ = -1;
   size_t next_ = 0;
