@@ -34,9 +34,10 @@ void ResetRecords(RecordFile& file, uint16_t recordSize) {
   file.chunkLeft = 0;
 }
 
-// The size is the file's length, the pointer left where it was. A file that is not open gives 103 even while the status
-// of its failed open is still pending: that is how a scan learns that its
-// table could not be opened.
+// The size is the file's length, the pointer left where it was. A file
+// that is not open gives 103 even while the status of its failed open is
+// still pending: that is how a scan learns that its table could not be
+// opened.
 uint32_t RecordCount(RecordFile& file) {
   if (!RequireOpen(file) || Blocked()) return 0;
   uint32_t size = 0;

@@ -159,7 +159,9 @@ bool HostDos::HoldsFile(Directory directory, const char* leaf, Handle handle) {
   HandleSlot* slot = handles_.Find(handle);
   int place = DirectoryDescriptor(directory);
   if (slot == nullptr || place < 0) return false;
-  if (slot->identityKnown) return PlaceHoldsFile(place, leaf, FileIdentity{slot->device, slot->inode});
+  if (slot->identityKnown) {
+    return PlaceHoldsFile(place, leaf, FileIdentity{slot->device, slot->inode});
+  }
   return PlaceHoldsFile(place, leaf, slot->descriptor);
 }
 

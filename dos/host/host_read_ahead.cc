@@ -73,7 +73,8 @@ bool ReadAheadBuffer::Refill() {
   if (!bytes_) {
     void* block = mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (block != MAP_FAILED) {
-      bytes_ = std::unique_ptr<uint8_t, UnmapBlock>(static_cast<uint8_t*>(block), UnmapBlock{kSize});
+      bytes_ =
+          std::unique_ptr<uint8_t, UnmapBlock>(static_cast<uint8_t*>(block), UnmapBlock{kSize});
     }
   }
   if (!bytes_) {
