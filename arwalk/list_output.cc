@@ -122,17 +122,18 @@ void ResolveList(ListKeeper& keeper, const rt::String255& outputName) {
 }
 
 // The run's lines must never land on a file the run reads: a list file,
-// the header, or the board's own files.
+// the header, or the board's own files. The list's name is looked at once
+// for all of them.
 void RefuseAnInput(ListKeeper& keeper, const RunSettings& settings,
                    const BoardConfigRecord& BoardConfig) {
   const rt::FileName inputs[] = {ConfigFileName(), AreaFileName(BoardConfig),
                                  rt::NameOf(settings.HeaderName),
                                  rt::NameOf(settings.IncludeName),
                                  rt::NameOf(settings.ExcludeName)};
-  for (const rt::FileName& input : inputs) {
-    if (input.length == 0 || !rt::Dos().SameFileIn(keeper.directory, keeper.leaf, input.text)) {
-      continue;
-    }
+  constexpr size_t kInputCount = sizeof inputs / sizeof inputs[0];
+  const char* names[kInputCount];
+  for (size_t i = 0; i < kInputCount; ++i) names[i] = inputs[i].text;
+  if (rt::Dos().SameFileAsAnyIn(keeper.directory, keeper.leaf, names, kInputCount)) {
     keeper.refusal = ListRefusal::kIsAnInput;
     const rt::String255& name = keeper.settings->OutputName;
     StopNamingFile("The output file ", name.Data(), name.Length(),

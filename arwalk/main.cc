@@ -34,22 +34,44 @@ dos::DriveSources EmulatorConfigurations(int argc, char** argv) {
   return sources;
 }
 
+// The usage screen (no word), the help and the version end the run at
+// its command line: they open no file and write no list, so a signal in
+// them may end the process as the host's own tools end, and they are
+// spared the handlers' set-up (but for a closed pipe, which fails their
+// write as it fails every run's). Every other run takes the handlers first.
+// A word of these anywhere is answered before anything else is looked at.
+bool RunEndsAtCommandLine(int argc, char** argv) {
+  constexpr std::string_view kAnsweredWords[] = {"--help", "-h", "-?", "/?", "--version"};
+  if (argc <= 1) return true;
+  for (int i = 1; i < argc; ++i) {
+    for (std::string_view word : kAnsweredWords) {
+      if (word == argv[i]) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The handlers first: a signal at any later moment is a break, which the
-  // run takes as its own.
-  dos::HostSignals::Take();
+  // The handlers first: a signal at any later moment of a run that goes
+  // on past its command line is a break, which the run takes as its own.
+  const bool endsAtCommandLine = RunEndsAtCommandLine(argc, argv);
+  if (endsAtCommandLine) {
+    dos::HostSignals::IgnoreBrokenPipes();
+  } else {
+    dos::HostSignals::Take();
+  }
   if (!dos::OpenStandardDescriptors()) return 1;
   std::string error;
-  std::unique_ptr<dos::HostDos> services =
-      dos::MakeHostDos(argc, argv, &error, EmulatorConfigurations(argc, argv));
+  std::unique_ptr<dos::HostDos> services = dos::MakeHostDos(
+      argc, argv, &error, EmulatorConfigurations(argc, argv), !endsAtCommandLine);
   if (!services) {
     std::fprintf(stderr, "arwalk: %s\n", error.c_str());
     return 1;
   }
   rt::StartRunTime(*services, arwalk::kPoolSize);
-  console::StartConsole(console::HostOutput());
+  console::StartConsole(console::HostOutputAtFirstUse());
   arwalk::StartModules();
   arwalk::RunArwalk(console::ChosenGlyphEncoding(console::GlyphChoice::kLocale) ==
                     console::GlyphEncoding::kUtf8);

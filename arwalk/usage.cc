@@ -98,7 +98,10 @@ void WritePlainUsage() {
   WriteToStandardOutput(kPlainUsage, sizeof kPlainUsage - 1);
 }
 
+// The screen goes out in one piece, as the PC's screen shows it at once:
+// with no terminal, one write to standard error instead of one a line.
 void ShowUsage() {
+  console::GatherWrites();
   console::SetTextAttr(kBannerAttribute);
   console::WriteBytes(kBanner, sizeof kBanner - 1);
   console::WriteLineEnd();
@@ -112,6 +115,7 @@ void ShowUsage() {
     console::WriteText(line);
     console::WriteLineEnd();
   }
+  console::ShowGathered();
 }
 
 // On standard output, for scripts that ask which lister they have; a

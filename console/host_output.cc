@@ -45,6 +45,58 @@ bool NamesUtf8(const char* locale) {
 // Names of terminals without colour, which are sent no escape sequence.
 constexpr const char* kColourlessTerminals[] = {"dumb", "unknown", "vt52", "tty33", "lpr"};
 
+// Stands for the host's output until the program first uses the screen,
+// then hands every call to it, begun on the screen as it stands.
+class OutputChosenAtFirstUse final : public ConsoleOutput {
+ public:
+  constexpr OutputChosenAtFirstUse() = default;
+  void Choose(GlyphChoice choice) { choice_ = choice; }
+
+  void Begin(Screen&) override {}
+  void Activate(Screen& screen) override {
+    if (chosen_ == nullptr) {
+      chosen_ = &HostOutput(choice_);
+      chosen_->Begin(screen);
+    }
+    chosen_->Activate(screen);
+  }
+  void FollowSize(Screen& screen) override {
+    if (chosen_ != nullptr) chosen_->FollowSize(screen);
+  }
+  void CellWritten(const Screen& screen, uint8_t row, uint8_t column) override {
+    if (chosen_ != nullptr) chosen_->CellWritten(screen, row, column);
+  }
+  void RunWritten(const Screen& screen, uint8_t row, uint8_t column, uint8_t count) override {
+    if (chosen_ != nullptr) chosen_->RunWritten(screen, row, column, count);
+  }
+  void CursorMoved(const Screen& screen) override {
+    if (chosen_ != nullptr) chosen_->CursorMoved(screen);
+  }
+  void ScrolledUp(const Screen& screen, uint8_t attribute) override {
+    if (chosen_ != nullptr) chosen_->ScrolledUp(screen, attribute);
+  }
+  void Flush() override {
+    if (chosen_ != nullptr) chosen_->Flush();
+  }
+  uint8_t ReadKey(uint8_t* pendingScan) override {
+    return chosen_ != nullptr ? chosen_->ReadKey(pendingScan) : kEnterKey;
+  }
+  void DiscardKeys() override {
+    if (chosen_ != nullptr) chosen_->DiscardKeys();
+  }
+  void End() override {
+    if (chosen_ != nullptr) chosen_->End();
+  }
+
+ private:
+  GlyphChoice choice_ = GlyphChoice::kLocale;
+  ConsoleOutput* chosen_ = nullptr;
+};
+
+// Made before the program starts, not at its first call: a function's
+// static would cost its guard's page a read and then a write.
+constinit OutputChosenAtFirstUse deferredOutput;
+
 }  // namespace
 
 GlyphEncoding ChosenGlyphEncoding(GlyphChoice choice) {
@@ -85,6 +137,11 @@ ConsoleOutput& HostOutput(GlyphChoice choice) {
   }
   static PlainOutput plain(STDERR_FILENO, glyphs);
   return plain;
+}
+
+ConsoleOutput& HostOutputAtFirstUse(GlyphChoice choice) {
+  deferredOutput.Choose(choice);
+  return deferredOutput;
 }
 
 }  // namespace console

@@ -32,4 +32,10 @@ bool TerminalTakesNoColour();
 /// call decides for the run.
 ConsoleOutput& HostOutput(GlyphChoice choice = GlyphChoice::kLocale);
 
+/// HostOutput(choice), chosen only when the program first uses the screen
+/// (its Activate): a run that never writes to it (a list written, the
+/// help on standard output) neither opens nor asks the terminal. Until
+/// then the screen is the 80 x 25 one StartConsole begins on.
+ConsoleOutput& HostOutputAtFirstUse(GlyphChoice choice = GlyphChoice::kLocale);
+
 }  // namespace console

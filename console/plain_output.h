@@ -32,7 +32,9 @@ class PlainOutput final : public ConsoleOutput {
   void End() override { Flush(); }
 
  private:
-  static constexpr size_t kBufferSize = 1024;
+  // Room for the lister's usage screen in UTF-8 (about 1200 bytes), which
+  // goes out in one write.
+  static constexpr size_t kBufferSize = 2048;
 
   void Put(const char* bytes, size_t count);
   void ShowCharacter(uint8_t character);

@@ -136,6 +136,16 @@ uint16_t DosServices::ReplaceIn(Directory directory, Handle handle, const char* 
   return Rename(fromName, toName);
 }
 
+uint16_t DosServices::FileLength(Handle handle, uint32_t* length) {
+  uint32_t here = 0;
+  uint32_t back = 0;
+  *length = 0;
+  uint16_t status = Seek(handle, 0, kFromCurrent, &here);
+  if (status == kOk) status = Seek(handle, 0, kFromEnd, length);
+  if (status == kOk) status = Seek(handle, static_cast<int32_t>(here), kFromStart, &back);
+  return status;
+}
+
 bool DosServices::HoldsFile(Directory, const char*, Handle) {
   return true;
 }
@@ -143,6 +153,14 @@ bool DosServices::HoldsFile(Directory, const char*, Handle) {
 bool DosServices::SameFileIn(Directory directory, const char* leaf, const char* name) {
   char full[kMaxNameLength + 1];
   return NameIn(directory, leaf, full) && SameFile(full, name);
+}
+
+bool DosServices::SameFileAsAnyIn(Directory directory, const char* leaf, const char* const* names,
+                                  size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    if (names[i][0] != '\0' && SameFileIn(directory, leaf, names[i])) return true;
+  }
+  return false;
 }
 
 uint16_t DosServices::CreateScratch(Handle*) {

@@ -186,6 +186,12 @@ class DosServices {
   [[nodiscard]] virtual uint16_t Seek(Handle handle, int32_t offset, SeekOrigin origin,
                                       uint32_t* position) = 0;
 
+  /// The length of the file open on `handle`, its pointer left where it
+  /// is: as DOS tells it, by moving the pointer to the end and back (0 for
+  /// a device). A failed move gives its status, and the pointer may then
+  /// be at the end.
+  [[nodiscard]] virtual uint16_t FileLength(Handle handle, uint32_t* length);
+
   /// int 21h/3Eh: closes a handle and frees its table entry.
   [[nodiscard]] virtual uint16_t Close(Handle handle) = 0;
 
@@ -321,6 +327,11 @@ class DosServices {
 
   /// Whether `leaf` in `directory` and `name` are one existing file.
   virtual bool SameFileIn(Directory directory, const char* leaf, const char* name);
+  /// Whether `leaf` in `directory` is one existing file with any of the
+  /// `count` names of `names` (an empty name is none): SameFileIn of each,
+  /// the file at `leaf` looked at once.
+  virtual bool SameFileAsAnyIn(Directory directory, const char* leaf, const char* const* names,
+                               size_t count);
 
   /// A file for the program's own use while it runs, outside every
   /// directory it writes (the host's TMPDIR), gone when it is closed.

@@ -1,5 +1,7 @@
 #include "rt/memory_pool.h"
 
+#include "dos/dos_services.h"
+
 #include "rt/halt.h"
 #include "rt/halt_internal.h"
 #include "rt/io_status.h"
@@ -21,6 +23,18 @@ struct BlockEntry {
 dos::FarBuffer poolArena;
 uint32_t poolSize = 0;
 BlockEntry blocks[kMaxBlocks + 1];  // entry 0 is "no block"
+// The services the pool is asked of at its first use, and its size: a
+// run that ends at its command line (the usage, the help) asks none.
+dos::DosServices* poolSource = nullptr;
+uint32_t poolRequested = 0;
+
+void TakeRequestedArena() {
+  if (poolSource == nullptr) return;
+  dos::DosServices& source = *poolSource;
+  uint32_t granted = 0;
+  const dos::FarBuffer arena = source.AllocateMemory(poolRequested, &granted);
+  StartPool(arena, granted);
+}
 
 uint32_t RoundUp(uint32_t size) {
   return (size + kGranule - 1) / kGranule * kGranule;
@@ -84,12 +98,20 @@ void InPieces(uint32_t count, Copy copy) {
 }  // namespace
 
 void StartPool(dos::FarBuffer arena, uint32_t size) {
+  poolSource = nullptr;
   poolArena = arena;
   poolSize = dos::IsNull(arena) ? 0 : size;
   for (auto& entry : blocks) entry = BlockEntry{};
 }
 
+void StartPoolOnDemand(dos::DosServices& services, uint32_t size) {
+  StartPool(dos::FarBuffer{}, 0);
+  poolSource = &services;
+  poolRequested = size;
+}
+
 [[gnu::noinline]] Block GetMem(uint32_t size) {
+  TakeRequestedArena();
   uint32_t rounded = RoundUp(size == 0 ? 1 : size);
   uint32_t offset = 0;
   uint8_t id = 1;
@@ -131,6 +153,7 @@ void StartPool(dos::FarBuffer arena, uint32_t size) {
 }
 
 uint32_t MemAvail() {
+  TakeRequestedArena();
   uint32_t used = 0;
   for (uint8_t id = 1; id <= kMaxBlocks; ++id) {
     if (blocks[id].inUse) used += blocks[id].size;

@@ -9,6 +9,10 @@
 
 #include "dos/far_buffer.h"
 
+namespace dos {
+class DosServices;
+}  // namespace dos
+
 namespace rt {
 
 /// A block of the pool; the default value is no block.
@@ -38,6 +42,9 @@ uint32_t MemAvail();
 /// DOS), and where a block lies, for the file layer's transfers between
 /// DOS and a buffer block.
 void StartPool(dos::FarBuffer arena, uint32_t size);
+/// The pool of `size` bytes asked of `services` at its first use (GetMem,
+/// MemAvail), as StartPool over what they grant.
+void StartPoolOnDemand(dos::DosServices& services, uint32_t size);
 dos::FarBuffer BlockBuffer(Block block);
 
 }  // namespace rt

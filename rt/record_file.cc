@@ -34,20 +34,14 @@ void ResetRecords(RecordFile& file, uint16_t recordSize) {
   file.chunkLeft = 0;
 }
 
-// The size comes from a move to the end, and the pointer goes back to
-// where it was. A file that is not open gives 103 even while the status
-// of its failed open is still pending: that is how a scan learns that its
-// table could not be opened.
+// The size is the file's length, the pointer left where it was. A file
+// that is not open gives 103 even while the status of its failed open is
+// still pending: that is how a scan learns that its table could not be
+// opened.
 uint32_t RecordCount(RecordFile& file) {
   if (!RequireOpen(file) || Blocked()) return 0;
-  uint32_t here = 0;
   uint32_t size = 0;
-  uint32_t back = 0;
-  if (Fail(Dos().Seek(file.handle, 0, dos::kFromCurrent, &here))) return 0;
-  if (Fail(Dos().Seek(file.handle, 0, dos::kFromEnd, &size))) return 0;
-  if (Fail(Dos().Seek(file.handle, static_cast<int32_t>(here), dos::kFromStart, &back))) {
-    return 0;
-  }
+  if (Fail(Dos().FileLength(file.handle, &size))) return 0;
   return size / file.recordSize;
 }
 

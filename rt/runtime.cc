@@ -15,9 +15,8 @@ void StartRunTime(dos::DosServices& dosServices, uint32_t poolBytes) {
   ResetHalt();
   SetIOStatus(0);
   fileMode = dos::kReadWriteCompatibility;
-  uint32_t granted = 0;
-  dos::FarBuffer arena = services->AllocateMemory(poolBytes, &granted);
-  StartPool(arena, granted);
+  // Taken at its first use: a run that ends at its command line maps none.
+  StartPoolOnDemand(*services, poolBytes);
 }
 
 dos::DosServices& Dos() {

@@ -11,8 +11,6 @@
 namespace dos {
 namespace {
 
-const std::string kNoRoot;
-
 std::string DriveName(int drive) {
   return std::string(1, static_cast<char>('A' + drive)) + ":";
 }
@@ -207,7 +205,10 @@ void DriveMap::ChooseHostRootDrive() {
 }
 
 const std::string& DriveMap::Root(int drive) const {
-  if (drive < 0 || drive >= kDriveCount) return kNoRoot;
+  // Made at its first use, not at start: a run that asks for no drive off
+  // the map touches no page of it.
+  static const std::string noRoot;
+  if (drive < 0 || drive >= kDriveCount) return noRoot;
   return roots_[drive];
 }
 

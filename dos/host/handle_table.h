@@ -4,6 +4,8 @@
 // inherits. Beside each entry the host descriptor that stands behind it.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 
 #include "dos/dos_services.h"
@@ -31,6 +33,14 @@ struct HandleSlot {
   bool sendEarly = false;
   uint32_t unsent = 0;
   int64_t sent = 0;
+  // The file's identity and kind, from the status read as it was opened:
+  // an open descriptor's device and inode never change, so the checks that
+  // a name holds this file need no second look at the descriptor.
+  bool identityKnown = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  // Neither a regular file nor the null device: a FIFO, socket or device.
+  bool specialFile = false;
 };
 
 class HandleTable {

@@ -37,11 +37,10 @@ bool AddConfiguredDrives(const DriveSources& sources, DriveMap* drives, std::str
 
 }  // namespace
 
-HostDos::HostDos(const DriveMap& drives, const std::vector<std::string>& arguments)
-    : names_(drives), commandTail_(arguments) {
+HostDos::HostDos(const DriveMap& drives, const std::vector<std::string>& arguments,
+                 bool takeSignals)
+    : names_(drives), commandTail_(arguments), signals_(takeSignals) {
   clock_gettime(CLOCK_REALTIME, &runStart_);
-  fileMask_ = umask(0);
-  umask(fileMask_);
 }
 
 HostDos::~HostDos() {
@@ -138,14 +137,14 @@ bool HostDos::CheckCurrentDirectory(std::string* error) const {
 }
 
 std::unique_ptr<HostDos> MakeHostDos(int argc, char** argv, std::string* error,
-                                     const DriveSources& sources) {
+                                     const DriveSources& sources, bool takeSignals) {
   DriveMap drives;
   if (!DriveMap::Parse(getenv("DOSDRIVES"), &drives, error)) return nullptr;
   if (!AddConfiguredDrives(sources, &drives, error)) return nullptr;
   if (!drives.CheckRoots(error)) return nullptr;
   std::vector<std::string> arguments;
   for (int i = 1; i < argc; ++i) arguments.push_back(argv[i]);
-  auto services = std::make_unique<HostDos>(drives, arguments);
+  auto services = std::make_unique<HostDos>(drives, arguments, takeSignals);
   // A run must know where its relative names go before it opens anything:
   // a list written to a drive's root instead of the directory it was
   // started in is a file the user never pointed at.

@@ -15,6 +15,7 @@
 // (host_text).
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <ctime>
@@ -46,7 +47,10 @@ class HostDos : public DosServices, public HostHooks {
   /// moving them elsewhere. Installs the SIGINT handler that TakeBreak
   /// reports, and handlers for SIGTERM and SIGHUP, which TakeBreak reports
   /// too and EndRequested tells apart; a signal ignored at start stays so.
-  HostDos(const DriveMap& drives, const std::vector<std::string>& arguments);
+  /// With `takeSignals` false the program takes them itself when its run
+  /// needs them (HostSignals::Take).
+  HostDos(const DriveMap& drives, const std::vector<std::string>& arguments,
+          bool takeSignals = true);
   ~HostDos() override;
   HostDos(const HostDos&) = delete;
   HostDos& operator=(const HostDos&) = delete;
@@ -56,6 +60,7 @@ class HostDos : public DosServices, public HostHooks {
   bool CheckCurrentDirectory(std::string* error) const;
 
   uint16_t Open(const char* name, uint8_t mode, Handle* handle) override;
+  uint16_t FileLength(Handle handle, uint32_t* length) override;
   uint16_t Create(const char* name, uint16_t attributes, Handle* handle) override;
   uint16_t Read(Handle handle, FarBuffer buffer, uint16_t count, uint16_t* done) override;
   uint16_t ReadInPlace(Handle handle, uint16_t count, FarBuffer* where, uint16_t* done) override;
@@ -107,6 +112,8 @@ class HostDos : public DosServices, public HostHooks {
                      Handle replaced) override;
   bool HoldsFile(Directory directory, const char* leaf, Handle handle) override;
   bool SameFileIn(Directory directory, const char* leaf, const char* name) override;
+  bool SameFileAsAnyIn(Directory directory, const char* leaf, const char* const* names,
+                       size_t count) override;
   uint16_t CreateScratch(Handle* handle) override;
   uint16_t Reserve(Handle handle, uint32_t length) override;
   void HoldBreaks() override;
@@ -127,9 +134,10 @@ class HostDos : public DosServices, public HostHooks {
   uint16_t OpenHost(const char* dosName, const std::string& hostPath, int flags, int permissions,
                     uint8_t access, ShareLock lock, Handle* handle);
   /// Puts the open `descriptor` into the lowest free handle, checked and
-  /// locked as an open of a file by name; closes it on failure.
+  /// locked as an open of a file by name; closes it on failure. `known`,
+  /// where given, is the descriptor's status, read just before.
   uint16_t TakeDescriptor(int descriptor, int flags, uint8_t access, ShareLock lock, Handle* handle,
-                          bool asItIs = false);
+                          bool asItIs = false, const struct stat* known = nullptr);
   /// The descriptor of an open directory, -1 for one not held.
   int DirectoryDescriptor(Directory directory) const;
   uint16_t Truncate(const HandleSlot& slot);
@@ -147,8 +155,6 @@ class HostDos : public DosServices, public HostHooks {
   ConventionalMemory memory_;
   int directories_[kDirectoryCount] = {-1, -1};
   Refusal refusal_ = Refusal::kNone;
-  // What a file made here gets where it replaces none: the process's umask.
-  mode_t fileMask_ = 022;
   // Files of a killed run are older than this.
   struct timespec runStart_ = {};
   // Last, so that the handlers are in place only while the rest is.
@@ -173,7 +179,10 @@ struct DriveSources {
 /// The drives that DOSDRIVES leaves free are taken, letter by letter, from
 /// the emulators' configurations of `sources`, each read whole first; one
 /// that cannot be read gives null, with its message.
+///
+/// `takeSignals` false leaves the signal handlers to the program, for a
+/// run that ends at its command line (HostDos).
 std::unique_ptr<HostDos> MakeHostDos(int argc, char** argv, std::string* error,
-                                     const DriveSources& sources = {});
+                                     const DriveSources& sources = {}, bool takeSignals = true);
 
 }  // namespace dos

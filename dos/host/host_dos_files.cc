@@ -160,9 +160,9 @@ uint16_t HostDos::OpenHost(const char* dosName, const std::string& hostPath, int
 // refused as a directory is (status 5, kNotAFile), unless the caller's own
 // descriptor was named (`asItIs`), which is taken as it stands.
 uint16_t HostDos::TakeDescriptor(int descriptor, int flags, uint8_t access, ShareLock lock,
-                                 Handle* handle, bool asItIs) {
+                                 Handle* handle, bool asItIs, const struct stat* known) {
   struct stat status;
-  const bool statted = fstat(descriptor, &status) == 0;
+  const bool statted = known != nullptr ? (status = *known, true) : fstat(descriptor, &status) == 0;
   if (!statted) SetCause(FailureCause::kHostError, errno);
   if (statted && S_ISDIR(status.st_mode)) SetCause(FailureCause::kDirectory);
   if (statted && !S_ISDIR(status.st_mode)) SetCause(FailureCause::kReadOnly);
@@ -184,12 +184,19 @@ uint16_t HostDos::TakeDescriptor(int descriptor, int flags, uint8_t access, Shar
     SetCause(FailureCause::kLocked);
     return kGeneralFailure;
   }
-  if (!asItIs) MakeBlocking(descriptor);
+  // A regular file's reads and writes never wait, whatever O_NONBLOCK
+  // says: only what can wait (a FIFO, a device) is made blocking again.
+  if (!asItIs && !S_ISREG(status.st_mode)) MakeBlocking(descriptor);
   if (!handles_.Take(descriptor, access, S_ISREG(status.st_mode), handle)) {
     close(descriptor);
     SetCause(FailureCause::kHandleTable);
     return kTooManyOpenFiles;
   }
+  HandleSlot* slot = handles_.Find(*handle);
+  slot->identityKnown = true;
+  slot->device = status.st_dev;
+  slot->inode = status.st_ino;
+  slot->specialFile = !S_ISREG(status.st_mode) && !IsNullDevice(status);
   return kOk;
 }
 
@@ -323,6 +330,22 @@ uint16_t HostDos::Seek(Handle handle, int32_t offset, SeekOrigin origin, uint32_
   }
   if (lseek(slot->descriptor, static_cast<off_t>(target), SEEK_SET) < 0) return kSeekError;
   *position = static_cast<uint32_t>(target);
+  return kOk;
+}
+
+// A regular file's length is its status's: the pointer need not move.
+// One past what the 32-bit pointer holds fails as the move to its end
+// would.
+uint16_t HostDos::FileLength(Handle handle, uint32_t* length) {
+  HandleSlot* slot = handles_.Find(handle);
+  if (slot == nullptr || !slot->regularFile || slot->descriptor == kNoDescriptor) {
+    return DosServices::FileLength(handle, length);
+  }
+  *length = 0;
+  struct stat status;
+  if (fstat(slot->descriptor, &status) != 0) return kSeekError;
+  if (status.st_size > static_cast<off_t>(UINT32_MAX)) return kSeekError;
+  *length = static_cast<uint32_t>(status.st_size);
   return kOk;
 }
 

@@ -108,12 +108,13 @@ uint16_t HostDos::CreateTemporaryIn(Directory directory, const char*, char* leaf
   if (!handles_.HasFreeEntry()) return kTooManyOpenFiles;
   std::string name;
   uint16_t status = kOk;
-  int descriptor = CreateTemporaryFile(place, runStart_, &name, &status);
+  struct stat opened;
+  int descriptor = CreateTemporaryFile(place, runStart_, &name, &status, &opened);
   if (descriptor < 0) return status;
   // Made without O_NONBLOCK, the descriptor is taken as it is: it needs
-  // no change to blocking.
+  // no change to blocking; its status was read as it was locked.
   status = TakeDescriptor(descriptor, O_RDWR | O_CREAT, kReadWriteAccess, ShareLock::kNone, handle,
-                          true);
+                          true, &opened);
   if (status != kOk) {
     unlinkat(place, name.c_str(), 0);
     return status;
@@ -139,10 +140,14 @@ uint16_t HostDos::ReplaceIn(Directory directory, Handle handle, const char* from
   bool nameTaken = false;
   int place = DirectoryDescriptor(directory);
   uint16_t status = kInvalidHandle;
+  FileIdentity oldIdentity;
+  const bool oldKnown = old != nullptr && old->identityKnown;
+  if (oldKnown) oldIdentity = FileIdentity{old->device, old->inode};
   if (slot != nullptr) {
     status = place < 0 ? static_cast<uint16_t>(kPathNotFound)
-                       : ReplaceInPlace(place, slot->descriptor, from, to, fileMask_,
-                                        old != nullptr ? old->descriptor : -1, &nameTaken);
+                       : ReplaceInPlace(place, slot->descriptor, from, to,
+                                        old != nullptr ? old->descriptor : -1,
+                                        oldKnown ? &oldIdentity : nullptr, &nameTaken);
   }
   if (nameTaken) refusal_ = Refusal::kNameTaken;
   uint16_t closed = Close(handle);
@@ -153,7 +158,11 @@ uint16_t HostDos::ReplaceIn(Directory directory, Handle handle, const char* from
 bool HostDos::HoldsFile(Directory directory, const char* leaf, Handle handle) {
   HandleSlot* slot = handles_.Find(handle);
   int place = DirectoryDescriptor(directory);
-  return slot != nullptr && place >= 0 && PlaceHoldsFile(place, leaf, slot->descriptor);
+  if (slot == nullptr || place < 0) return false;
+  if (slot->identityKnown) {
+    return PlaceHoldsFile(place, leaf, FileIdentity{slot->device, slot->inode});
+  }
+  return PlaceHoldsFile(place, leaf, slot->descriptor);
 }
 
 bool HostDos::SameFileIn(Directory directory, const char* leaf, const char* name) {
@@ -165,6 +174,24 @@ bool HostDos::SameFileIn(Directory directory, const char* leaf, const char* name
   return fstatat(place, leaf, &kept, AT_SYMLINK_NOFOLLOW) == 0 &&
          stat(hostPath.c_str(), &other) == 0 && kept.st_dev == other.st_dev &&
          kept.st_ino == other.st_ino;
+}
+
+// A name that holds nothing is no input: the inputs are not looked up.
+bool HostDos::SameFileAsAnyIn(Directory directory, const char* leaf, const char* const* names,
+                              size_t count) {
+  int place = DirectoryDescriptor(directory);
+  struct stat kept;
+  if (place < 0 || fstatat(place, leaf, &kept, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  for (size_t i = 0; i < count; ++i) {
+    std::string hostPath;
+    struct stat other;
+    if (names[i][0] != '\0' && names_.Resolve(names[i], &hostPath) == kOk &&
+        stat(hostPath.c_str(), &other) == 0 && kept.st_dev == other.st_dev &&
+        kept.st_ino == other.st_ino) {
+      return true;
+    }
+  }
+  return false;
 }
 
 uint16_t HostDos::CreateScratch(Handle* handle) {
@@ -181,13 +208,14 @@ uint16_t HostDos::Reserve(Handle handle, uint32_t length) {
   return ReserveSpace(slot->descriptor, length);
 }
 
+// A file's kind never changes while it is open: the one found as it was
+// opened answers.
 bool HostDos::IsSpecialFile(Handle handle) {
   HandleSlot* slot = handles_.Find(handle);
+  if (slot == nullptr || slot->descriptor == kNoDescriptor) return false;
+  if (slot->identityKnown) return slot->specialFile;
   struct stat status;
-  if (slot == nullptr || slot->descriptor == kNoDescriptor ||
-      fstat(slot->descriptor, &status) != 0) {
-    return false;
-  }
+  if (fstat(slot->descriptor, &status) != 0) return false;
   return !S_ISREG(status.st_mode) && !IsNullDevice(status);
 }
 

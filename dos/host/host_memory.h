@@ -1,23 +1,20 @@
-// Memory on the host: blocks from the C library's heap, and the one block
-// of conventional memory a program is given.
+// Memory on the host: the one block of conventional memory a program is
+// given.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 
 #include "dos/far_buffer.h"
 
 namespace dos {
 
-/// Gives a block from malloc, calloc or aligned_alloc back to the C
-/// library's heap.
-struct FreeHeapBlock {
-  void operator()(uint8_t* block) const { std::free(block); }
+/// Gives `size` bytes of pages mapped for one block back to the host.
+struct UnmapBlock {
+  size_t size = 0;
+  void operator()(uint8_t* block) const;
 };
-
-/// A block from the C library's heap, given back when it goes.
-using HeapBlock = std::unique_ptr<uint8_t, FreeHeapBlock>;
 
 /// The conventional memory of the process: the block is given once,
 /// zero-filled; a second request gets nothing, as DOS has nothing left
@@ -29,9 +26,9 @@ class ConventionalMemory {
   FarBuffer Allocate(uint32_t requested, uint32_t* granted);
 
  private:
-  // From calloc, which leaves the zeroed pages of a large block alone, so
-  // that only what the run uses is ever touched.
-  HeapBlock block_;
+  // Pages mapped for it alone: zeroed by the host and touched only where
+  // the run uses them, with no allocator's header page before them.
+  std::unique_ptr<uint8_t, UnmapBlock> block_;
   bool given_ = false;
 };
 

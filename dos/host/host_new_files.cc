@@ -53,6 +53,20 @@ bool Before(const struct timespec& a, const struct timespec& b) {
   return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
 }
 
+// The process's umask, read where a file made here replaces none, the
+// first time only: the host has no call that reads it without setting it,
+// and the run, of one thread, changes it nowhere else.
+mode_t ProcessFileMask() {
+  static mode_t mask = 0;
+  static bool read = false;
+  if (!read) {
+    mask = umask(0);
+    umask(mask);
+    read = true;
+  }
+  return mask;
+}
+
 void RemoveIfLeftOver(int directory, const std::string& name, const struct timespec& runStart) {
   struct stat named;
   if (fstatat(directory, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) return;
@@ -71,18 +85,23 @@ void RemoveIfLeftOver(int directory, const std::string& name, const struct times
   close(descriptor);
 }
 
+// The entries are read straight from the descriptor: the directory is one
+// (O_DIRECTORY), which the stream of fdopendir would ask again, with the
+// descriptor's flags, before its first read.
 void RemoveLeftOvers(int directory, const struct timespec& runStart) {
   int listing = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (listing < 0) return;  // a directory that may not be read keeps what it holds
-  DIR* entries = fdopendir(listing);
-  if (entries == nullptr) {
-    close(listing);
-    return;
+  alignas(struct dirent64) char entries[32768];
+  for (;;) {
+    const ssize_t length = getdents64(listing, entries, sizeof entries);
+    if (length <= 0) break;
+    for (ssize_t at = 0; at < length;) {
+      const auto* entry = reinterpret_cast<const struct dirent64*>(entries + at);
+      if (IsTemporaryName(entry->d_name)) RemoveIfLeftOver(directory, entry->d_name, runStart);
+      at += entry->d_reclen;
+    }
   }
-  while (const struct dirent* entry = readdir(entries)) {
-    if (IsTemporaryName(entry->d_name)) RemoveIfLeftOver(directory, entry->d_name, runStart);
-  }
-  closedir(entries);
+  close(listing);
 }
 
 }  // namespace
@@ -104,7 +123,7 @@ bool IsTemporaryName(const std::string& name) {
 // files that came in between has taken the name away, which the check of
 // the name afterwards finds, and the file is made again.
 int CreateTemporaryFile(int directory, const struct timespec& runStart, std::string* leaf,
-                        uint16_t* status) {
+                        uint16_t* status, struct stat* opened) {
   RemoveLeftOvers(directory, runStart);
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     std::string name = RandomTemporaryName();
@@ -114,7 +133,8 @@ int CreateTemporaryFile(int directory, const struct timespec& runStart, std::str
       *status = StatusOfHostError(errno, HostRequest::kOpen, {});
       return -1;
     }
-    if (flock(descriptor, LOCK_EX | LOCK_NB) == 0 && PlaceHoldsFile(directory, name, descriptor)) {
+    if (flock(descriptor, LOCK_EX | LOCK_NB) == 0 && fstat(descriptor, opened) == 0 &&
+        PlaceHoldsFile(directory, name, IdentityOf(*opened))) {
       *leaf = name;
       return descriptor;
     }
@@ -128,14 +148,19 @@ int CreateTemporaryFile(int directory, const struct timespec& runStart, std::str
 // locked where it is the one at the name, else from the file at the name
 // opened without following it.
 uint16_t ReplaceInPlace(int directory, int descriptor, const std::string& from,
-                        const std::string& to, mode_t fileMask, int replacedDescriptor,
-                        bool* nameTaken) {
+                        const std::string& to, int replacedDescriptor,
+                        const FileIdentity* replacedIdentity, bool* nameTaken) {
   *nameTaken = false;
   struct stat source;
   if (fstat(descriptor, &source) != 0) return kAccessDenied;
+  // The new file's identity, which the checks of the names below compare.
+  const FileIdentity made = IdentityOf(source);
+  FileIdentity heldIdentity;
   struct stat replaced;
-  mode_t mode = 0666 & ~fileMask;
-  if (fstatat(directory, to.c_str(), &replaced, AT_SYMLINK_NOFOLLOW) == 0) {
+  mode_t mode = 0;
+  const bool replacesOne = fstatat(directory, to.c_str(), &replaced, AT_SYMLINK_NOFOLLOW) == 0;
+  if (!replacesOne || !S_ISREG(replaced.st_mode)) mode = 0666 & ~ProcessFileMask();
+  if (replacesOne) {
     if (S_ISDIR(replaced.st_mode)) return kAccessDenied;
     if (S_ISREG(replaced.st_mode)) {
       mode = replaced.st_mode & 07777;
@@ -143,8 +168,14 @@ uint16_t ReplaceInPlace(int directory, int descriptor, const std::string& from,
         (void)!fchown(descriptor, replaced.st_uid, replaced.st_gid);  // only where allowed
       }
       struct stat held;
-      const bool holds = replacedDescriptor >= 0 && fstat(replacedDescriptor, &held) == 0 &&
-                         held.st_dev == replaced.st_dev && held.st_ino == replaced.st_ino;
+      if (replacedIdentity == nullptr && replacedDescriptor >= 0 &&
+          fstat(replacedDescriptor, &held) == 0) {
+        replacedIdentity = &heldIdentity;
+        heldIdentity = IdentityOf(held);
+      }
+      const bool holds = replacedDescriptor >= 0 && replacedIdentity != nullptr &&
+                         replacedIdentity->device == replaced.st_dev &&
+                         replacedIdentity->inode == replaced.st_ino;
       const int old =
           holds ? replacedDescriptor : OpenInPlace(directory, to, O_RDONLY | O_NONBLOCK, 0);
       // The held file was found to be the one at the name just above; a
@@ -171,7 +202,7 @@ uint16_t ReplaceInPlace(int directory, int descriptor, const std::string& from,
   // The name the run made must still hold its file, and the list's name
   // hold it after the rename: one that holds another file (a link another
   // user put in the place of either) is left as it is and not followed.
-  if (!PlaceHoldsFile(directory, from, descriptor)) {
+  if (!PlaceHoldsFile(directory, from, made)) {
     *nameTaken = true;
     return kAccessDenied;
   }
@@ -186,7 +217,7 @@ uint16_t ReplaceInPlace(int directory, int descriptor, const std::string& from,
     if (errno == EBUSY) return kAccessDenied;
     return StatusOfHostError(errno, HostRequest::kRename, {});
   }
-  if (!PlaceHoldsFile(directory, to, descriptor)) {
+  if (!PlaceHoldsFile(directory, to, made)) {
     *nameTaken = true;
     return kAccessDenied;
   }

@@ -5,11 +5,14 @@
 // directory the program writes, and the disk space a file will need.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
 #include <ctime>
 #include <string>
+
+#include "dos/host/host_places.h"
 
 namespace dos {
 
@@ -18,9 +21,10 @@ namespace dos {
 /// ("AW" and six random letters or digits, extension ".$$$"). Files of
 /// that form that belong to this user, hold no lock and were last changed
 /// before `runStart` are left over from killed runs and removed first.
-/// -1, with the status in `*status`, when none can be made.
+/// -1, with the status in `*status`, when none can be made; else its
+/// status, read once it was locked, in `*opened`.
 int CreateTemporaryFile(int directory, const struct timespec& runStart, std::string* leaf,
-                        uint16_t* status);
+                        uint16_t* status, struct stat* opened);
 
 /// Whether `name` has the form of CreateTemporaryFile's names.
 bool IsTemporaryName(const std::string& name);
@@ -28,14 +32,15 @@ bool IsTemporaryName(const std::string& name);
 /// Gives the open file `descriptor` the owner (where the host lets us),
 /// permission bits, extended attributes and ACL of the regular file `to`
 /// of `directory` (read from `replacedDescriptor`, the open old list, -1
-/// for none), or, where there is none, the bits of a new file under
-/// `fileMask`; writes it through to the disk and renames `from` over
+/// for none, whose identity `replacedIdentity` gives where it is known),
+/// or, where there is none, the bits of a new file under the
+/// process's umask; writes it through to the disk and renames `from` over
 /// `to`. The descriptor stays open. Status 5 and `*nameTaken` when `from`
 /// no longer holds the file before the rename, or `to` does not hold it
 /// after: the names are then left as they are.
 [[nodiscard]] uint16_t ReplaceInPlace(int directory, int descriptor, const std::string& from,
-                                      const std::string& to, mode_t fileMask,
-                                      int replacedDescriptor, bool* nameTaken);
+                                      const std::string& to, int replacedDescriptor,
+                                      const FileIdentity* replacedIdentity, bool* nameTaken);
 
 /// An unnamed file for the program's own use under TMPDIR (or /tmp),
 /// gone when it is closed; -1 when none can be made.

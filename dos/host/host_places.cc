@@ -240,11 +240,14 @@ bool SharedPlace(const std::string& hostPath, std::string* why) {
 }
 
 bool PlaceHoldsFile(int directory, const std::string& leaf, int descriptor) {
-  struct stat named;
   struct stat opened;
+  return fstat(descriptor, &opened) == 0 && PlaceHoldsFile(directory, leaf, IdentityOf(opened));
+}
+
+bool PlaceHoldsFile(int directory, const std::string& leaf, const FileIdentity& identity) {
+  struct stat named;
   return fstatat(directory, leaf.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-         fstat(descriptor, &opened) == 0 && named.st_dev == opened.st_dev &&
-         named.st_ino == opened.st_ino;
+         named.st_dev == identity.device && named.st_ino == identity.inode;
 }
 
 }  // namespace dos

@@ -78,5 +78,19 @@ bool SharedPlace(const std::string& hostPath, std::string* why);
 
 /// Whether `leaf` of `directory`, not followed, is the open file.
 bool PlaceHoldsFile(int directory, const std::string& leaf, int descriptor);
+/// What tells an open file from every other: its device and inode, which
+/// stay as they are while it is open.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+};
+
+inline FileIdentity IdentityOf(const struct stat& status) {
+  return FileIdentity{status.st_dev, status.st_ino};
+}
+
+/// The same for the open file of `identity`, as a status of it read since
+/// it was opened gives it.
+bool PlaceHoldsFile(int directory, const std::string& leaf, const FileIdentity& identity);
 
 }  // namespace dos

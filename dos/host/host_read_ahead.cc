@@ -1,6 +1,7 @@
 #include "dos/host/host_read_ahead.h"
 
 #include <errno.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -69,7 +70,13 @@ uint16_t ReadAheadBuffer::ReadInPlace(Handle handle, int descriptor, uint16_t co
 
 // False at the end of the file (errno 0) or on a failed read.
 bool ReadAheadBuffer::Refill() {
-  if (!bytes_) bytes_.reset(static_cast<uint8_t*>(std::aligned_alloc(kAlignment, kSize)));
+  if (!bytes_) {
+    void* block = mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block != MAP_FAILED) {
+      bytes_ =
+          std::unique_ptr<uint8_t, UnmapBlock>(static_cast<uint8_t*>(block), UnmapBlock{kSize});
+    }
+  }
   if (!bytes_) {
     errno = ENOMEM;
     return false;

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "dos/dos_services.h"
 #include "dos/far_buffer.h"
@@ -43,10 +44,11 @@ class ReadAheadBuffer {
   static constexpr size_t kSize = 256 * 1024;
   // Reads of at least this much bypass the buffer.
   static constexpr size_t kDirectReadSize = 8192;
-  // Page-aligned, as the host's page cache is: the kernel copies into a
-  // buffer that lies off the page's alignment at a fraction of the speed.
-  static constexpr size_t kAlignment = 4096;
-  HeapBlock bytes_;
+  // Pages of their own, mapped at the first read: aligned as the host's
+  // page cache is (the kernel copies into a buffer off the page's
+  // alignment at a fraction of the speed), and with no allocator's header
+  // before them, so a small file's read touches only the pages it fills.
+  std::unique_ptr<uint8_t, UnmapBlock> bytes_;
   Handle holder_ = kHandleTableSize;  // none
   int descriptor_ = -1;
   size_t next_ = 0;

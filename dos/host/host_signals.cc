@@ -121,24 +121,44 @@ int FlagsOf(int signalNumber) {
 
 }  // namespace
 
+// One call a signal sets our handler and gives the one found, while the
+// signals wait behind the mask: a signal ignored at start (nohup) gets its
+// SIG_IGN back before any of them can arrive, and putting it back discards
+// one that came meanwhile, as an ignored signal is never delivered.
 void HostSignals::Take() {
-  if (taken) return;
-  taken = true;
+  // One exchange, a write from the start: the flag's untouched page then
+  // costs one fault, not a read's and then a write's.
+  if (__atomic_exchange_n(&taken, true, __ATOMIC_RELAXED)) return;
+  sigset_t handled;
+  sigemptyset(&handled);
+  for (int signalNumber : kHandledSignals) sigaddset(&handled, signalNumber);
+  sigset_t callerMask;
+  sigprocmask(SIG_BLOCK, &handled, &callerMask);
   for (size_t i = 0; i < kHandledCount; ++i) {
     const int signalNumber = kHandledSignals[i];
-    sigaction(signalNumber, nullptr, &previous[i]);
-    // A DOS write to a closed pipe fails; it never ends the program.
-    if (signalNumber != SIGPIPE && previous[i].sa_handler == SIG_IGN) continue;
     struct sigaction action = {};
     action.sa_handler = HandlerOf(signalNumber);
     action.sa_flags = FlagsOf(signalNumber);
     sigfillset(&action.sa_mask);  // no other of these handlers runs inside one
-    sigaction(signalNumber, &action, nullptr);
+    sigaction(signalNumber, &action, &previous[i]);
+    // A DOS write to a closed pipe fails; it never ends the program.
+    if (signalNumber != SIGPIPE && previous[i].sa_handler == SIG_IGN) {
+      sigaction(signalNumber, &previous[i], nullptr);
+    }
   }
+  sigprocmask(SIG_SETMASK, &callerMask, nullptr);
 }
 
-HostSignals::HostSignals() {
-  Take();
+// One call: the old action is of no use, since the ignoring stays.
+void HostSignals::IgnoreBrokenPipes() {
+  struct sigaction action = {};
+  action.sa_handler = SIG_IGN;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGPIPE, &action, nullptr);
+}
+
+HostSignals::HostSignals(bool take) {
+  if (take) Take();
 }
 
 HostSignals::~HostSignals() {
@@ -178,7 +198,10 @@ void HostSignals::Release() {
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
+// A terminal held in the program's modes must be put back on every way
+// out: a run that deferred its handlers takes them here at the latest.
 void HostSignals::KeepTerminal(void (*putBack)(), void (*takeAgain)()) {
+  Take();
   terminalPutBack = putBack;
   terminalTakeAgain = takeAgain;
 }

@@ -16,11 +16,16 @@ namespace dos {
 
 class HostSignals {
  public:
-  /// Installs the handlers once; the first thing a program does, so that
-  /// a signal at any later moment is a break.
+  /// Installs the handlers once; the first thing a program does whose run
+  /// goes on past its command line, so that a signal at any later moment
+  /// is a break.
   static void Take();
-  /// Take(), for the life of the services.
-  HostSignals();
+  /// SIGPIPE alone ignored, for a run that takes no handlers: a write to
+  /// a closed pipe fails there too, rather than ending the program.
+  static void IgnoreBrokenPipes();
+  /// Take() when `take`, for the life of the services; a run that ends
+  /// at its command line (the usage, the help) leaves them to the caller.
+  explicit HostSignals(bool take = true);
   /// Puts back the handlers found at start.
   ~HostSignals();
   HostSignals(const HostSignals&) = delete;
@@ -40,7 +45,8 @@ class HostSignals {
   static void Hold();
   static void Release();
 
-  /// The console's terminal, while it holds one: `putBack` gives the
+  /// The console's terminal, while it holds one (the handlers taken first,
+  /// if they are not yet): `putBack` gives the
   /// terminal its own mode, `takeAgain` sets the program's again. Both
   /// run in a signal handler.
   static void KeepTerminal(void (*putBack)(), void (*takeAgain)());
