@@ -42,23 +42,12 @@ endif()
 # Only where the linker takes such a script; the order changes no code.
 check_linker_flag(CXX "-Wl,-T,${CMAKE_CURRENT_LIST_DIR}/arwalk_text_order.ld"
                   AREAWALK_HAS_TEXT_ORDER)
-# The segments aligned to 64 KiB in the file and in memory, so that the
-# kernel, which places the image at a multiple of the largest alignment,
-# maps the same 64 KiB of code around a fault in every run: with pages
-# alone the windows fall anywhere in the code, and the short runs' first
-# 40 KB meet two or three of them. It costs the file some 120 KB of
-# padding, and the image's place in memory 4 of its 28 random bits.
-check_linker_flag(CXX -Wl,-z,max-page-size=0x10000 AREAWALK_HAS_MAX_PAGE_SIZE)
-
 #   areawalk_order_text(TARGET) places TARGET's short-run code first, by
-#   cmake/TARGET_text_order.ld, in segments aligned to 64 KiB.
+#   cmake/TARGET_text_order.ld.
 function(areawalk_order_text target)
   set(script ${PROJECT_SOURCE_DIR}/cmake/${target}_text_order.ld)
   if(AREAWALK_HAS_TEXT_ORDER AND EXISTS ${script})
     target_link_options(${target} PRIVATE "LINKER:-T,${script}")
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${script})
-    if(AREAWALK_HAS_MAX_PAGE_SIZE)
-      target_link_options(${target} PRIVATE "LINKER:-z,max-page-size=0x10000")
-    endif()
   endif()
 endfunction()
