@@ -74,6 +74,20 @@ bool LineBufferStartsWith(const char* prefix) {
   return true;
 }
 
+}  // namespace
+
+bool AsksForHelpOrVersion(const char* word) {
+  const auto same = [word](const char* answered) {
+    size_t i = 0;
+    while (word[i] != 0 && word[i] == answered[i]) ++i;
+    return word[i] == answered[i];
+  };
+  return same(kPlainHelpWords[0]) || same(kPlainHelpWords[1]) || same(kScreenHelpWords[0]) ||
+         same(kScreenHelpWords[1]) || same(kVersionWord);
+}
+
+namespace {
+
 // Help and the version are answered before anything else is looked at.
 void AnswerHelpOrVersion() {
   uint32_t count = rt::Dos().ArgumentCount();

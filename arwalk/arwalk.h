@@ -27,4 +27,8 @@ void StartModules();
 /// arguments.
 void ParseCommandLine(RunSettings& settings);
 
+/// Whether `word`, one whole argument, asks for the help or the version,
+/// which the main routine answers before anything else is looked at.
+bool AsksForHelpOrVersion(const char* word);
+
 }  // namespace arwalk

@@ -41,12 +41,9 @@ dos::DriveSources EmulatorConfigurations(int argc, char** argv) {
 // write as it fails every run's). Every other run takes the handlers first.
 // A word of these anywhere is answered before anything else is looked at.
 bool RunEndsAtCommandLine(int argc, char** argv) {
-  constexpr std::string_view kAnsweredWords[] = {"--help", "-h", "-?", "/?", "--version"};
   if (argc <= 1) return true;
   for (int i = 1; i < argc; ++i) {
-    for (std::string_view word : kAnsweredWords) {
-      if (word == argv[i]) return true;
-    }
+    if (arwalk::AsksForHelpOrVersion(argv[i])) return true;
   }
   return false;
 }
