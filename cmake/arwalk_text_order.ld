@@ -151,3 +151,23 @@ SECTIONS
   }
 }
 INSERT BEFORE .text;
+/* Its large zero-filled objects after the small ones, which a short
+   run touches nearly all of: gathered, they share few pages. */
+SECTIONS
+{
+  .bss.large_objects (NOLOAD) :
+  {
+    *(.bss._ZZN6arwalk9RunArwalkEbE11BoardConfig .bss._ZZN6arwalk9RunArwalkEbE11BoardConfig.*)
+    *(.bss._ZZN6arwalk9RunArwalkEbE5lists .bss._ZZN6arwalk9RunArwalkEbE5lists.*)
+    *(.bss._ZN7console12_GLOBAL__N_111modelMemoryE .bss._ZN7console12_GLOBAL__N_111modelMemoryE.*)
+    *(.bss._ZZN7console10HostOutputENS_11GlyphChoiceEE8terminal .bss._ZZN7console10HostOutputENS_11GlyphChoiceEE8terminal.*)
+    *(.bss._ZN6arwalk12_GLOBAL__N_112excludeFactsE .bss._ZN6arwalk12_GLOBAL__N_112excludeFactsE.*)
+    *(.bss._ZN6arwalk12_GLOBAL__N_112includeFactsE .bss._ZN6arwalk12_GLOBAL__N_112includeFactsE.*)
+    *(.bss._ZN6arwalk12_GLOBAL__N_113firstListSetsE .bss._ZN6arwalk12_GLOBAL__N_113firstListSetsE.*)
+    *(.bss._ZN6arwalk12_GLOBAL__N_114secondListSetsE .bss._ZN6arwalk12_GLOBAL__N_114secondListSetsE.*)
+    *(.bss._ZZN6arwalk12_GLOBAL__N_118FirstListAutomatonEvE9automaton .bss._ZZN6arwalk12_GLOBAL__N_118FirstListAutomatonEvE9automaton.*)
+    *(.bss._ZZN6arwalk12_GLOBAL__N_119SecondListAutomatonEvE9automaton .bss._ZZN6arwalk12_GLOBAL__N_119SecondListAutomatonEvE9automaton.*)
+    *(.bss._ZN6arwalk10ListStatesE .bss._ZN6arwalk10ListStatesE.*)
+  }
+}
+INSERT AFTER .bss;
