@@ -122,17 +122,21 @@ write_script() {
 # board's run uses, each beginning in the page where the one before it
 # ends: the board's configuration, which it reads whole; the lists'
 # bookkeeping, of which it touches the first bytes and the ends of its
-# two lists; the screen model, of which it touches the first rows. Then
-# the rest by size.
+# two lists; the buffer of the sweep of the list's directory, of which
+# it touches the first entries. Then the screen model, of which it
+# touches the first rows, on a page of its own so that they take one;
+# then the rest by size.
 #   large_objects BINARY
 short_run_large_objects='_ZZN6arwalk9RunArwalkEbE11BoardConfig
 _ZZN6arwalk9RunArwalkEbE5lists
-_ZN7console12_GLOBAL__N_111modelMemoryE'
+_ZN3dos12_GLOBAL__N_112sweptEntriesE'
+page_aligned_object=_ZN7console12_GLOBAL__N_111modelMemoryE
 large_objects() {
   nm -S -t d --defined-only "$1" |
     awk 'NF == 4 && ($3 == "b" || $3 == "B") && $2 + 0 >= 4096 { print $2 + 0, $4 }' |
     sed 's/\..*//' | LC_ALL=C sort -k1,1n -k2,2 -u | awk '{ print $2 }' >"$scratch/by_size"
-  echo "$short_run_large_objects" | grep -x -F -f "$scratch/by_size" >"$scratch/large" || true
+  printf '%s\n%s\n' "$short_run_large_objects" "$page_aligned_object" |
+    grep -x -F -f "$scratch/by_size" >"$scratch/large" || true
   cat "$scratch/by_size" >>"$scratch/large"
   awk '!seen[$0]++' "$scratch/large" >"$scratch/large.once"
   mv "$scratch/large.once" "$scratch/large"
@@ -143,7 +147,9 @@ large_objects() {
   echo "{"
   echo "  .bss.large_objects (NOLOAD) :"
   echo "  {"
-  awk '{ printf "    *(.bss.%s .bss.%s.*)\n", $0, $0 }' "$scratch/large"
+  awk -v aligned="$page_aligned_object" '
+    $0 == aligned { print "    . = ALIGN(4096);" }
+    { printf "    *(.bss.%s .bss.%s.*)\n", $0, $0 }' "$scratch/large"
   echo "  }"
   echo "}"
   echo "INSERT AFTER .bss;"
