@@ -190,8 +190,7 @@ bool HostDos::SameFileAsAnyIn(Directory directory, const char* leaf, const char*
     struct stat other;
     if (names[i][0] != '\0' && names_.Resolve(names[i], &hostPath) == kOk &&
         (LatestStatusAt(hostPath, &other) || stat(hostPath.c_str(), &other) == 0) &&
-        kept.st_dev == other.st_dev &&
-        kept.st_ino == other.st_ino) {
+        kept.st_dev == other.st_dev && kept.st_ino == other.st_ino) {
       return true;
     }
   }
