@@ -61,3 +61,18 @@ SECTIONS
   }
 }
 INSERT BEFORE .text;
+/* Its large zero-filled objects after the small ones, which a short
+   run touches nearly all of: gathered, they share few pages. */
+SECTIONS
+{
+  .bss.large_objects (NOLOAD) :
+  {
+    *(.bss._ZN3dos12_GLOBAL__N_112sweptEntriesE .bss._ZN3dos12_GLOBAL__N_112sweptEntriesE.*)
+    . = ALIGN(4096);
+    *(.bss._ZN7console12_GLOBAL__N_111modelMemoryE .bss._ZN7console12_GLOBAL__N_111modelMemoryE.*)
+    *(.bss._ZZN7console10HostOutputENS_11GlyphChoiceEE8terminal .bss._ZZN7console10HostOutputENS_11GlyphChoiceEE8terminal.*)
+    *(.bss._ZN8adscreen12_GLOBAL__N_15paintE .bss._ZN8adscreen12_GLOBAL__N_15paintE.*)
+    *(.bss._ZN8adscreen12_GLOBAL__N_110pipedBytesE .bss._ZN8adscreen12_GLOBAL__N_110pipedBytesE.*)
+  }
+}
+INSERT AFTER .bss;

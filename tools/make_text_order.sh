@@ -71,11 +71,12 @@ executed "$scratch/adscreen.paint" "adscreen (the advertisement, no key to wait 
 # The C run time's start files and the code run at exit (.fini, which
 # the linker's own script puts at the end of the text) come before them
 # all: every run goes through them.
-#   write_script SCRIPT PROGRAM RUN_NAMES...
+#   write_script SCRIPT PROGRAM BINARY RUN_NAMES...
 write_script() {
   script=$1
   program=$2
-  shift 2
+  binary=$3
+  shift 3
   : >"$scratch/placed"
   {
     echo "/* The code of $program's short runs, ahead of the rest of its text, so"
@@ -107,11 +108,55 @@ write_script() {
     echo "  }"
     echo "}"
     echo "INSERT BEFORE .text;"
+    large_objects "$binary"
   } >"$script"
 }
 
-write_script "$source_dir/cmake/arwalk_text_order.ld" arwalk \
+# The program's large zero-filled objects (the lists' tables and states,
+# the screen model...) after all the small ones: a run touches most of
+# the small objects (flags, handles, the settings) and few of the large,
+# and the small ones, lying between large arrays in the order the linker
+# found them, took a page each. Gathered, they share one or two pages.
+# From the sizes in the program as linked in the linker's own order;
+# an object is large from a page up. First the large ones an empty
+# board's run uses, each beginning in the page where the one before it
+# ends: the board's configuration, which it reads whole; the lists'
+# bookkeeping, of which it touches the first bytes and the ends of its
+# two lists; the buffer of the sweep of the list's directory, of which
+# it touches the first entries. Then the screen model, of which it
+# touches the first rows, on a page of its own so that they take one;
+# then the rest by size.
+#   large_objects BINARY
+short_run_large_objects='_ZZN6arwalk9RunArwalkEbE11BoardConfig
+_ZZN6arwalk9RunArwalkEbE5lists
+_ZN3dos12_GLOBAL__N_112sweptEntriesE'
+page_aligned_object=_ZN7console12_GLOBAL__N_111modelMemoryE
+large_objects() {
+  nm -S -t d --defined-only "$1" |
+    awk 'NF == 4 && ($3 == "b" || $3 == "B") && $2 + 0 >= 4096 { print $2 + 0, $4 }' |
+    sed 's/\..*//' | LC_ALL=C sort -k1,1n -k2,2 -u | awk '{ print $2 }' >"$scratch/by_size"
+  printf '%s\n%s\n' "$short_run_large_objects" "$page_aligned_object" |
+    grep -x -F -f "$scratch/by_size" >"$scratch/large" || true
+  cat "$scratch/by_size" >>"$scratch/large"
+  awk '!seen[$0]++' "$scratch/large" >"$scratch/large.once"
+  mv "$scratch/large.once" "$scratch/large"
+  test -s "$scratch/large" || return 0
+  echo "/* Its large zero-filled objects after the small ones, which a short"
+  echo "   run touches nearly all of: gathered, they share few pages. */"
+  echo "SECTIONS"
+  echo "{"
+  echo "  .bss.large_objects (NOLOAD) :"
+  echo "  {"
+  awk -v aligned="$page_aligned_object" '
+    $0 == aligned { print "    . = ALIGN(4096);" }
+    { printf "    *(.bss.%s .bss.%s.*)\n", $0, $0 }' "$scratch/large"
+  echo "  }"
+  echo "}"
+  echo "INSERT AFTER .bss;"
+}
+
+write_script "$source_dir/cmake/arwalk_text_order.ld" arwalk "$arwalk" \
   "$scratch/arwalk.usage" "$scratch/arwalk.help" "$scratch/arwalk.new" "$scratch/arwalk.again"
-write_script "$source_dir/cmake/adscreen_text_order.ld" adscreen \
+write_script "$source_dir/cmake/adscreen_text_order.ld" adscreen "$adscreen" \
   "$scratch/adscreen.help" "$scratch/adscreen.paint"
 echo "Wrote $source_dir/cmake/arwalk_text_order.ld and $source_dir/cmake/adscreen_text_order.ld"

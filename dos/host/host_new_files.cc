@@ -85,18 +85,23 @@ void RemoveIfLeftOver(int directory, const std::string& name, const struct times
   close(descriptor);
 }
 
+// The entries of the directory being swept. Static, not on the stack:
+// the sweep runs deep in the opening of the list, and a buffer of this
+// size there took the stack pages below all the frames above it. A run
+// is of one thread and sweeps one directory at a time.
+alignas(struct dirent64) char sweptEntries[32768];
+
 // The entries are read straight from the descriptor: the directory is one
 // (O_DIRECTORY), which the stream of fdopendir would ask again, with the
 // descriptor's flags, before its first read.
 void RemoveLeftOvers(int directory, const struct timespec& runStart) {
   int listing = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (listing < 0) return;  // a directory that may not be read keeps what it holds
-  alignas(struct dirent64) char entries[32768];
   for (;;) {
-    const ssize_t length = getdents64(listing, entries, sizeof entries);
+    const ssize_t length = getdents64(listing, sweptEntries, sizeof sweptEntries);
     if (length <= 0) break;
     for (ssize_t at = 0; at < length;) {
-      const auto* entry = reinterpret_cast<const struct dirent64*>(entries + at);
+      const auto* entry = reinterpret_cast<const struct dirent64*>(sweptEntries + at);
       if (IsTemporaryName(entry->d_name)) RemoveIfLeftOver(directory, entry->d_name, runStart);
       at += entry->d_reclen;
     }

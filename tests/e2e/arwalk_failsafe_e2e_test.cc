@@ -241,6 +241,13 @@ const Failure kFailures[] = {
        return link(tree.Path(kList).c_str(), tree.Path("alias.lst").c_str()) == 0;
      },
      1, "SAME", 0, false},
+    {"OutputIsAnIncludeListByASymbolicLink",
+     [](FailSafeTest& t, ProgramRun& run) {
+       const dos::TempTree& tree = static_cast<FailureTest&>(t).Tree();
+       run.arguments.push_back("/I:alias.lst");
+       return symlink(tree.Path(kList).c_str(), tree.Path("alias.lst").c_str()) == 0;
+     },
+     1, "SAME", 0, false},
     {"OutputIsTheBoardsConfig",
      [](FailSafeTest& t, ProgramRun&) {
        const dos::TempTree& tree = static_cast<FailureTest&>(t).Tree();
