@@ -11,7 +11,6 @@
 #include <cstring>
 
 #include "dos/host/host_dos_shared.h"
-#include "dos/host/host_lookup.h"
 #include "dos/host/host_new_files.h"
 #include "dos/host/host_places.h"
 #include "dos/host/host_status.h"
@@ -178,8 +177,6 @@ bool HostDos::SameFileIn(Directory directory, const char* leaf, const char* name
 }
 
 // A name that holds nothing is no input: the inputs are not looked up.
-// An input's status is the one its resolving just read, unless that was
-// of a link, which is followed.
 bool HostDos::SameFileAsAnyIn(Directory directory, const char* leaf, const char* const* names,
                               size_t count) {
   int place = DirectoryDescriptor(directory);
@@ -189,8 +186,8 @@ bool HostDos::SameFileAsAnyIn(Directory directory, const char* leaf, const char*
     std::string hostPath;
     struct stat other;
     if (names[i][0] != '\0' && names_.Resolve(names[i], &hostPath) == kOk &&
-        (LatestStatusAt(hostPath, &other) || stat(hostPath.c_str(), &other) == 0) &&
-        kept.st_dev == other.st_dev && kept.st_ino == other.st_ino) {
+        stat(hostPath.c_str(), &other) == 0 && kept.st_dev == other.st_dev &&
+        kept.st_ino == other.st_ino) {
       return true;
     }
   }

@@ -5,8 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstring>
-#include <string_view>
 #include <vector>
 
 namespace dos {
@@ -49,42 +47,9 @@ bool FindEntryIgnoringCase(const std::string& directory, const std::string& name
   return matched;
 }
 
-namespace {
-
-// What the latest HostPathExists found, for LatestStatusAt: a name is
-// resolved and then looked at, and the look-up's own status of a file
-// that is no link is the one the look would read again. A path longer
-// than the buffer is not kept (its look costs a stat); the buffer, not a
-// string, so that nothing of it is left to free at exit.
-struct LatestLookUp {
-  char path[256];
-  size_t length;
-  struct stat status;
-  bool kept;
-};
-LatestLookUp latestLookUp;
-
-}  // namespace
-
 bool HostPathExists(const std::string& path) {
   struct stat status;
-  const bool exists = lstat(path.c_str(), &status) == 0;
-  latestLookUp.kept = exists && path.size() < sizeof latestLookUp.path;
-  if (latestLookUp.kept) {
-    memcpy(latestLookUp.path, path.c_str(), path.size() + 1);
-    latestLookUp.length = path.size();
-    latestLookUp.status = status;
-  }
-  return exists;
-}
-
-bool LatestStatusAt(const std::string& path, struct stat* status) {
-  if (!latestLookUp.kept || S_ISLNK(latestLookUp.status.st_mode) ||
-      std::string_view(latestLookUp.path, latestLookUp.length) != path) {
-    return false;
-  }
-  *status = latestLookUp.status;
-  return true;
+  return lstat(path.c_str(), &status) == 0;
 }
 
 std::string JoinHostPath(const std::string& directory, const std::string& name) {

@@ -4,8 +4,6 @@
 // regard to the case of ASCII letters.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <string>
 
 namespace dos {
@@ -29,13 +27,6 @@ bool FindEntryIgnoringCase(const std::string& directory, const std::string& name
 /// True when the host has an entry at `path`, of any kind; a symbolic
 /// link is there even when it leads nowhere.
 bool HostPathExists(const std::string& path);
-
-/// The status the latest HostPathExists read at `path`, into `*status`,
-/// when that call was of `path` and found there something other than a
-/// symbolic link: what a stat of `path` that follows links would give
-/// now, for a caller that resolved the name a moment ago. False otherwise
-/// (another path, nothing there, a link), for the caller to stat it.
-bool LatestStatusAt(const std::string& path, struct stat* status);
 
 /// `directory` and `name` joined with one "/".
 std::string JoinHostPath(const std::string& directory, const std::string& name);
