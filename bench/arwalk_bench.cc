@@ -500,12 +500,6 @@ std::map<std::string, double>& MeanSeconds() {
   return means;
 }
 
-/// The largest peak memory of a child, by benchmark.
-std::map<std::string, long>& PeakKiB() {
-  static std::map<std::string, long> peaks;
-  return peaks;
-}
-
 bool Measured(const std::string& key) {
   return MeanSeconds().count(key) != 0;
 }
@@ -529,7 +523,6 @@ void TimeRuns(benchmark::State& state, const Command& command, const std::string
   state.counters["maxrss_KiB"] = static_cast<double>(peakKiB);
   state.counters["cpu_ms"] = cpu / static_cast<double>(state.iterations()) * 1e3;
   MeanSeconds()[key] = total / static_cast<double>(state.iterations());
-  PeakKiB()[key] = peakKiB;
 }
 
 /// Adds the ratio of this run to an earlier one, when that one has run.
@@ -537,13 +530,6 @@ void ReportRatio(benchmark::State& state, const std::string& key, const std::str
                  const char* counter) {
   if (state.error_occurred() || !Measured(key) || !Measured(base)) return;
   state.counters[counter] = MeanSeconds()[key] / MeanSeconds()[base];
-}
-
-/// Adds how much more peak memory this run's children took than an
-/// earlier run's.
-void ReportMemoryOver(benchmark::State& state, const std::string& key, const std::string& base) {
-  if (state.error_occurred() || !Measured(key) || !Measured(base)) return;
-  state.counters["rss_over_true_KiB"] = static_cast<double>(PeakKiB()[key] - PeakKiB()[base]);
 }
 
 /// The peak resident memory of one run of the command, in KiB, as
@@ -897,19 +883,16 @@ void RegisterRuns(const Commands& commands, const MatcherSample& sample) {
   RegisterRun("Run/arwalk_usage", [&commands](benchmark::State& state) {
     TimeRuns(state, commands.usage, "usage");
     ReportRatio(state, "usage", "true", "vs_true");
-    ReportMemoryOver(state, "usage", "true");
     ReportTruePeak(state, commands.usage, "usage", "true");
   });
   RegisterRun("Run/arwalk_help", [&commands](benchmark::State& state) {
     TimeRuns(state, commands.help, "help");
     ReportRatio(state, "help", "true", "vs_true");
-    ReportMemoryOver(state, "help", "true");
     ReportTruePeak(state, commands.help, "help", "true");
   });
   RegisterRun("Run/arwalk_empty_table", [&commands](benchmark::State& state) {
     TimeRuns(state, commands.emptyTable.command, "empty");
     ReportRatio(state, "empty", "true", "vs_true");
-    ReportMemoryOver(state, "empty", "true");
     ReportTruePeak(state, commands.emptyTable.command, "empty", "true");
   });
   RegisterRun("Run/cat_table_65536",

@@ -4,11 +4,10 @@
 // inherits. Beside each entry the host descriptor that stands behind it.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
 
 #include "dos/dos_services.h"
+#include "dos/host/host_places.h"
 
 namespace dos {
 
@@ -37,8 +36,7 @@ struct HandleSlot {
   // an open descriptor's device and inode never change, so the checks that
   // a name holds this file need no second look at the descriptor.
   bool identityKnown = false;
-  dev_t device = 0;
-  ino_t inode = 0;
+  FileIdentity identity{};
   // Neither a regular file nor the null device: a FIFO, socket or device.
   bool specialFile = false;
 };

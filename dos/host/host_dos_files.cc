@@ -194,8 +194,7 @@ uint16_t HostDos::TakeDescriptor(int descriptor, int flags, uint8_t access, Shar
   }
   HandleSlot* slot = handles_.Find(*handle);
   slot->identityKnown = true;
-  slot->device = status.st_dev;
-  slot->inode = status.st_ino;
+  slot->identity = IdentityOf(status);
   slot->specialFile = !S_ISREG(status.st_mode) && !IsNullDevice(status);
   return kOk;
 }

@@ -140,14 +140,13 @@ uint16_t HostDos::ReplaceIn(Directory directory, Handle handle, const char* from
   bool nameTaken = false;
   int place = DirectoryDescriptor(directory);
   uint16_t status = kInvalidHandle;
-  FileIdentity oldIdentity;
-  const bool oldKnown = old != nullptr && old->identityKnown;
-  if (oldKnown) oldIdentity = FileIdentity{old->device, old->inode};
+  const FileIdentity* oldIdentity =
+      old != nullptr && old->identityKnown ? &old->identity : nullptr;
   if (slot != nullptr) {
     status = place < 0 ? static_cast<uint16_t>(kPathNotFound)
                        : ReplaceInPlace(place, slot->descriptor, from, to,
                                         old != nullptr ? old->descriptor : -1,
-                                        oldKnown ? &oldIdentity : nullptr, &nameTaken);
+                                        oldIdentity, &nameTaken);
   }
   if (nameTaken) refusal_ = Refusal::kNameTaken;
   uint16_t closed = Close(handle);
@@ -160,7 +159,7 @@ bool HostDos::HoldsFile(Directory directory, const char* leaf, Handle handle) {
   int place = DirectoryDescriptor(directory);
   if (slot == nullptr || place < 0) return false;
   if (slot->identityKnown) {
-    return PlaceHoldsFile(place, leaf, FileIdentity{slot->device, slot->inode});
+    return PlaceHoldsFile(place, leaf, slot->identity);
   }
   return PlaceHoldsFile(place, leaf, slot->descriptor);
 }
